@@ -1,0 +1,11 @@
+// The window's tests need a QApplication on the main thread, which then is the
+// window's thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
