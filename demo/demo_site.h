@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/site_addresses.h"
+#include "app/core/site_addresses.h"
 #include "text/text.h"
 
 namespace vx {

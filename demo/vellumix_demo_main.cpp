@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/application.h"
+#include "app/window/application.h"
 #include "demo/demo_site.h"
 
 int main(int argc, char** argv) {

@@ -1,37 +1,10 @@
 #include "app/startup/created_event.h"
 
-#include <QDesktopServices>
-#include <QMessageBox>
-#include <QString>
-#include <QUrl>
-
 #include "app/startup/skin_engine_image.h"
 #include "app/startup/skin_loader.h"
 #include "app/startup/version_check.h"
-#include "text/codepage.h"
 
 namespace vx {
-
-namespace {
-
-QString to_qstring(const Text& text) {
-    return QString::fromStdString(cp936_to_utf8(text));
-}
-
-}  // namespace
-
-StartupSeam desktop_startup_seam() {
-    StartupSeam seam;
-    seam.show_message = [](const Text& message, const Text& caption) {
-        QMessageBox box(QMessageBox::NoIcon, to_qstring(caption), to_qstring(message),
-                        QMessageBox::Ok);
-        box.exec();
-    };
-    seam.open_address = [](const Text& address) {
-        QDesktopServices::openUrl(QUrl(to_qstring(address)));
-    };
-    return seam;
-}
 
 std::optional<int> run_created_event(const SiteAddresses& sites, TrackWindow& window,
                                      const StartupSeam& seam,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/core/program_directory.h"
 #include "skin_engine/skin_table.h"
 #include "text/codepage.h"
 
@@ -77,10 +78,7 @@ fs::path skin_library_dir(const char* xdg_data_home, const char* home) {
 SkinPlaces process_skin_places() {
     SkinPlaces places;
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        places.program_dir = exe.parent_path();
-    }
+    places.program_dir = program_directory();
     places.library_dir = skin_library_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     places.current_dir = fs::current_path(ec);
     return places;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/site_addresses.h"
-#include "app/startup/created_event.h"
-#include "app/track_window.h"
+#include "app/core/site_addresses.h"
+#include "app/startup/startup_seam.h"
+#include "app/core/track_window.h"
 #include "text/text.h"
 
 namespace vx {

@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_names.h"
-#include "app/main_window.h"
+#include "app/window/control_names.h"
+#include "app/window/main_window.h"
 #include "demo/demo_site.h"
 #include "text/codepage.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ double median(std::vector<double> values) {
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::filesystem::path make_temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
 }
 
 // Runs the event loop until `done` holds, and records the longest time the
@@ -76,7 +68,8 @@ struct LoopWatch {
 
 struct Bench {
     DemoSite site;
-    std::filesystem::path dir = make_temp_dir();
+    vx::testing::TempFolder folder;
+    std::filesystem::path dir = folder.path();
     MainWindow window;
 
     explicit Bench(const DemoSiteOptions& options) : site(options), window(site.addresses(), dir) {
@@ -84,8 +77,6 @@ struct Bench {
     }
     ~Bench() {
         window.shut_down_workers(std::chrono::seconds(2));
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
     }
 
     void click(const char* name) {
@@ -154,7 +145,8 @@ void download_200() {
 
     // The same addresses fetched in turn by one curl command, in rounds that
     // alternate with the program's own, so that both meet the same load.
-    const std::filesystem::path curl_dir = make_temp_dir();
+    const vx::testing::TempFolder curl_folder;
+    const std::filesystem::path& curl_dir = curl_folder.path();
     std::string command = "curl -s";
     vx::TrackWindow& tracks = bench.window.track_window();
     for (int row = 0; row < tracks.row_count(); ++row) {
@@ -188,8 +180,6 @@ void download_200() {
             round, ok ? "ended" : "NOT ended", done, ours.back(), mb / ours.back(), curl_status,
             theirs.back(), mb / theirs.back());
     }
-    std::error_code error;
-    std::filesystem::remove_all(curl_dir, error);
     std::printf(
         "download: median %.1f MB/s against curl's %.1f MB/s, ratio %.2f (goal >= 0.7); "
         "longest gap %.1f ms\n",

@@ -13,6 +13,7 @@
 
 #include "bench/http/loopback_server.h"
 #include "http/file_fetch.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -53,9 +54,8 @@ int main() {
     });
     const vx::bench::LoopbackServer loopback(server);
     const std::string url = loopback.url("/big.mp3");
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("vx-bench-fetch-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const vx::testing::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
     const double gib = static_cast<double>(kBodyBytes) / (1 << 30);
 
     const long rss_before = peak_resident_kb();
@@ -75,7 +75,6 @@ int main() {
     if (curl_status != 0) {
         std::fprintf(stderr, "curl failed (%d)\n", curl_status);
     }
-    std::filesystem::remove_all(folder);
 
     std::printf("fetch_to_file: %.2f GiB in %.2f s = %.0f MiB/s\n", gib, ours, gib * 1024 / ours);
     std::printf("curl -s -o:    %.2f GiB in %.2f s = %.0f MiB/s\n", gib, curl, gib * 1024 / curl);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "http/file_fetch.h"
+#include "tests/support/temp_folder.h"
 #include "tests/http/raw_server.h"
 
 namespace vx {
@@ -20,14 +21,7 @@ using test::RawServer;
 
 class FileFetch : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vx-fetch-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     std::filesystem::path target() const { return folder_ / "track.mp3"; }
 
@@ -49,7 +43,8 @@ class FileFetch : public ::testing::Test {
         }
     }
 
-    std::filesystem::path folder_;
+    testing::TempFolder temp_;
+    const std::filesystem::path folder_ = temp_.path();
 };
 
 RawServer::Script reply_with(std::string reply) {

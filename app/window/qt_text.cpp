@@ -1,0 +1,15 @@
+#include "app/window/qt_text.h"
+
+#include "text/codepage.h"
+
+namespace vx {
+
+QString to_qstring(std::string_view cp936) {
+    return QString::fromStdString(cp936_to_utf8(cp936));
+}
+
+Text from_qstring(const QString& shown) {
+    return Text(utf8_to_cp936(shown.toStdString()));
+}
+
+}  // namespace vx

@@ -1,0 +1,12 @@
+// Suites that need a QApplication make it on the main thread, which then is
+// the window's thread.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
