@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "http/curl_handle.h"
+#include "http/curl_options.h"
 #include "http/transfer_loop.h"
 #include "http/url_parts.h"
 
@@ -150,7 +151,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 FileFetchResult failure(FileFetchResult result, std::string why) {
     result.ok = false;
-    result.error = std::move(why);
+    result.reason = std::move(why);
     return result;
 }
 
@@ -192,20 +193,15 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     }
     Sink sink{.file = &file, .easy = easy.get()};
     CURL* const handle = easy.get();
+    set_common_options(handle, kIdleLimit);
+    set_no_proxy(handle);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // A name lookup still running when the transfer ends is left to finish on
-    // its own; waiting for it would hold Stop and the time limit.
-    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");  // no proxy, not even from the environment
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kIdleLimit.count()));
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);

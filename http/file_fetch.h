@@ -6,18 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "http/transfer_control.h"
+#include "text/outcome.h"
 
 namespace vx {
 
-struct FileFetchResult {
-    bool ok = false;
+// `ok` and `reason` say whether the file is in place, and if not, why.
+struct FileFetchResult : Outcome {
     long status = 0;          // the response's status code; 0 when none arrived
     std::uint64_t bytes = 0;  // body bytes received
-    std::string error;        // why it failed; empty on success
 };
 
 FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,

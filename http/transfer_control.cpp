@@ -40,10 +40,4 @@ bool TransferControl::wait_while_paused() const {
     return !stopped_;
 }
 
-bool TransferControl::wait_while_paused_for(std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [this] { return stopped_ || pause_depth_ == 0; });
-    return !stopped_;
-}
-
 }  // namespace vx

@@ -3,7 +3,6 @@
 // The handle through which Pause and Stop reach a worker and the transfers it
 // runs. Transfers poll it; nothing is ever interrupted from outside.
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,8 +19,6 @@ class TransferControl {
 
     // Blocks while paused. Returns false once stopped, true when the caller may go on.
     bool wait_while_paused() const;
-    // As above, but gives up waiting after `limit` and returns !stopped().
-    bool wait_while_paused_for(std::chrono::milliseconds limit) const;
 
   private:
     mutable std::mutex mutex_;

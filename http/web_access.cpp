@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "http/curl_handle.h"
+#include "http/curl_options.h"
 #include "http/request_headers.h"
 #include "http/response_parts.h"
 #include "http/transfer_loop.h"
@@ -198,13 +199,8 @@ Text web_access(const Text& url, WebAccessParams& params) {
     const std::chrono::milliseconds limit{timeout_seconds > 0 ? timeout_seconds * 1000L : 30000L};
 
     HopState hop;
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // A name lookup still running when the transfer ends is left to finish on
-    // its own; waiting for it would hold Stop and the time limit.
-    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set_common_options(handle, limit);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, hop by hop
@@ -219,7 +215,7 @@ Text web_access(const Text& url, WebAccessParams& params) {
     }
     const Text proxy = params.proxy.value_or(Text{});
     if (proxy.empty()) {
-        curl_easy_setopt(handle, CURLOPT_PROXY, "");  // and no proxy from the environment
+        set_no_proxy(handle);
     } else {
         const std::string proxy_address = "http://" + proxy.str();
         curl_easy_setopt(handle, CURLOPT_PROXY, proxy_address.c_str());

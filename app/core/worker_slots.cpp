@@ -137,10 +137,6 @@ void WorkerSlots::join_finished_locked() {
     running_.erase(ended, running_.end());
 }
 
-std::shared_ptr<Worker> start_thread(const WorkerEnvironment& env, WorkerRoutine routine) {
-    return env.worker_slots.start(Slot::none, env, routine);
-}
-
 void stop_thread(const std::shared_ptr<Worker>& worker) {
     if (worker) {
         worker->control().stop();

@@ -103,9 +103,6 @@ class WorkerSlots {
     bool closed_ = false;
 };
 
-// Starts `routine` on a new thread that no slot holds.
-std::shared_ptr<Worker> start_thread(const WorkerEnvironment& env, WorkerRoutine routine);
-
 // Asks `worker` to end; it does so at its next step or inside its transfer.
 // Nothing happens for a null worker or one that has ended.
 void stop_thread(const std::shared_ptr<Worker>& worker);

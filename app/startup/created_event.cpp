@@ -12,13 +12,13 @@ std::optional<int> run_created_event(const SiteAddresses& sites, TrackWindow& wi
     // The library is opened never to be unloaded, so the skin stays applied
     // after this holder is gone.
     const SkinLoadResult skin = load_skin(kProgramSkin, process_skin_places(), skin_engine_image());
-    if (skin.failure) {
+    if (!skin.ok) {
         if (seam.show_message) {
-            seam.show_message(*skin.failure, kSkinFailureCaption);
+            seam.show_message(skin.reason, kSkinFailureCaption);
         }
         return 1;
     }
-    return check_for_update(sites, window, seam, process_events);
+    return check_for_update(sites, window, seam, process_events).exit_code;
 }
 
 }  // namespace vx

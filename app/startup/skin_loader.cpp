@@ -149,16 +149,19 @@ SkinLoadResult load_skin(int number, const SkinPlaces& places,
     }
     const auto skin = skin_table_entry(number);
     if (!skin) {
-        return {};
+        SkinLoadResult nothing_loaded;
+        nothing_loaded.ok = true;
+        return nothing_loaded;
     }
     write_whole_file(path.c_str(), *skin, "wb");  // a failed write goes unnoticed
 
     auto bound = SkinEngineLibrary::bind(places);
     SkinLoadResult result;
     if (auto* failure = std::get_if<Text>(&bound)) {
-        result.failure = std::move(*failure);
+        result.reason = std::move(*failure).str();
         return result;
     }
+    result.ok = true;
     result.engine = std::move(std::get<SkinEngineLibrary>(bound));
     result.attach_result = result.engine->attach(path, "");
     return result;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "text/outcome.h"
 #include "text/text.h"
 
 namespace vx {
@@ -78,12 +79,13 @@ class SkinEngineLibrary {
     std::string source_;
 };
 
-struct SkinLoadResult {
+// A failure means the engine could not be bound and the program cannot go on;
+// its reason is the message for the user (code page 936). Loading nothing
+// (a skin number outside the table) is no failure.
+struct SkinLoadResult : Outcome {
     // Bound when a skin was attached.
     std::optional<SkinEngineLibrary> engine;
     int attach_result = 0;
-    // Set when the engine could not be bound: the program cannot go on.
-    std::optional<Text> failure;
 };
 
 // The whole sequence for skin `number` (0 is taken as 1; outside 1 to 50

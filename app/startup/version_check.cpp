@@ -31,7 +31,7 @@ bool is_success_status(std::string_view status_text) {
            is_digit(status_text[2]) && (status_text.size() == 3 || status_text[3] == ' ');
 }
 
-std::optional<int> check_for_update(const SiteAddresses& sites, TrackWindow& window,
+UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
                                     const StartupSeam& seam,
                                     const std::function<void()>& process_events) {
     WebAccessParams params;
@@ -39,11 +39,14 @@ std::optional<int> check_for_update(const SiteAddresses& sites, TrackWindow& win
     const Text page = web_access(update_notice_address(sites), params);
     // A page we could not read says nothing about a new version.
     if (!is_success_status(params.status_text)) {
-        return std::nullopt;
+        return {Outcome::failure("update notice: " + params.status_text.str()), std::nullopt};
     }
     const auto published = published_version(page);
-    if (!published || *published == window.version_text()) {
-        return std::nullopt;
+    if (!published) {
+        return {Outcome::failure("update notice: no version markers"), std::nullopt};
+    }
+    if (*published == window.version_text()) {
+        return {Outcome::success(), std::nullopt};
     }
     if (seam.show_message) {
         seam.show_message(kUpdateMessage, kUpdateCaption);
@@ -51,7 +54,7 @@ std::optional<int> check_for_update(const SiteAddresses& sites, TrackWindow& win
     if (seam.open_address) {
         seam.open_address(author_home_address(sites));
     }
-    return 0;
+    return {Outcome::success(), 0};
 }
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 #include "app/core/site_addresses.h"
 #include "app/startup/startup_seam.h"
 #include "app/core/track_window.h"
+#include "text/outcome.h"
 #include "text/text.h"
 
 namespace vx {
@@ -36,11 +37,17 @@ std::optional<Text> published_version(std::string_view page);
 // messages of the HTTP client ("711 ...") do not.
 bool is_success_status(std::string_view status_text);
 
+// A failure means the page could not be read, and so told nothing; start-up
+// goes on. `exit_code` is set when the program must end now.
+struct UpdateCheckResult : Outcome {
+    std::optional<int> exit_code;
+};
+
 // Fetches the update-notice page and compares. When the page publishes a
 // version other than the label's caption: the message, then the author's home
 // page, then exit code 0. A page that cannot be fetched or read tells nothing,
-// and start-up goes on (nullopt).
-std::optional<int> check_for_update(const SiteAddresses& sites, TrackWindow& window,
+// and start-up goes on.
+UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
                                     const StartupSeam& seam,
                                     const std::function<void()>& process_events);
 

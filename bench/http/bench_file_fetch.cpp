@@ -64,7 +64,7 @@ int main() {
     const double ours = seconds_since(ours_start);
     const long rss_after = peak_resident_kb();
     if (!result.ok || std::filesystem::file_size(folder / "ours.mp3") != kBodyBytes) {
-        std::fprintf(stderr, "fetch failed: %s\n", result.error.c_str());
+        std::fprintf(stderr, "fetch failed: %s\n", result.reason.c_str());
     }
     std::filesystem::remove(folder / "ours.mp3");
 

@@ -60,7 +60,7 @@ TEST_F(FileFetch, SavesTheBodyUnderTheTargetWithTheOldRequestForm) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", body)));
     write_existing("an older file");
     const FileFetchResult result = fetch_to_file(server.url("/media/7 a.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.bytes, body.size());
     EXPECT_EQ(read_target(), body);
@@ -83,7 +83,7 @@ TEST_F(FileFetch, SavesTheBodyUnderTheTargetWithTheOldRequestForm) {
 TEST_F(FileFetch, BodyWithoutLengthEndsAtClose) {
     RawServer server(reply_with("HTTP/1.0 200 OK\r\n\r\n" + std::string(70000, 'b')));
     const FileFetchResult result = fetch_to_file(server.url("/x"), target());
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), std::string(70000, 'b'));
 }
 
@@ -116,7 +116,7 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFile) {
             c.address.empty() ? server.url("/t.mp3") : (c.address == "-" ? "" : c.address);
         const FileFetchResult result = fetch_to_file(address, target());
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_FALSE(result.error.empty()) << c.name;
+        EXPECT_FALSE(result.reason.empty()) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(read_target(), "the old file") << c.name;
         expect_no_leftovers();
@@ -134,7 +134,7 @@ TEST_F(FileFetch, MissingFolderIsAReportedFailure) {
     const FileFetchResult result =
         fetch_to_file(server.url("/t.mp3"), folder_ / "no-such-folder" / "t.mp3");
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(server.connections(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
         }
     });
     const FileFetchResult result = fetch_to_file(server.url("/old"), target());
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), "the track");
 }
 

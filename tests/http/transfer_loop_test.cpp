@@ -172,7 +172,7 @@ TEST(TransferPause, FileFetchFollowsNoRedirectWhilePaused) {
     EXPECT_EQ(requests.load(), 1);
     control.resume();
     const FileFetchResult result = fetch.get();
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(requests.load(), 2);
 }
 
@@ -220,7 +220,7 @@ TEST(TransferPause, PausedDownloadTakesNothingNewUntilResumed) {
     EXPECT_LT(held_at, kStreamBytes);
     control.resume();
     const FileFetchResult result = fetch.get();
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(std::filesystem::file_size(folder / "big.mp3"), kStreamBytes);
 }
 
@@ -331,7 +331,7 @@ TEST(TransferStop, EndsAFileFetchPromptlyAndLeavesNoFile) {
     control.stop();
     const FileFetchResult result = fetch.get();
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result.reason.empty());
     EXPECT_LT(returned - stopped_at, kStopBound);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

@@ -158,7 +158,7 @@ TEST_F(SkinLoader, WritesTheNumberedSkinBesideTheProgramFolderAndAttaches) {
 
         const SkinLoadResult result = load_skin(c.number, places_, as_image(fake_b_));
 
-        ASSERT_FALSE(result.failure.has_value());
+        ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_EQ(result.attach_result, 1);
         EXPECT_EQ(read_file(expected_file), *skin_table_entry(c.entry));
         EXPECT_FALSE(fs::exists(places_.program_dir / "{df6546sd4fwer}.she"));
@@ -175,7 +175,7 @@ TEST_F(SkinLoader, NumbersOutsideTheTableWriteAndAttachNothing) {
         SCOPED_TRACE(number);
         write_file(program_copy(), fake_a_);
         const SkinLoadResult result = load_skin(number, places_, as_image(fake_b_));
-        EXPECT_FALSE(result.failure.has_value());
+        EXPECT_TRUE(result.ok) << result.reason;
         EXPECT_FALSE(result.engine.has_value());
         EXPECT_FALSE(fs::exists(skin_file()));
         EXPECT_FALSE(fake_record(program_copy()).has_value());
@@ -215,9 +215,9 @@ TEST_F(SkinLoader, AnUnloadableProgramCopyIsPassedOver) {
 TEST_F(SkinLoader, NoLibraryAnywhereNamesLibraryAndEntryPoint) {
     places_.library_dir.clear();  // no home to install into
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    ASSERT_TRUE(result.failure.has_value());
+    ASSERT_FALSE(result.ok);
     EXPECT_FALSE(result.engine.has_value());
-    const std::string message = cp936_to_utf8(*result.failure);
+    const std::string message = cp936_to_utf8(result.reason);
     EXPECT_NE(message.find("libSkinH_EL.so"), std::string::npos) << message;
     EXPECT_NE(message.find("SkinH_AttachEx"), std::string::npos) << message;
     // The skin file was still written before the binding.
@@ -227,8 +227,8 @@ TEST_F(SkinLoader, NoLibraryAnywhereNamesLibraryAndEntryPoint) {
 TEST_F(SkinLoader, ALibraryWithoutTheEntryPointNamesBoth) {
     write_file(program_copy(), read_file(VX_FAKE_ENGINE_NO_ENTRY));
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    ASSERT_TRUE(result.failure.has_value());
-    const std::string message = cp936_to_utf8(*result.failure);
+    ASSERT_FALSE(result.ok);
+    const std::string message = cp936_to_utf8(result.reason);
     EXPECT_NE(message.find(program_copy().string()), std::string::npos) << message;
     EXPECT_NE(message.find("SkinH_AttachEx"), std::string::npos) << message;
     // The first library found is the one used: the good installed copy is not tried.
@@ -242,7 +242,7 @@ TEST_F(SkinLoader, UnwritablePlacesGoUnnoticed) {
     places_.current_dir = base_ / "blocker" / "cwd";
     write_file(program_copy(), fake_a_);
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    EXPECT_FALSE(result.failure.has_value());
+    EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(fake_record(program_copy())->calls, 1);
 }
 

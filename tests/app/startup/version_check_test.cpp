@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -140,7 +141,7 @@ TEST(CheckForUpdate, AgainstTheAuthorsPage) {
         testing::LabelOnlyWindow window(c.caption);
         testing::RecordingSeam seam;
 
-        const auto exit_code = check_for_update(sites, window, seam.seam(), {});
+        const auto exit_code = check_for_update(sites, window, seam.seam(), {}).exit_code;
 
         EXPECT_EQ(site.targets(), std::vector<std::string>{"/?post=5"});
         if (c.ends) {
@@ -164,7 +165,10 @@ TEST(CheckForUpdate, NoServerTellsNothing) {
     sites.author_base = base;
     testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
-    EXPECT_EQ(check_for_update(sites, window, seam.seam(), {}), std::nullopt);
+    const UpdateCheckResult result = check_for_update(sites, window, seam.seam(), {});
+    EXPECT_EQ(result.exit_code, std::nullopt);
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(result.reason, ::testing::HasSubstr("711"));
     EXPECT_TRUE(seam.events.empty());
 }
 
@@ -178,7 +182,7 @@ TEST(CheckForUpdate, AgainstTheDemoAuthorSite) {
         testing::LabelOnlyWindow window("1.0.1");
         testing::RecordingSeam seam;
 
-        const auto exit_code = check_for_update(site.addresses(), window, seam.seam(), {});
+        const auto exit_code = check_for_update(site.addresses(), window, seam.seam(), {}).exit_code;
 
         if (std::string_view(published) == "1.0.1") {
             EXPECT_EQ(exit_code, std::nullopt);

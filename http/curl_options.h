@@ -1,0 +1,20 @@
+#pragma once
+
+// The curl settings that every transfer of the program shares, whatever it
+// fetches.
+
+#include <curl/curl.h>
+
+#include <chrono>
+
+namespace vx {
+
+// No signals (transfers run on worker threads), no wait for a hanging name
+// lookup when the transfer ends (it would hold Stop and the time limits),
+// http and https only, and a limit on connecting.
+void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit);
+
+// No proxy at all, not even one named in the environment.
+void set_no_proxy(CURL* easy);
+
+}  // namespace vx
