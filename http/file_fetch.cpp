@@ -206,7 +206,7 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
 
-    const TransferOutcome outcome = run_transfer(multi.get(), handle, control, kIdleLimit);
+    const TransferOutcome outcome = run_transfer(multi.get(), handle, control, idle_only(kIdleLimit));
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
     result.bytes = sink.bytes;
     if (outcome.stopped) {

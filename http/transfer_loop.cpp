@@ -16,6 +16,17 @@ curl_off_t bytes_moved(CURL* easy) {
     return down + up + header_bytes;
 }
 
+curl_off_t bytes_received(CURL* easy) {
+    curl_off_t down = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    return down;
+}
+
+// Waits for the transfer's sockets, at most one poll step.
+void continue_polling(CURLM* multi) {
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kControlPollStep.count()), nullptr);
+}
+
 // Removes the easy handle from the multi handle on every way out.
 class Attached {
   public:
@@ -40,7 +51,9 @@ class Attached {
 }  // namespace
 
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
-                             std::chrono::milliseconds idle_limit) {
+                             const TransferLimits& limits) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
     TransferOutcome outcome;
     // A transfer that begins while paused (a redirect's next hop, say) sends
     // nothing until resumed.
@@ -54,8 +67,11 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
         return outcome;
     }
     bool held = false;
-    auto last_activity = Clock::now();
+    auto last_look = Clock::now();
+    milliseconds idle{0};
+    milliseconds window{0};
     curl_off_t moved = -1;
+    curl_off_t received_at_window_start = 0;
     for (;;) {
         // Looked at before curl runs, so that a Pause that came in while
         // waiting holds the transfer before it takes in what woke it (a
@@ -69,7 +85,6 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
             if (paused != held) {
                 curl_easy_pause(easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
                 held = paused;
-                last_activity = Clock::now();
             }
         }
         int running = 0;
@@ -89,17 +104,38 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
             break;
         }
         const auto now = Clock::now();
+        const auto step = duration_cast<milliseconds>(now - last_look);
+        last_look = now;
+        if (held) {
+            continue_polling(multi);
+            continue;  // paused time counts against no limit
+        }
+        outcome.running_time += step;
+        idle += step;
+        window += step;
         if (const curl_off_t total = bytes_moved(easy); total != moved) {
             moved = total;
-            last_activity = now;
+            idle = milliseconds{0};
         }
-        if (held) {
-            last_activity = now;  // paused time is not idle time
-        } else if (now - last_activity > idle_limit) {
+        if (idle > limits.idle) {
             outcome.idle_timeout = true;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(kControlPollStep.count()), nullptr);
+        if (limits.time_budget && outcome.running_time > *limits.time_budget) {
+            outcome.out_of_time = true;
+            break;
+        }
+        if (limits.low_speed_window > milliseconds{0} && window >= limits.low_speed_window) {
+            const curl_off_t received = bytes_received(easy);
+            if (static_cast<std::uint64_t>(received - received_at_window_start) <
+                limits.low_speed_bytes) {
+                outcome.too_slow = true;
+                break;
+            }
+            received_at_window_start = received;
+            window = milliseconds{0};
+        }
+        continue_polling(multi);
     }
     return outcome;
 }

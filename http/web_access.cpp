@@ -254,7 +254,7 @@ Text web_access(const Text& url, WebAccessParams& params) {
         set_method(handle, request);
         hop = HopState{};
 
-        const TransferOutcome outcome = run_transfer(multi.get(), handle, control, limit);
+        const TransferOutcome outcome = run_transfer(multi.get(), handle, control, idle_only(limit));
         if (outcome.stopped) {
             return fail(params, hop.headers.complete()
                                     ? kReadFailed
