@@ -16,6 +16,10 @@ void CarriedTrackWindow::set_cell(int row, int column, const Text& text) {
     queue_.call([&] { target_.set_cell(row, column, text); });
 }
 
+void CarriedTrackWindow::set_cell_tip(int row, int column, const Text& tip) {
+    queue_.call([&] { target_.set_cell_tip(row, column, tip); });
+}
+
 Text CarriedTrackWindow::cell(int row, int column) {
     Text text;
     queue_.call([&] { text = target_.cell(row, column); });

@@ -18,6 +18,7 @@ class CarriedTrackWindow final : public TrackWindow {
     void clear_rows() override;
     int append_row() override;
     void set_cell(int row, int column, const Text& text) override;
+    void set_cell_tip(int row, int column, const Text& tip) override;
     Text cell(int row, int column) override;
     int row_count() override;
     Text address_text() override;

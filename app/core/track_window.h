@@ -32,6 +32,8 @@ class TrackWindow {
     virtual int append_row() = 0;
     // Writing a row that does not exist does nothing.
     virtual void set_cell(int row, int column, const Text& text) = 0;
+    // The cell's tooltip; setting the cell's text clears it.
+    virtual void set_cell_tip(int row, int column, const Text& tip) = 0;
     // The empty text for a row that does not exist.
     virtual Text cell(int row, int column) = 0;
     virtual int row_count() = 0;

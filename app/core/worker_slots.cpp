@@ -1,5 +1,7 @@
 #include "app/core/worker_slots.h"
 
+#include "app/core/paced_track_window.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -49,7 +51,12 @@ std::shared_ptr<Worker> WorkerSlots::start(Slot slot, const WorkerEnvironment& e
     Worker& self = *worker;
     try {
         worker->thread_ = std::thread([&self, routine, env] {
-            routine(WorkerContext{env, self.control_});
+            PacedTrackWindow paced(env.window, self.control_);
+            try {
+                routine(WorkerContext{env, self.control_, paced});
+            } catch (const WorkerStopped&) {
+                // Stop reached the worker at one of its steps: it simply ends.
+            }
             std::lock_guard finished_lock(self.mutex_);
             self.finished_ = true;
             self.finished_changed_.notify_all();

@@ -14,24 +14,31 @@
 
 #include "app/core/site_addresses.h"
 #include "app/core/track_window.h"
+#include "app/core/transfer_settings.h"
 #include "http/transfer_control.h"
 
 namespace vx {
 
 class WorkerSlots;
 
-// What every worker works with; it outlives all workers.
+// What every worker works with. The window and the slots outlive all workers.
 struct WorkerEnvironment {
     SiteAddresses sites;
     std::filesystem::path program_dir;
+    // Calls on it are carried to the window's thread; they do not pace.
     TrackWindow& window;
     WorkerSlots& worker_slots;
+    // Read from the settings file when the worker was started.
+    TransferSettings transfers;
 };
 
-// What a worker routine gets: the environment and its own control.
+// What a worker routine gets: the environment, its own control, and the
+// window seen through that control (each call waits while paused and ends
+// the worker once stopped).
 struct WorkerContext {
     WorkerEnvironment env;
     const TransferControl& control;
+    TrackWindow& window;
 };
 
 using WorkerRoutine = void (*)(const WorkerContext&);

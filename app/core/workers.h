@@ -1,8 +1,10 @@
 #pragma once
 
-// The three worker routines. Each checks its control before every step (each
-// request, each cell write) and ends at once when stopped.
+// The three worker routines. They reach the window through context.window,
+// whose every call waits while the worker is paused and ends it once stopped;
+// their requests run under the worker's control.
 
+#include "app/core/paced_track_window.h"
 #include "app/core/worker_slots.h"
 
 namespace vx {

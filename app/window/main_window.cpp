@@ -1,14 +1,19 @@
 #include "app/window/main_window.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QTimer>
+#include <algorithm>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "app/window/control_names.h"
 #include "app/core/transport_buttons.h"
 #include "app/window/qt_text.h"
+#include "app/window/settings_file.h"
+#include "app/window/track_list_menu.h"
 
 namespace vx {
 namespace {
@@ -40,6 +45,7 @@ void place(QWidget& widget, const char* name, int left, int top, int width, int 
 MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
+      open_url_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
@@ -71,6 +77,11 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     track_list_.setItemsExpandable(false);
     track_list_.setUniformRowHeights(true);
     track_list_.setModel(&model_);
+    track_list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    track_list_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&track_list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        track_list_menu()->exec(track_list_.viewport()->mapToGlobal(at));
+    });
     track_list_.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     track_list_.header()->setStretchLastSection(false);
     for (int column = 0; column < TrackListModel::kColumns; ++column) {
@@ -87,6 +98,17 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
 
 MainWindow::~MainWindow() {
     shut_down_workers(std::chrono::milliseconds(900));
+}
+
+std::unique_ptr<QMenu> MainWindow::track_list_menu() {
+    std::vector<int> rows;
+    if (const QItemSelectionModel* selection = track_list_.selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows()) {
+            rows.push_back(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return make_track_list_menu({model_, rows, program_dir_, open_url_}, this);
 }
 
 void MainWindow::fit_outer_size() {
@@ -122,7 +144,7 @@ void MainWindow::drain_calls() {
 }
 
 WorkerEnvironment MainWindow::environment() {
-    return WorkerEnvironment{sites_, program_dir_, carried_, slots_};
+    return WorkerEnvironment{sites_, program_dir_, carried_, slots_, read_transfer_settings()};
 }
 
 void MainWindow::clear_rows() {
@@ -133,6 +155,9 @@ int MainWindow::append_row() {
 }
 void MainWindow::set_cell(int row, int column, const Text& text) {
     model_.set_cell(row, column, text);
+}
+void MainWindow::set_cell_tip(int row, int column, const Text& tip) {
+    model_.set_cell_tip(row, column, tip);
 }
 Text MainWindow::cell(int row, int column) {
     return model_.cell(row, column);

@@ -4,12 +4,16 @@
 // the track list, placed at fixed pixel positions; and the workers' slots.
 
 #include <QLabel>
+#include <QMenu>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "app/core/call_queue.h"
 #include "app/core/carried_track_window.h"
@@ -37,6 +41,13 @@ class MainWindow final : public QWidget, private TrackWindow {
     WorkerSlots& worker_slots() { return slots_; }
     const TrackListModel& track_list_model() const { return model_; }
 
+    // The track list's context menu as it would open now.
+    std::unique_ptr<QMenu> track_list_menu();
+    // How the menu opens the download folder; the desktop's handler by default.
+    void set_url_opener(std::function<void(const QUrl&)> open_url) {
+        open_url_ = std::move(open_url);
+    }
+
     // Sizes the window so that its frame, once it has one, measures the outer size.
     void fit_outer_size();
 
@@ -62,6 +73,7 @@ class MainWindow final : public QWidget, private TrackWindow {
     void clear_rows() override;
     int append_row() override;
     void set_cell(int row, int column, const Text& text) override;
+    void set_cell_tip(int row, int column, const Text& tip) override;
     Text cell(int row, int column) override;
     int row_count() override;
     Text address_text() override;
@@ -71,6 +83,7 @@ class MainWindow final : public QWidget, private TrackWindow {
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
+    std::function<void(const QUrl&)> open_url_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.

@@ -29,6 +29,7 @@ TrackListModel::TrackListModel(QObject* parent) : QAbstractTableModel(parent) {
 void TrackListModel::clear_rows() {
     beginResetModel();
     rows_.clear();
+    tips_.clear();
     published_rows_ = 0;
     changed_first_ = changed_last_ = -1;
     endResetModel();
@@ -45,6 +46,30 @@ void TrackListModel::set_cell(int row, int column, const Text& text) {
         return;
     }
     rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    if (!tips_.empty()) {
+        tips_.erase(tip_key(row, column));
+    }
+    note_changed(row);
+}
+
+void TrackListModel::set_cell_tip(int row, int column, const Text& tip) {
+    if (row < 0 || row >= stored_rows() || column < 0 || column >= kColumns) {
+        return;
+    }
+    if (tip.empty()) {
+        tips_.erase(tip_key(row, column));
+    } else {
+        tips_[tip_key(row, column)] = tip;
+    }
+    note_changed(row);
+}
+
+Text TrackListModel::cell_tip(int row, int column) const {
+    const auto found = tips_.find(tip_key(row, column));
+    return found != tips_.end() ? found->second : Text();
+}
+
+void TrackListModel::note_changed(int row) {
     if (row < published_rows_) {
         changed_first_ = changed_first_ < 0 ? row : std::min(changed_first_, row);
         changed_last_ = std::max(changed_last_, row);
@@ -91,6 +116,10 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole) {
         return to_qstring(cell(index.row(), index.column()));
+    }
+    if (role == Qt::ToolTipRole) {
+        const Text tip = cell_tip(index.row(), index.column());
+        return tip.empty() ? QVariant() : QVariant(to_qstring(tip));
     }
     if (role == Qt::TextAlignmentRole) {
         return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);

@@ -8,6 +8,8 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 #include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "text/text.h"
@@ -28,6 +30,9 @@ class TrackListModel final : public QAbstractTableModel {
     int append_row();
     void set_cell(int row, int column, const Text& text);
     Text cell(int row, int column) const;
+    // A cell's tooltip, shown by the view; setting the cell's text clears it.
+    void set_cell_tip(int row, int column, const Text& tip);
+    Text cell_tip(int row, int column) const;
     int stored_rows() const { return static_cast<int>(rows_.size()); }
 
     // Tells the view of everything stored since the last time.
@@ -40,8 +45,14 @@ class TrackListModel final : public QAbstractTableModel {
 
   private:
     void schedule_publish();
+    void note_changed(int row);
+    static std::int64_t tip_key(int row, int column) {
+        return static_cast<std::int64_t>(row) * kColumns + column;
+    }
 
     std::vector<std::array<Text, kColumns>> rows_;
+    // Few cells carry a tip (failed downloads), so they are kept apart.
+    std::unordered_map<std::int64_t, Text> tips_;
     int published_rows_ = 0;  // the rows the view knows of
     int changed_first_ = -1;  // changed cells among those, as a row range
     int changed_last_ = -1;

@@ -18,6 +18,7 @@ class LabelOnlyWindow : public TrackWindow {
     void clear_rows() override {}
     int append_row() override { return 0; }
     void set_cell(int, int, const Text&) override {}
+    void set_cell_tip(int, int, const Text&) override {}
     Text cell(int, int) override { return {}; }
     int row_count() override { return 0; }
     Text address_text() override { return {}; }

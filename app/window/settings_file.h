@@ -1,0 +1,22 @@
+#pragma once
+
+// The program's one settings file, read and written with QSettings. It holds
+// only what goes beyond the original behaviour; every absent or invalid value
+// means that behaviour.
+
+#include <string_view>
+
+#include "app/core/transfer_settings.h"
+
+namespace vx {
+
+inline constexpr std::string_view kParallelDownloadsKey = "network/parallel_downloads";
+inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resolves";
+
+// Read afresh at each call, so a choice holds from the next transfer on.
+TransferSettings read_transfer_settings();
+
+// Writes one count (1 to 8) under `key`; nothing when the file has no place.
+void write_transfer_setting(std::string_view key, int count);
+
+}  // namespace vx

@@ -1,0 +1,71 @@
+#include "app/window/track_list_menu.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStringList>
+#include <initializer_list>
+#include <string_view>
+
+#include "app/core/track_window.h"
+#include "app/window/qt_text.h"
+#include "app/window/settings_file.h"
+#include "app/window/track_list_model.h"
+
+namespace vx {
+namespace {
+
+void add_count_menu(QMenu& menu, const QString& title, std::string_view key, int current,
+                    std::initializer_list<int> choices) {
+    // Built afresh each time the menu opens, so one checked mark is all the
+    // exclusivity it needs.
+    QMenu* counts = menu.addMenu(title);
+    for (const int count : choices) {
+        QAction* action = counts->addAction(QString::number(count));
+        action->setCheckable(true);
+        action->setChecked(count == current);
+        QObject::connect(action, &QAction::triggered, counts,
+                         [key, count] { write_transfer_setting(key, count); });
+    }
+}
+
+}  // namespace
+
+QString mp3_addresses_of(const TrackListModel& model, const std::vector<int>& rows) {
+    QStringList lines;
+    for (const int row : rows) {
+        lines << to_qstring(model.cell(row, kMp3AddressColumn));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
+                                            QWidget* parent) {
+    auto menu = std::make_unique<QMenu>(parent);
+    const TransferSettings current = read_transfer_settings();
+    add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey,
+                   current.parallel_downloads, {1, 2, 3, 5, 8});
+    add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey,
+                   current.parallel_resolves, {1, 2, 4, 8});
+    menu->addSeparator();
+
+    QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(context.download_folder.string()));
+    QObject::connect(open_folder, &QAction::triggered, menu.get(),
+                     [open = context.open_url, folder] {
+                         if (open) {
+                             open(folder);
+                         }
+                     });
+
+    QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));
+    copy->setEnabled(!context.selected_rows.empty());
+    const QString addresses = mp3_addresses_of(context.model, context.selected_rows);
+    QObject::connect(copy, &QAction::triggered, menu.get(), [addresses] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->setText(addresses);
+        }
+    });
+    return menu;
+}
+
+}  // namespace vx

@@ -1,0 +1,36 @@
+#pragma once
+
+// The track list's context menu: how many transfers run side by side, the
+// folder the tracks land in, and the selected rows' MP3 addresses. It changes
+// nothing in the window's layout.
+
+#include <QMenu>
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+class TrackListModel;
+
+struct TrackListMenuContext {
+    const TrackListModel& model;
+    // The selected rows, in list order.
+    std::vector<int> selected_rows;
+    // The folder the tracks land in.
+    std::filesystem::path download_folder;
+    // Opens an address in the desktop's handler (a file manager for a folder).
+    std::function<void(const QUrl&)> open_url;
+};
+
+// The menu, its choices wired to the settings file, the clipboard and
+// `open_url`. Each count menu shows the current choice checked.
+std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
+                                            QWidget* parent = nullptr);
+
+// The MP3 addresses of `rows`, one per line, as shown (UTF-8).
+QString mp3_addresses_of(const TrackListModel& model, const std::vector<int>& rows);
+
+}  // namespace vx
