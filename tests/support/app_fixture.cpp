@@ -14,8 +14,11 @@ namespace vx::testing_support {
 
 void AppTest::SetUp() {
     folder_ = std::make_unique<testing::TempFolder>();
+    config_folder_ = std::make_unique<testing::TempFolder>();
     program_dir = folder_->path();
     ASSERT_FALSE(program_dir.empty());
+    // Each test starts from no settings file: one transfer at a time.
+    setenv("XDG_CONFIG_HOME", config_folder_->path().c_str(), 1);
 }
 
 void AppTest::TearDown() {
@@ -24,11 +27,18 @@ void AppTest::TearDown() {
     window.reset();
     site.reset();
     folder_.reset();
+    config_folder_.reset();
 }
 
 void AppTest::start(DemoSiteOptions options) {
     site = std::make_unique<DemoSite>(options);
     window = std::make_unique<MainWindow>(site->addresses(), program_dir);
+}
+
+void AppTest::write_settings(const std::string& content) const {
+    const auto folder = config_folder_->path() / "vellumix";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vellumix.conf", std::ios::binary) << content;
 }
 
 void AppTest::click(const char* button) {

@@ -34,6 +34,8 @@ class AppTest : public ::testing::Test {
     WorkerSlots& worker_slots() { return window->worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);
+    // Writes the settings file the window reads when a worker starts.
+    void write_settings(const std::string& content) const;
 
     // Runs the window's event loop until `done` holds or `limit` passes.
     bool wait_for(const std::function<bool()>& done,
@@ -59,6 +61,7 @@ class AppTest : public ::testing::Test {
 
   private:
     std::unique_ptr<testing::TempFolder> folder_;
+    std::unique_ptr<testing::TempFolder> config_folder_;
 };
 
 }  // namespace vx::testing_support

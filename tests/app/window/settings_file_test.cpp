@@ -1,0 +1,78 @@
+#include "app/window/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(config_.path().empty());
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    }
+    std::filesystem::path file() const { return config_.path() / "vellumix" / "vellumix.conf"; }
+    void write(const std::string& content) const {
+        std::filesystem::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << content;
+    }
+    std::string read() const {
+        std::ifstream in(file(), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    testing::TempFolder config_;
+};
+
+TEST_F(SettingsFile, NoFileMeansOneTransferAtATime) {
+    const TransferSettings settings = read_transfer_settings();
+    EXPECT_EQ(settings.parallel_downloads, 1);
+    EXPECT_EQ(settings.parallel_resolves, 1);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
+    const struct {
+        const char* content;
+        int downloads;
+        int resolves;
+    } cases[] = {
+        {"[network]\nparallel_downloads=3\nparallel_resolves=4\n", 3, 4},
+        {"[network]\nparallel_downloads=0\nparallel_resolves=9\n", 1, 1},
+        {"[network]\nparallel_downloads=many\nparallel_resolves=-1\n", 1, 1},
+        {"[network]\nparallel_downloads=2\n", 2, 1},
+        {"[other]\nparallel_downloads=5\n", 1, 1},
+        {"not an ini file at all \x01\xFF", 1, 1},
+    };
+    for (const auto& c : cases) {
+        write(c.content);
+        const TransferSettings settings = read_transfer_settings();
+        EXPECT_EQ(settings.parallel_downloads, c.downloads) << c.content;
+        EXPECT_EQ(settings.parallel_resolves, c.resolves) << c.content;
+    }
+}
+
+TEST_F(SettingsFile, AChoiceIsWrittenUnderTheNetworkGroup) {
+    write_transfer_setting(kParallelDownloadsKey, 5);
+    write_transfer_setting(kParallelResolvesKey, 8);
+    const TransferSettings settings = read_transfer_settings();
+    EXPECT_EQ(settings.parallel_downloads, 5);
+    EXPECT_EQ(settings.parallel_resolves, 8);
+    const std::string content = read();
+    EXPECT_NE(content.find("[network]"), std::string::npos) << content;
+    EXPECT_NE(content.find("parallel_downloads=5"), std::string::npos) << content;
+    EXPECT_NE(content.find("parallel_resolves=8"), std::string::npos) << content;
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,106 @@
+#include "app/window/track_list_menu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <vector>
+
+#include "app/window/settings_file.h"
+#include "tests/support/app_fixture.h"
+
+namespace vx::testing_support {
+namespace {
+
+QAction* find_action(QMenu& menu, const char* text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QString::fromUtf8(text)) {
+            return action;
+        }
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = find_action(*sub, text)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QAction* count_action(QMenu& menu, const char* submenu, int count) {
+    QAction* title = find_action(menu, submenu);
+    if (title == nullptr || title->menu() == nullptr) {
+        return nullptr;
+    }
+    for (QAction* action : title->menu()->actions()) {
+        if (action->text() == QString::number(count)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class TrackListMenuTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        start();
+        for (const char* address : {"http://m/1.mp3", "http://m/2.mp3", "http://m/3.mp3"}) {
+            const int row = tracks().append_row();
+            tracks().set_cell(row, kMp3AddressColumn, address);
+        }
+        keep_running(std::chrono::milliseconds(60));  // let the view hear of the rows
+    }
+    QTreeView* list() { return window->findChild<QTreeView*>(QString::fromUtf8(kTrackList)); }
+};
+
+TEST_F(TrackListMenuTest, CopiesTheSelectedRowsAddressesOnePerLine) {
+    QItemSelectionModel* selection = list()->selectionModel();
+    const auto& model = window->track_list_model();
+    selection->select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    const auto menu = window->track_list_menu();
+    QAction* copy = find_action(*menu, "复制试听地址");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/3.mp3");
+}
+
+TEST_F(TrackListMenuTest, NothingToCopyWithoutASelection) {
+    const auto menu = window->track_list_menu();
+    QAction* copy = find_action(*menu, "复制试听地址");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled());
+}
+
+TEST_F(TrackListMenuTest, OpensTheDownloadFolder) {
+    std::vector<QUrl> opened;
+    window->set_url_opener([&](const QUrl& url) { opened.push_back(url); });
+    const auto menu = window->track_list_menu();
+    QAction* open = find_action(*menu, "打开下载文件夹");
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), program_dir.string());
+}
+
+TEST_F(TrackListMenuTest, CountChoicesAreWrittenAndShownChecked) {
+    auto menu = window->track_list_menu();
+    EXPECT_TRUE(count_action(*menu, "同时下载", 1)->isChecked());
+    EXPECT_EQ(count_action(*menu, "同时下载", 4), nullptr);  // 1 / 2 / 3 / 5 / 8 only
+    EXPECT_EQ(count_action(*menu, "同时解析", 3), nullptr);  // 1 / 2 / 4 / 8 only
+    count_action(*menu, "同时下载", 3)->trigger();
+    count_action(*menu, "同时解析", 8)->trigger();
+
+    EXPECT_EQ(read_transfer_settings().parallel_downloads, 3);
+    EXPECT_EQ(read_transfer_settings().parallel_resolves, 8);
+    menu = window->track_list_menu();
+    EXPECT_TRUE(count_action(*menu, "同时下载", 3)->isChecked());
+    EXPECT_FALSE(count_action(*menu, "同时下载", 1)->isChecked());
+    EXPECT_TRUE(count_action(*menu, "同时解析", 8)->isChecked());
+}
+
+}  // namespace
+}  // namespace vx::testing_support
