@@ -98,6 +98,16 @@ std::set<std::string> AppTest::files() const {
     return names;
 }
 
+std::set<std::string> AppTest::track_files() const {
+    std::set<std::string> names;
+    for (const std::string& name : files()) {
+        if (!name.starts_with('.')) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
 std::string AppTest::file_content(const std::string& name) const {
     std::ifstream in(program_dir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -52,6 +52,8 @@ class AppTest : public ::testing::Test {
     std::vector<RecordedRequest> requests_to(const std::string& server) const;
     // The names of the files in the program's directory.
     std::set<std::string> files() const;
+    // Those of them that are not hidden: the tracks, without part files.
+    std::set<std::string> track_files() const;
     std::string file_content(const std::string& name) const;
     void write_file(const std::string& name, const std::string& content) const;
 

@@ -1,0 +1,148 @@
+// Transfers side by side: a resolve run and Download all with more than one
+// lane, driven through the real window against the demo site.
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "app/core/track_file_name.h"
+#include "tests/support/app_fixture.h"
+
+namespace vx::testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LanesTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        DemoSiteOptions options;
+        options.tracks_per_page = 8;
+        start(options);
+    }
+
+    const std::vector<DemoTrack>& list() const { return site->tracks(1); }
+    std::string media_target(const DemoTrack& track) const {
+        return "/" + track.media_id.str() + ".mp3";
+    }
+    void add_rows() {
+        for (const DemoTrack& track : list()) {
+            const int row = tracks().append_row();
+            tracks().set_cell(row, kNameColumn, track.name);
+            tracks().set_cell(row, kMp3AddressColumn,
+                              site->addresses().media_base + track.media_id + ".mp3");
+            tracks().set_cell(row, kStatusColumn, kStatusReady);
+        }
+    }
+    std::set<std::string> expected_files() const {
+        std::set<std::string> names;
+        for (const DemoTrack& track : list()) {
+            names.insert(track_file_name(track.name).value());
+        }
+        return names;
+    }
+    std::vector<Text> statuses() {
+        std::vector<Text> cells;
+        for (int row = 0; row < tracks().row_count(); ++row) {
+            cells.push_back(tracks().cell(row, kStatusColumn));
+        }
+        return cells;
+    }
+};
+
+TEST_F(LanesTest, AResolveRunKeepsItsCountOfPagesInFlight) {
+    write_settings("[network]\nparallel_resolves=4\n");
+    for (const DemoTrack& track : list()) {
+        site->set_fault(track.link.str(), Fault::hang);
+    }
+    set_address(site->list_page_address(1));
+    click(kSearchButton);
+    // The list page, then four track pages and no more while they hang.
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
+    keep_running(300ms);
+    EXPECT_EQ(requests_to("catalogue").size(), 5u);
+
+    const auto resolve = worker_slots().worker_thread();
+    const auto stopped_at = std::chrono::steady_clock::now();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(resolve, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 500ms);
+    for (int row = 0; row < tracks().row_count(); ++row) {
+        EXPECT_TRUE(tracks().cell(row, kMp3AddressColumn).empty()) << row;
+    }
+}
+
+TEST_F(LanesTest, AResolveRunOnFourLanesResolvesEveryRowOnce) {
+    write_settings("[network]\nparallel_resolves=4\n");
+    search_and_resolve(site->list_page_address(1));
+    ASSERT_EQ(tracks().row_count(), static_cast<int>(list().size()));
+    for (int row = 0; row < tracks().row_count(); ++row) {
+        EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
+                  site->addresses().media_base + list()[static_cast<std::size_t>(row)].media_id +
+                      ".mp3")
+            << row;
+    }
+    EXPECT_EQ(requests_to("catalogue").size(), list().size() + 1);
+}
+
+TEST_F(LanesTest, PauseHoldsEveryLaneAndContinueFinishesTheRest) {
+    write_settings("[network]\nparallel_downloads=3\n");
+    add_rows();
+    site->set_delay(300ms);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() == 3; }));
+    click(kPauseButton);
+    keep_running(900ms);  // the three answers arrive; no lane asks for more
+    EXPECT_EQ(requests_to("media").size(), 3u);
+
+    site->set_delay(0ms);
+    click(kPauseButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusDone)));
+    EXPECT_EQ(files(), expected_files());
+    EXPECT_EQ(requests_to("media").size(), list().size());
+}
+
+TEST_F(LanesTest, StopEndsEveryLaneAndTheRowsAreReadyAgain) {
+    write_settings("[network]\nparallel_downloads=3\n");
+    add_rows();
+    for (const DemoTrack& track : list()) {
+        site->set_fault(media_target(track), Fault::hang);
+    }
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() == 3; }));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("media").size(), 3u);
+
+    const auto download = worker_slots().worker_thread();
+    const auto stopped_at = std::chrono::steady_clock::now();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(download, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 500ms);
+    keep_running(100ms);
+    EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusReady)));
+    EXPECT_TRUE(track_files().empty());
+}
+
+TEST_F(LanesTest, ClosingLeavesNoFileUnderAFinalName) {
+    write_settings("[network]\nparallel_downloads=3\n");
+    add_rows();
+    for (const DemoTrack& track : list()) {
+        site->set_fault(media_target(track), Fault::cut_off);
+    }
+    site->set_fault(media_target(list()[0]), Fault::hang);
+    window->show();
+    click(kDownloadAllButton);
+    const auto download = worker_slots().worker_thread();
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() >= 3; }));
+
+    const auto closed_at = std::chrono::steady_clock::now();
+    window->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 1s);
+    EXPECT_TRUE(download->finished());
+    EXPECT_TRUE(track_files().empty());
+}
+
+}  // namespace
+}  // namespace vx::testing_support
