@@ -1,0 +1,87 @@
+#include "app/core/download_status.h"
+
+#include <cstdio>
+#include <string>
+
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+// "下载中"
+constexpr std::string_view kDownloading = "\xCF\xC2\xD4\xD8\xD6\xD0";
+
+std::string megabytes(std::uint64_t bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buffer;
+}
+
+// The reasons are written here in UTF-8 and stored as the list stores every
+// text, in code page 936.
+Text shown(const std::string& utf8) {
+    return Text(utf8_to_cp936(utf8));
+}
+
+}  // namespace
+
+Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total) {
+    std::string text(kDownloading);
+    text += ' ';
+    if (total && *total > 0) {
+        const std::uint64_t percent = std::min<std::uint64_t>(received * 100 / *total, 100);
+        text += std::to_string(percent) + "%";
+    } else {
+        text += megabytes(received);
+    }
+    return Text(std::move(text));
+}
+
+Text download_failure_reason(const FileFetchResult& result) {
+    switch (result.failure) {
+        case FetchFailure::none:
+        case FetchFailure::stopped:
+            return {};
+        case FetchFailure::bad_address:
+            return shown("试听地址无效");
+        case FetchFailure::no_target:
+            return unusable_name_reason();
+        case FetchFailure::no_connection:
+            return shown("无法连接到服务器");
+        case FetchFailure::connection_reset:
+            return shown("连接被服务器中断");
+        case FetchFailure::cut_off:
+            if (result.total) {
+                return shown("传输中断：收到 " + megabytes(result.received) + "，共 " +
+                             megabytes(*result.total));
+            }
+            return shown("传输中断：收到 " + megabytes(result.received));
+        case FetchFailure::timed_out:
+            return shown("连接超时：服务器长时间没有发送数据");
+        case FetchFailure::too_slow:
+            return shown("速度过慢：一分钟内每秒不足 1 KB");
+        case FetchFailure::http_status:
+            return shown("服务器拒绝：HTTP " + std::to_string(result.status));
+        case FetchFailure::too_large:
+            return shown("文件过大：超过 4 GB");
+        case FetchFailure::disk_full:
+            return shown("磁盘空间不足：须保留 100 MB");
+        case FetchFailure::write_failed:
+            return shown("无法写入文件：" + result.reason);
+    }
+    return shown(result.reason);
+}
+
+Text retried_note() {
+    return shown("（已重试 3 次）");
+}
+
+Text unusable_name_reason() {
+    return shown("曲名无法用作文件名");
+}
+
+Text no_address_reason() {
+    return shown("没有试听地址");
+}
+
+}  // namespace vx

@@ -1,0 +1,28 @@
+#pragma once
+
+// What a row's status cell says about its download: its progress while the
+// body arrives, and why it failed once it has.
+
+#include <cstdint>
+#include <optional>
+
+#include "http/file_fetch.h"
+#include "text/text.h"
+
+namespace vx {
+
+// "下载中 37%" when the size is known, "下载中 1.2 MB" when it is not.
+Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total);
+
+// Why a download failed, in words a user wants (code page 936).
+Text download_failure_reason(const FileFetchResult& result);
+// Said after the reason of a failure that was tried again and again.
+Text retried_note();
+
+// A row that was never fetched: its name cannot be a file name.
+Text unusable_name_reason();
+// A row that was never fetched: it has no MP3 address (unresolved, or its
+// page named no identifier).
+Text no_address_reason();
+
+}  // namespace vx
