@@ -188,6 +188,11 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
             named.st_dev != opened.st_dev) {
             continue;
         }
+        // Kept bytes are appended to.
+        if (::lseek(fd.get(), 0, SEEK_END) < 0) {
+            opening.reason = "cannot read the part file: " + error_text(errno);
+            return opening;
+        }
         PartFile part(fd.release(), target, static_cast<std::uint64_t>(opened.st_size));
         part.validators_ = read_validators(validators_path(target));
         const bool untrusted =
