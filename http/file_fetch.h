@@ -1,11 +1,16 @@
 #pragma once
 
-// The plain file fetch: one HTTP/1.0 GET whose body streams into a temporary
-// file beside the target, renamed over the target only when the whole body
-// arrived with a 2xx status. A failure never touches the target.
+// The plain file fetch: one HTTP/1.0 GET whose body streams into the target's
+// hidden part file, moved over the target only when the whole body arrived
+// with a 2xx status. A failure never touches the target; the bytes received
+// stay in the part file, and the next fetch of the same target asks only for
+// the rest (Range with If-Range) when the server gave a validator.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "http/transfer_control.h"
@@ -13,13 +18,64 @@
 
 namespace vx {
 
-// `ok` and `reason` say whether the file is in place, and if not, why.
+enum class FetchFailure {
+    none,
+    bad_address,       // empty or unparsable address
+    no_target,         // no usable target file name
+    stopped,           // the control was stopped
+    no_connection,     // refused, unresolvable, TLS failure
+    connection_reset,  // the connection broke (before or during the body), or no HTTP came back
+    cut_off,           // the body ended short of its announced size
+    timed_out,         // nothing received for the idle limit
+    too_slow,          // under the low-speed limit for a whole window
+    http_status,       // a non-2xx status (see `status`)
+    too_large,         // the body is over the size cap
+    disk_full,         // the next write would leave less than the free-space floor
+    write_failed,      // the part file could not be written or moved into place
+    target_busy,       // another transfer of the same target holds its part file
+    empty_body,        // an empty body would have replaced an existing file
+};
+
+struct FetchProgress {
+    std::uint64_t received = 0;          // bytes of the body on disk so far, resumed ones included
+    std::optional<std::uint64_t> total;  // the whole body's size, when known
+};
+
+struct FileFetchOptions {
+    const TransferControl* control = nullptr;               // Pause and Stop
+    std::function<void(const FetchProgress&)> on_progress;  // on the fetching thread as bytes
+                                                            // arrive (the caller throttles)
+    std::uint64_t max_body_bytes = 4ull << 30;              // larger bodies fail
+    std::uint64_t min_free_bytes = 100ull << 20;  // free-space floor on the target's file system
+    std::chrono::milliseconds idle_limit{30000};
+    std::uint64_t low_speed_bytes_per_second = 1024;
+    std::chrono::milliseconds low_speed_window{60000};
+};
+
+// `ok` and `reason` say whether the file is in place, and if not, why (in
+// English, for logs).
 struct FileFetchResult : Outcome {
-    long status = 0;          // the response's status code; 0 when none arrived
-    std::uint64_t bytes = 0;  // body bytes received
+    long status = 0;             // the last response's status code; 0 when none arrived
+    std::uint64_t bytes = 0;     // body bytes received in this try
+    std::uint64_t received = 0;  // bytes of the body on disk after this try, resumed ones included
+    std::optional<std::uint64_t> total;  // the whole body's size when known
+    FetchFailure failure = FetchFailure::none;
+    std::optional<std::chrono::seconds> retry_after;  // from Retry-After on 429 and 503
+    bool resumed = false;  // this try asked for and got a 206 continuation
+
+    // Worth another try: no connection, a broken or cut-off transfer, a
+    // silent or too slow one, a busy target, and 5xx, 408 and 429.
+    bool transient() const;
 };
 
 FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,
-                              const TransferControl* control = nullptr);
+                              const FileFetchOptions& options = {});
+
+inline FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,
+                                     const TransferControl* control) {
+    FileFetchOptions options;
+    options.control = control;
+    return fetch_to_file(url, target, options);
+}
 
 }  // namespace vx

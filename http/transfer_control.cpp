@@ -1,5 +1,7 @@
 #include "http/transfer_control.h"
 
+#include <algorithm>
+
 namespace vx {
 
 // Pauses count like thread suspensions: each pause needs its own resume, and
@@ -37,6 +39,22 @@ bool TransferControl::stopped() const {
 bool TransferControl::wait_while_paused() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return stopped_ || pause_depth_ == 0; });
+    return !stopped_;
+}
+
+bool TransferControl::wait_running_for(std::chrono::milliseconds span) const {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    auto remaining = std::chrono::duration_cast<Clock::duration>(span);
+    while (!stopped_ && remaining > Clock::duration::zero()) {
+        if (pause_depth_ > 0) {
+            changed_.wait(lock, [this] { return stopped_ || pause_depth_ == 0; });
+            continue;
+        }
+        const auto start = Clock::now();
+        changed_.wait_for(lock, remaining, [this] { return stopped_ || pause_depth_ > 0; });
+        remaining -= std::max(Clock::now() - start, Clock::duration::zero());
+    }
     return !stopped_;
 }
 

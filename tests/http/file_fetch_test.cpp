@@ -1,17 +1,24 @@
 // The plain file fetch: its request form, the rename into place on success,
-// and every failure leaving the target as it was with no temporary file.
+// every failure leaving the target as it was and saying what kind it was, the
+// resume from the part file, the limits and the lock.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "http/file_fetch.h"
-#include "tests/support/temp_folder.h"
+#include "http/part_file.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace vx {
 namespace {
@@ -87,37 +94,60 @@ TEST_F(FileFetch, BodyWithoutLengthEndsAtClose) {
     EXPECT_EQ(read_target(), std::string(70000, 'b'));
 }
 
-TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFile) {
+TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
     const int refused_port = [] {
         RawServer closed([](RawConnection&) {});
         return closed.port();
     }();
+    const auto silent = [](RawConnection& connection) { connection.wait_for_close(); };
+    const auto hang_up = [](RawConnection& connection) { connection.read_request(); };
     struct Case {
         std::string name;
-        std::string reply;  // empty: the address is used as given
-        std::string address;
+        RawServer::Script script;
+        std::string address;  // empty: the server's; "-": the empty address
         long status;
+        FetchFailure failure;
+        bool transient;
     };
     const Case cases[] = {
-        {"not found", test::http_reply("HTTP/1.1 404 Not Found", "", "no such track"), "", 404},
-        {"server error", test::http_reply("HTTP/1.1 500 Oops", "", ""), "", 500},
-        {"cut-off body", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(500, 'x'),
-         "", 200},
-        {"empty body over an existing file", test::http_reply("HTTP/1.1 200 OK", "", ""), "", 200},
-        {"not HTTP at all", "garbage", "", 0},
-        {"empty address", "", "-", 0},
-        {"line break in the address", "", "http://127.0.0.1/a\r\nX-Injected: 1", 0},
-        {"connection refused", "", "http://127.0.0.1:" + std::to_string(refused_port) + "/x", 0},
+        {"not found", reply_with(test::http_reply("HTTP/1.1 404 Not Found", "", "no such track")),
+         "", 404, FetchFailure::http_status, false},
+        {"forbidden", reply_with(test::http_reply("HTTP/1.1 403 Forbidden", "", "")), "", 403,
+         FetchFailure::http_status, false},
+        {"server error", reply_with(test::http_reply("HTTP/1.1 500 Oops", "", "")), "", 500,
+         FetchFailure::http_status, true},
+        {"request timeout", reply_with(test::http_reply("HTTP/1.1 408 Timeout", "", "")), "", 408,
+         FetchFailure::http_status, true},
+        {"too many requests", reply_with(test::http_reply("HTTP/1.1 429 Slow down", "", "")), "",
+         429, FetchFailure::http_status, true},
+        {"cut-off body",
+         reply_with("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(500, 'x')), "",
+         200, FetchFailure::cut_off, true},
+        {"empty body over an existing file",
+         reply_with(test::http_reply("HTTP/1.1 200 OK", "", "")), "", 200, FetchFailure::empty_body,
+         false},
+        {"not HTTP at all", reply_with("garbage"), "", 0, FetchFailure::connection_reset, true},
+        {"closed without a reply", hang_up, "", 0, FetchFailure::connection_reset, true},
+        {"silence", silent, "", 0, FetchFailure::timed_out, true},
+        {"empty address", silent, "-", 0, FetchFailure::bad_address, false},
+        {"line break in the address", silent, "http://127.0.0.1/a\r\nX-Injected: 1", 0,
+         FetchFailure::bad_address, false},
+        {"connection refused", silent, "http://127.0.0.1:" + std::to_string(refused_port) + "/x", 0,
+         FetchFailure::no_connection, true},
     };
+    FileFetchOptions options;
+    options.idle_limit = std::chrono::milliseconds(500);
     for (const auto& c : cases) {
         write_existing("the old file");
-        RawServer server(reply_with(c.reply));
+        RawServer server(c.script);
         const std::string address =
             c.address.empty() ? server.url("/t.mp3") : (c.address == "-" ? "" : c.address);
-        const FileFetchResult result = fetch_to_file(address, target());
+        const FileFetchResult result = fetch_to_file(address, target(), options);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_FALSE(result.reason.empty()) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_EQ(result.transient(), c.transient) << c.name;
         EXPECT_EQ(read_target(), "the old file") << c.name;
         expect_no_leftovers();
     }
@@ -133,8 +163,12 @@ TEST_F(FileFetch, MissingFolderIsAReportedFailure) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "x")));
     const FileFetchResult result =
         fetch_to_file(server.url("/t.mp3"), folder_ / "no-such-folder" / "t.mp3");
-    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, FetchFailure::write_failed);
     EXPECT_FALSE(result.reason.empty());
+    for (const auto* no_name : {"", "/", "..", "music/."}) {
+        EXPECT_EQ(fetch_to_file(server.url("/t.mp3"), no_name).failure, FetchFailure::no_target)
+            << no_name;
+    }
     EXPECT_EQ(server.connections(), 0);
 }
 
@@ -150,6 +184,288 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
     const FileFetchResult result = fetch_to_file(server.url("/old"), target());
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), "the track");
+}
+
+// Answers the n-th connection with the n-th reply (the last one again after that).
+RawServer::Script replies_in_turn(std::vector<std::string> replies) {
+    return
+        [replies = std::move(replies), next = std::size_t{0}](RawConnection& connection) mutable {
+            if (!connection.read_request().empty()) {
+                connection.send(replies[std::min(next, replies.size() - 1)]);
+            }
+            ++next;
+        };
+}
+
+const std::string kBody = [] {
+    std::string body(1000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);  // no two runs alike
+    }
+    return body;
+}();
+
+// The first 400 bytes of kBody, announced as 1000, then the connection closes.
+std::string cut_off_reply(std::string_view validator_lines) {
+    return "HTTP/1.1 200 OK\r\n" + std::string(validator_lines) + "Content-Length: 1000\r\n\r\n" +
+           kBody.substr(0, 400);
+}
+
+std::string request_form(int port, std::string_view extra_lines) {
+    return "GET /t.mp3 HTTP/1.0\r\n"
+           "Host: 127.0.0.1:" +
+           std::to_string(port) +
+           "\r\n"
+           "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"
+           "Accept: */*\r\n"
+           "Pragma: no-cache\r\n" +
+           std::string(extra_lines) + "\r\n";
+}
+
+// A first run is cut off; a second fetch_to_file call, as a new run of the
+// program would make, finds the part file and asks for the rest.
+TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
+    const std::string new_body(700, 'n');
+    const std::string rest = kBody.substr(400);
+    struct Case {
+        std::string name;
+        std::string validator_lines;  // of the first, cut-off response
+        std::vector<std::string> later_replies;
+        std::string if_range;  // empty: the second request has no Range
+        std::string expected;
+        bool resumed;
+        int requests;
+    };
+    const Case cases[] = {
+        {"206 from the kept offset: appended",
+         "ETag: \"v1\"\r\n",
+         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n",
+                           rest)},
+         "\"v1\"",
+         kBody,
+         true,
+         2},
+        {"Last-Modified when there is no strong ETag",
+         "ETag: W/\"weak\"\r\nLast-Modified: Tue, 01 Apr 2025 10:00:00 GMT\r\n",
+         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/*\r\n",
+                           rest)},
+         "Tue, 01 Apr 2025 10:00:00 GMT",
+         kBody,
+         true,
+         2},
+        {"If-Range no longer matches: 200 with a new body starts over",
+         "ETag: \"v1\"\r\n",
+         {test::http_reply("HTTP/1.1 200 OK", "ETag: \"v2\"\r\n", new_body)},
+         "\"v1\"",
+         new_body,
+         false,
+         2},
+        {"416: emptied, then the whole body without Range",
+         "ETag: \"v1\"\r\n",
+         {test::http_reply("HTTP/1.1 416 Range Not Satisfiable", "Content-Range: bytes */300\r\n",
+                           "no such range"),
+          test::http_reply("HTTP/1.1 200 OK", "", new_body)},
+         "\"v1\"",
+         new_body,
+         false,
+         3},
+        {"206 from another offset: started over",
+         "ETag: \"v1\"\r\n",
+         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-999/1000\r\n",
+                           kBody),
+          test::http_reply("HTTP/1.1 200 OK", "", kBody)},
+         "\"v1\"",
+         kBody,
+         false,
+         3},
+        {"206 with another total: started over",
+         "ETag: \"v1\"\r\n",
+         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/2000\r\n",
+                           rest),
+          test::http_reply("HTTP/1.1 200 OK", "", new_body)},
+         "\"v1\"",
+         new_body,
+         false,
+         3},
+        {"no validator in the first response: nothing kept, no Range",
+         "",
+         {test::http_reply("HTTP/1.1 200 OK", "", kBody)},
+         "",
+         kBody,
+         false,
+         2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> replies{cut_off_reply(c.validator_lines)};
+        replies.insert(replies.end(), c.later_replies.begin(), c.later_replies.end());
+        RawServer server(replies_in_turn(replies));
+        const FileFetchResult first = fetch_to_file(server.url("/t.mp3"), target());
+        ASSERT_EQ(first.failure, FetchFailure::cut_off) << c.name << ": " << first.reason;
+        EXPECT_FALSE(std::filesystem::exists(target())) << c.name;
+        EXPECT_EQ(first.received, c.if_range.empty() ? 0u : 400u) << c.name;
+
+        std::vector<FetchProgress> progress;
+        FileFetchOptions options;
+        options.on_progress = [&progress](const FetchProgress& p) { progress.push_back(p); };
+        const FileFetchResult second = fetch_to_file(server.url("/t.mp3"), target(), options);
+        EXPECT_TRUE(second.ok) << c.name << ": " << second.reason;
+        EXPECT_EQ(read_target(), c.expected) << c.name;
+        EXPECT_EQ(second.resumed, c.resumed) << c.name;
+        EXPECT_EQ(second.received, c.expected.size()) << c.name;
+        EXPECT_EQ(second.bytes, c.resumed ? 600u : c.expected.size()) << c.name;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.requests)) << c.name;
+        const std::string resume_lines =
+            c.if_range.empty() ? "" : "Range: bytes=400-\r\nIf-Range: " + c.if_range + "\r\n";
+        EXPECT_EQ(requests[0], request_form(server.port(), "")) << c.name;
+        EXPECT_EQ(requests[1], request_form(server.port(), resume_lines)) << c.name;
+        if (c.requests == 3) {
+            EXPECT_EQ(requests[2], request_form(server.port(), "")) << c.name;
+        }
+        ASSERT_FALSE(progress.empty()) << c.name;
+        EXPECT_EQ(progress.front().received, c.resumed ? 400u : 0u) << c.name;
+        EXPECT_EQ(progress.back().received, c.expected.size()) << c.name;
+        EXPECT_EQ(progress.back().total, c.expected.size()) << c.name;
+        expect_no_leftovers();
+        std::filesystem::remove(target());
+    }
+}
+
+TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
+    std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody;
+    std::ofstream(folder_ / ".track.mp3.validators", std::ios::binary)
+        << format_validators({.if_range = "\"v1\"", .total = 1000});
+    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 416 Range Not Satisfiable",
+                                                       "Content-Range: bytes */1000\r\n", "")}));
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read_target(), kBody);
+    EXPECT_EQ(server.requests().size(), 1u);
+    expect_no_leftovers();
+}
+
+TEST_F(FileFetch, PartFileWithoutValidatorsIsNotTrusted) {
+    std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << "stale bytes of unknown origin";
+    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_FALSE(result.resumed);
+    EXPECT_EQ(read_target(), kBody);
+    EXPECT_EQ(server.first_request(), request_form(server.port(), ""));
+    expect_no_leftovers();
+}
+
+// The bytes of a try that failed stay for the next one, whatever ended it;
+// an error page never reaches the part file.
+TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
+    struct Case {
+        std::string name;
+        std::string second_reply;
+        FileFetchOptions options;
+        FetchFailure failure;
+    };
+    FileFetchOptions floor_too_high;
+    floor_too_high.min_free_bytes = std::uint64_t{1} << 62;
+    const Case cases[] = {
+        {"error page",
+         test::http_reply("HTTP/1.1 503 Busy", "", "try later"),
+         {},
+         FetchFailure::http_status},
+        {"cut off again",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 400-999/1000\r\n"
+         "Content-Length: 600\r\n\r\n" +
+             kBody.substr(400, 100),
+         {},
+         FetchFailure::cut_off},
+        {"disk full",
+         test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n",
+                          kBody.substr(400)),
+         floor_too_high, FetchFailure::disk_full},
+    };
+    for (const auto& c : cases) {
+        RawServer server(replies_in_turn({cut_off_reply("ETag: \"v1\"\r\n"), c.second_reply}));
+        ASSERT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok);
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), c.options);
+        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        const std::uint64_t kept = c.failure == FetchFailure::cut_off ? 500 : 400;
+        EXPECT_EQ(result.received, kept) << c.name;
+        std::ifstream part(folder_ / ".track.mp3.part", std::ios::binary);
+        const std::string on_disk{std::istreambuf_iterator<char>(part), {}};
+        EXPECT_EQ(on_disk, kBody.substr(0, kept)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(target())) << c.name;
+        std::filesystem::remove(folder_ / ".track.mp3.part");
+        std::filesystem::remove(folder_ / ".track.mp3.validators");
+    }
+}
+
+// The cap and the free-space floor fail a transfer, before any write when the
+// size is announced; what can never be finished is not kept.
+TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
+    struct Case {
+        std::string name;
+        std::string reply;
+        std::uint64_t max_body_bytes;
+        std::uint64_t min_free_bytes;
+        FetchFailure failure;
+    };
+    const std::uint64_t no_floor = 0;
+    const Case cases[] = {
+        {"announced over the cap", test::http_reply("HTTP/1.1 200 OK", "ETag: \"v\"\r\n", kBody),
+         999, no_floor, FetchFailure::too_large},
+        {"passes the cap unannounced", "HTTP/1.0 200 OK\r\nETag: \"v\"\r\n\r\n" + kBody, 999,
+         no_floor, FetchFailure::too_large},
+        {"under the free-space floor", test::http_reply("HTTP/1.1 200 OK", "", kBody), 1u << 20,
+         std::uint64_t{1} << 62, FetchFailure::disk_full},
+    };
+    for (const auto& c : cases) {
+        RawServer server(replies_in_turn({c.reply}));
+        FileFetchOptions options;
+        options.max_body_bytes = c.max_body_bytes;
+        options.min_free_bytes = c.min_free_bytes;
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), options);
+        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_FALSE(result.transient()) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << c.name;
+    }
+    // The size is exactly the cap: fine.
+    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    FileFetchOptions options;
+    options.max_body_bytes = kBody.size();
+    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target(), options).ok);
+}
+
+TEST_F(FileFetch, TrickleUnderTheLowSpeedLimitIsTooSlowAndKeepsItsBytes) {
+    RawServer server([](RawConnection& connection) {
+        if (connection.read_request().empty() ||
+            !connection.send("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 1000\r\n\r\n")) {
+            return;
+        }
+        for (int i = 0; i < 100 && connection.send("0123456789"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    FileFetchOptions options;
+    options.low_speed_bytes_per_second = 1000;
+    options.low_speed_window = std::chrono::milliseconds(400);
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), options);
+    EXPECT_EQ(result.failure, FetchFailure::too_slow) << result.reason;
+    EXPECT_TRUE(result.transient());
+    EXPECT_GT(result.received, 0u);
+    EXPECT_EQ(std::filesystem::file_size(folder_ / ".track.mp3.part"), result.received);
+}
+
+TEST_F(FileFetch, SecondTransferOfTheSameTargetIsRefusedAtOnce) {
+    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    {
+        const PartFileOpening held = PartFile::open(target());
+        ASSERT_TRUE(held.ok) << held.reason;
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+        EXPECT_EQ(result.failure, FetchFailure::target_busy) << result.reason;
+        EXPECT_TRUE(result.transient());
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(server.connections(), 0);
+    }
+    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target()).ok);
 }
 
 }  // namespace

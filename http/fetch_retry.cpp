@@ -1,0 +1,48 @@
+#include "http/fetch_retry.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace vx {
+namespace {
+
+bool wait_on_control(std::chrono::milliseconds span, const TransferControl* control) {
+    if (control == nullptr) {
+        std::this_thread::sleep_for(span);
+        return true;
+    }
+    return control->wait_running_for(span);
+}
+
+std::chrono::milliseconds wait_before_retry(const FileFetchResult& result, std::size_t retry,
+                                            const RetryPolicy& policy) {
+    const bool asked = result.failure == FetchFailure::http_status &&
+                       (result.status == 429 || result.status == 503) && result.retry_after;
+    if (asked) {
+        return std::chrono::milliseconds(std::min(*result.retry_after, policy.max_retry_after));
+    }
+    return policy.waits[retry];
+}
+
+}  // namespace
+
+FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::path& target,
+                                   const FileFetchOptions& options, const RetryPolicy& policy) {
+    FileFetchResult result = fetch_to_file(url, target, options);
+    for (std::size_t retry = 0; retry < policy.waits.size() && !result.ok && result.transient();
+         ++retry) {
+        const auto span = wait_before_retry(result, retry, policy);
+        const bool waited = policy.wait ? policy.wait(span, options.control)
+                                        : wait_on_control(span, options.control);
+        if (!waited) {
+            // The part file stays as the last try left it.
+            result.failure = FetchFailure::stopped;
+            result.reason = "stopped while waiting to retry after: " + result.reason;
+            return result;
+        }
+        result = fetch_to_file(url, target, options);
+    }
+    return result;
+}
+
+}  // namespace vx

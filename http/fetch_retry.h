@@ -1,0 +1,35 @@
+#pragma once
+
+// The plain file fetch with retries: a transient failure is tried again after
+// a growing wait, and every retry resumes from the bytes already received.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "http/file_fetch.h"
+#include "http/transfer_control.h"
+
+namespace vx {
+
+struct RetryPolicy {
+    // One wait before each extra try.
+    std::vector<std::chrono::milliseconds> waits{std::chrono::milliseconds(1000),
+                                                 std::chrono::milliseconds(2000),
+                                                 std::chrono::milliseconds(4000)};
+    // A server's Retry-After is honoured up to this.
+    std::chrono::seconds max_retry_after{60};
+    // Waits `span` under `control`: paused time does not count, Stop ends it;
+    // false when stopped. Empty: the real wait on the control.
+    std::function<bool(std::chrono::milliseconds span, const TransferControl* control)> wait;
+};
+
+// One try, then up to waits.size() more while the failure is transient. A
+// Retry-After on 429 or 503 replaces the wait, capped at max_retry_after.
+// Returns the last try's result (failure `stopped` when a wait was stopped).
+FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::path& target,
+                                   const FileFetchOptions& options, const RetryPolicy& policy = {});
+
+}  // namespace vx

@@ -1,0 +1,309 @@
+#include "http/part_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+namespace vx {
+namespace {
+
+constexpr std::string_view kPartSuffix = ".part";
+constexpr std::string_view kValidatorsSuffix = ".validators";
+constexpr std::string_view kTotalKey = "total ";
+constexpr std::string_view kIfRangeKey = "if-range ";
+// A validators file is a few lines; anything bigger is not one of ours.
+constexpr std::size_t kMaxValidatorsFileBytes = 4096;
+// Opening races with a transfer that moves its finished part file into place.
+constexpr int kOpenAttempts = 4;
+
+bool continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::filesystem::path sibling(const std::filesystem::path& target, std::string_view suffix) {
+    return target.parent_path() / hidden_sibling_name(target.filename().string(), suffix);
+}
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+// Closes the descriptor unless released.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const noexcept { return fd_; }
+    int release() noexcept { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+bool write_all(int fd, const char* data, std::size_t length, int& error) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::optional<ResumeValidators> read_validators(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text(kMaxValidatorsFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxValidatorsFileBytes) {
+        return std::nullopt;
+    }
+    return parse_validators(text);
+}
+
+}  // namespace
+
+std::string hidden_sibling_name(std::string_view file_name, std::string_view suffix) {
+    const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
+    if (file_name.size() > room) {
+        std::size_t cut = room;
+        // The first byte left out must begin a character; at most three
+        // continuation bytes belong to one.
+        for (int step = 0; step < 3 && cut > 0 && continuation_byte(file_name[cut]); ++step) {
+            --cut;
+        }
+        file_name = file_name.substr(0, cut);
+    }
+    std::string name = ".";
+    name += file_name;
+    name += suffix;
+    return name;
+}
+
+std::filesystem::path part_file_path(const std::filesystem::path& target) {
+    return sibling(target, kPartSuffix);
+}
+
+std::filesystem::path validators_path(const std::filesystem::path& target) {
+    return sibling(target, kValidatorsSuffix);
+}
+
+std::string format_validators(const ResumeValidators& validators) {
+    std::string text;
+    if (validators.total) {
+        text += std::string(kTotalKey) + std::to_string(*validators.total) + "\n";
+    }
+    // Last, so that a file cut short while written loses its final newline and
+    // is not trusted.
+    text += std::string(kIfRangeKey) + validators.if_range + "\n";
+    return text;
+}
+
+std::optional<ResumeValidators> parse_validators(std::string_view text) {
+    ResumeValidators validators;
+    bool has_if_range = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (line.starts_with(kTotalKey) && !validators.total) {
+            const std::string_view digits = line.substr(kTotalKey.size());
+            std::uint64_t total = 0;
+            if (digits.empty() || digits.size() > 19 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos) {
+                return std::nullopt;
+            }
+            for (const char digit : digits) {
+                total = total * 10 + static_cast<std::uint64_t>(digit - '0');
+            }
+            validators.total = total;
+        } else if (line.starts_with(kIfRangeKey) && !has_if_range) {
+            validators.if_range = line.substr(kIfRangeKey.size());
+            has_if_range = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool printable = std::all_of(validators.if_range.begin(), validators.if_range.end(),
+                                       [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (!has_if_range || validators.if_range.empty() || !printable) {
+        return std::nullopt;
+    }
+    return validators;
+}
+
+PartFileOpening PartFile::open(const std::filesystem::path& target) {
+    PartFileOpening opening;
+    const std::filesystem::path path = part_file_path(target);
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        // The usual mode, so that the finished file gets the permissions any
+        // new file gets here (the umask applies).
+        FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (fd.get() < 0) {
+            opening.reason = "cannot open the part file: " + error_text(errno);
+            return opening;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            opening.busy = error == EWOULDBLOCK;
+            opening.reason = opening.busy ? "another transfer of the same file is under way"
+                                          : "cannot lock the part file: " + error_text(error);
+            return opening;
+        }
+        // The holder of the lock may have moved its finished file into place
+        // between our open and our lock: then this is the finished file.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd.get(), &opened) != 0) {
+            opening.reason = "cannot read the part file: " + error_text(errno);
+            return opening;
+        }
+        if (::lstat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev) {
+            continue;
+        }
+        // Kept bytes are appended to.
+        if (::lseek(fd.get(), 0, SEEK_END) < 0) {
+            opening.reason = "cannot read the part file: " + error_text(errno);
+            return opening;
+        }
+        PartFile part(fd.release(), target, static_cast<std::uint64_t>(opened.st_size));
+        part.validators_ = read_validators(validators_path(target));
+        const bool untrusted =
+            !part.validators_ || (part.validators_->total && part.size_ > *part.validators_->total);
+        if (part.size_ > 0 && untrusted && !part.start_over(std::nullopt)) {
+            opening.reason = "cannot empty the part file: " + error_text(part.error());
+            return opening;
+        }
+        opening.ok = true;
+        opening.file.emplace(std::move(part));
+        return opening;
+    }
+    opening.reason = "the part file kept changing while it was opened";
+    return opening;
+}
+
+PartFile::PartFile(int fd, std::filesystem::path target, std::uint64_t size)
+    : fd_(fd), target_(std::move(target)), size_(size) {}
+
+PartFile::PartFile(PartFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::move(other.target_)),
+      size_(other.size_),
+      validators_(std::move(other.validators_)),
+      error_(other.error_) {}
+
+PartFile::~PartFile() {
+    close_file();
+}
+
+void PartFile::close_file() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);  // releases the lock
+        fd_ = -1;
+    }
+}
+
+bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+        error_ = errno;
+        return false;
+    }
+    size_ = 0;
+    validators_.reset();
+    const std::filesystem::path path = validators_path(target_);
+    if (!validators) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return true;
+    }
+    FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    const std::string text = format_validators(*validators);
+    if (file.get() < 0 || !write_all(file.get(), text.data(), text.size(), error_)) {
+        if (file.get() < 0) {
+            error_ = errno;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return false;
+    }
+    validators_ = validators;
+    return true;
+}
+
+bool PartFile::append(const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd_, data, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
+            return false;
+        }
+        // What did go out stays counted: size() is what is on disk.
+        size_ += static_cast<std::uint64_t>(written);
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> PartFile::free_bytes() const {
+    struct statvfs space {};
+    if (::fstatvfs(fd_, &space) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+}
+
+bool PartFile::commit() {
+    std::error_code error;
+    // Renamed while still locked, so that no other transfer takes the name
+    // between the rename and the unlock.
+    std::filesystem::rename(part_file_path(target_), target_, error);
+    if (error) {
+        error_ = error.value();
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(validators_path(target_), ignored);
+    close_file();
+    return true;
+}
+
+void PartFile::discard() {
+    std::error_code ignored;
+    std::filesystem::remove(part_file_path(target_), ignored);
+    std::filesystem::remove(validators_path(target_), ignored);
+    close_file();
+}
+
+}  // namespace vx

@@ -1,0 +1,87 @@
+#pragma once
+
+// The hidden part file in which a download's body grows beside its target,
+// ".<name>.part", with the validators a resume needs in ".<name>.validators".
+// An exclusive lock on the part file keeps two transfers of the same target
+// (two rows of one name, two instances of the program) apart.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/outcome.h"
+
+namespace vx {
+
+inline constexpr std::size_t kMaxFileNameBytes = 255;  // NAME_MAX on Linux file systems
+
+// "." + `file_name` + `suffix`. When that is longer than a file name may be,
+// `file_name` is cut where a UTF-8 character begins, the same way every time,
+// so that a later run finds the same file.
+std::string hidden_sibling_name(std::string_view file_name, std::string_view suffix);
+std::filesystem::path part_file_path(const std::filesystem::path& target);
+std::filesystem::path validators_path(const std::filesystem::path& target);
+
+// What a resume relies on: the value for If-Range and the whole body's size.
+struct ResumeValidators {
+    std::string if_range;
+    std::optional<std::uint64_t> total;
+
+    bool operator==(const ResumeValidators&) const = default;
+};
+std::string format_validators(const ResumeValidators& validators);
+// None for anything damaged or unknown: such a part file is not trusted.
+std::optional<ResumeValidators> parse_validators(std::string_view text);
+
+struct PartFileOpening;
+
+class PartFile {
+  public:
+    // Opens or creates the part file of `target` and locks it. Kept bytes
+    // without usable validators, or more bytes than their total, are dropped.
+    static PartFileOpening open(const std::filesystem::path& target);
+
+    PartFile(PartFile&& other) noexcept;
+    PartFile& operator=(PartFile&&) = delete;
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile();
+
+    std::uint64_t size() const noexcept { return size_; }
+    const std::optional<ResumeValidators>& validators() const noexcept { return validators_; }
+    // The errno of the last failed step.
+    int error() const noexcept { return error_; }
+
+    // Empties the part file and keeps `validators` for the body about to come
+    // (none: a later try starts over too).
+    bool start_over(const std::optional<ResumeValidators>& validators);
+    // Appends at the end; false with error() set when not all was written.
+    bool append(const char* data, std::size_t length);
+    // Bytes free to this user on the part file's file system; none when unknown.
+    std::optional<std::uint64_t> free_bytes() const;
+
+    // Moves the finished body over the target and removes the validators.
+    bool commit();
+    // Removes the part file and its validators (nothing worth resuming).
+    void discard();
+
+  private:
+    PartFile(int fd, std::filesystem::path target, std::uint64_t size);
+    void close_file() noexcept;
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::uint64_t size_ = 0;
+    std::optional<ResumeValidators> validators_;
+    int error_ = 0;
+};
+
+struct PartFileOpening : Outcome {
+    bool busy = false;  // another transfer holds the lock
+    std::optional<PartFile> file;
+};
+
+}  // namespace vx

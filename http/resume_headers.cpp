@@ -1,0 +1,145 @@
+#include "http/resume_headers.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace vx {
+namespace {
+
+// Longer validators are not worth keeping; no server sends them.
+constexpr std::size_t kMaxValidatorBytes = 1024;
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view kBlank = " \t\r\n";
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
+}
+
+// Digits only, the whole text, without overflow.
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+    std::uint64_t value = 0;
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool printable(std::string_view value) {
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+}  // namespace
+
+void ResponseHeaderLines::take(std::string_view raw_line) {
+    if (raw_line.starts_with("HTTP/")) {
+        lines_.clear();
+        return;
+    }
+    const std::string_view line = trimmed(raw_line);
+    if (!line.empty()) {
+        lines_.emplace_back(line);
+    }
+}
+
+std::optional<std::string_view> ResponseHeaderLines::find(std::string_view name) const {
+    for (const std::string& line : lines_) {
+        const auto colon = line.find(':');
+        if (colon != std::string::npos && same_letters(trimmed(line.substr(0, colon)), name)) {
+            return trimmed(std::string_view(line).substr(colon + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ContentRange> parse_content_range(std::string_view value) {
+    value = trimmed(value);
+    if (value.size() < 6 || !same_letters(value.substr(0, 5), "bytes") ||
+        (value[5] != ' ' && value[5] != '\t')) {
+        return std::nullopt;
+    }
+    value = trimmed(value.substr(6));
+    const auto slash = value.find('/');
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view range = trimmed(value.substr(0, slash));
+    const std::string_view total_text = trimmed(value.substr(slash + 1));
+    ContentRange result;
+    if (total_text != "*") {
+        result.total = parse_number(total_text);
+        if (!result.total) {
+            return std::nullopt;
+        }
+    }
+    if (range == "*") {
+        // The unsatisfied form always names the total.
+        return result.total ? std::optional(result) : std::nullopt;
+    }
+    const auto dash = range.find('-');
+    if (dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    result.first = parse_number(range.substr(0, dash));
+    result.last = parse_number(range.substr(dash + 1));
+    if (!result.first || !result.last || *result.last < *result.first ||
+        (result.total && *result.last >= *result.total)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::chrono::seconds> parse_retry_after(std::string_view value, std::time_t now) {
+    value = trimmed(value);
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    if (value.find_first_not_of("0123456789") == std::string_view::npos) {
+        // Any wait too long to count is capped by the caller anyway.
+        const auto seconds = parse_number(value).value_or(std::numeric_limits<std::int32_t>::max());
+        return std::chrono::seconds(
+            std::min<std::uint64_t>(seconds, std::numeric_limits<std::int32_t>::max()));
+    }
+    const std::string date(value);
+    const std::time_t when = curl_getdate(date.c_str(), nullptr);
+    if (when == -1) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(when > now ? when - now : 0);
+}
+
+std::optional<std::string> resume_validator(std::optional<std::string_view> etag,
+                                            std::optional<std::string_view> last_modified) {
+    const auto usable = [](std::optional<std::string_view> value) {
+        return value && !value->empty() && value->size() <= kMaxValidatorBytes && printable(*value);
+    };
+    // A weak ETag may not go into If-Range: the server would never match it.
+    if (usable(etag) && !etag->starts_with("W/")) {
+        return std::string(*etag);
+    }
+    if (usable(last_modified)) {
+        return std::string(*last_modified);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vx

@@ -1,0 +1,45 @@
+#pragma once
+
+// The response headers a resumable download reads: its validators, the range a
+// 206 carries and the wait a busy server asks for.
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// The header lines of the latest response, as curl hands them over; a new
+// status line (a redirect's next hop, an interim 1xx) starts over.
+class ResponseHeaderLines {
+  public:
+    void take(std::string_view raw_line);
+    // The value of the first line with this name (letter case aside), trimmed.
+    std::optional<std::string_view> find(std::string_view name) const;
+
+  private:
+    std::vector<std::string> lines_;
+};
+
+// "bytes first-last/total", "bytes first-last/*" or "bytes */total".
+struct ContentRange {
+    std::optional<std::uint64_t> first;  // absent in the unsatisfied form
+    std::optional<std::uint64_t> last;
+    std::optional<std::uint64_t> total;  // absent for "*"
+};
+std::optional<ContentRange> parse_content_range(std::string_view value);
+
+// Delta-seconds or an HTTP-date (a date in the past gives zero).
+std::optional<std::chrono::seconds> parse_retry_after(std::string_view value, std::time_t now);
+
+// What a later If-Range may carry: the strong ETag, else the Last-Modified
+// date; none when neither is usable (weak, empty, overlong or with bytes a
+// header line cannot hold).
+std::optional<std::string> resume_validator(std::optional<std::string_view> etag,
+                                            std::optional<std::string_view> last_modified);
+
+}  // namespace vx

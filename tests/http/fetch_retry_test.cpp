@@ -1,0 +1,173 @@
+// Retries: which failures are tried again, the waits between tries (with an
+// injected wait, so that no test sleeps for seconds), Retry-After, the resume
+// on every retry, and Stop during a real wait.
+
+#include "http/fetch_retry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tests/http/raw_server.h"
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RawConnection;
+using test::RawServer;
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr auto kStopBound = 600ms;
+#else
+constexpr auto kStopBound = 200ms;
+#endif
+#else
+constexpr auto kStopBound = 200ms;
+#endif
+
+RawServer::Script replies_in_turn(std::vector<std::string> replies) {
+    return
+        [replies = std::move(replies), next = std::size_t{0}](RawConnection& connection) mutable {
+            if (!connection.read_request().empty()) {
+                connection.send(replies[std::min(next, replies.size() - 1)]);
+            }
+            ++next;
+        };
+}
+
+const std::string kBody(1000, 'b');
+const std::string kCutOff =
+    "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 1000\r\n\r\n" + kBody.substr(0, 400);
+const std::string kRest = test::http_reply(
+    "HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n", kBody.substr(400));
+const std::string kWhole = test::http_reply("HTTP/1.1 200 OK", "", kBody);
+
+std::string status_reply(std::string_view status_line, std::string_view headers = "") {
+    return test::http_reply(status_line, headers, "error page");
+}
+
+TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
+    const std::vector<std::chrono::milliseconds> all_waits{1000ms, 2000ms, 4000ms};
+    struct Case {
+        std::string name;
+        std::vector<std::string> replies;
+        bool ok;
+        FetchFailure failure;
+        std::vector<std::chrono::milliseconds> waits;
+    };
+    const Case cases[] = {
+        {"503 every time: three retries, then its failure",
+         {status_reply("HTTP/1.1 503 Busy")},
+         false,
+         FetchFailure::http_status,
+         all_waits},
+        {"404: no retry",
+         {status_reply("HTTP/1.1 404 Not Found")},
+         false,
+         FetchFailure::http_status,
+         {}},
+        {"500 twice, then the body",
+         {status_reply("HTTP/1.1 500 Oops"), status_reply("HTTP/1.1 500 Oops"), kWhole},
+         true,
+         FetchFailure::none,
+         {1000ms, 2000ms}},
+        {"Retry-After on 429 replaces the wait",
+         {status_reply("HTTP/1.1 429 Slow down", "Retry-After: 5\r\n"), kWhole},
+         true,
+         FetchFailure::none,
+         {5000ms}},
+        {"Retry-After on 503 is capped",
+         {status_reply("HTTP/1.1 503 Busy", "Retry-After: 3600\r\n"), kWhole},
+         true,
+         FetchFailure::none,
+         {60000ms}},
+        {"Retry-After on 500 is not a server's to give",
+         {status_reply("HTTP/1.1 500 Oops", "Retry-After: 30\r\n"), kWhole},
+         true,
+         FetchFailure::none,
+         {1000ms}},
+        {"Retry-After as a date in the past: no wait",
+         {status_reply("HTTP/1.1 503 Busy", "Retry-After: Sun, 06 Nov 1994 08:49:37 GMT\r\n"),
+          kWhole},
+         true,
+         FetchFailure::none,
+         {0ms}},
+    };
+    for (const auto& c : cases) {
+        const testing::TempFolder temp;
+        RawServer server(replies_in_turn(c.replies));
+        std::vector<std::chrono::milliseconds> waits;
+        RetryPolicy policy;
+        policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
+            waits.push_back(span);
+            return true;
+        };
+        const FileFetchResult result =
+            fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
+        EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_EQ(waits, c.waits) << c.name;
+        EXPECT_EQ(server.requests().size(), c.waits.size() + 1) << c.name;
+    }
+}
+
+TEST(FetchWithRetries, EveryRetryResumes) {
+    const testing::TempFolder temp;
+    RawServer server(replies_in_turn({kCutOff, status_reply("HTTP/1.1 502 Bad Gateway"), kRest}));
+    RetryPolicy policy;
+    policy.wait = [](std::chrono::milliseconds, const TransferControl*) { return true; };
+    const FileFetchResult result =
+        fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.resumed);
+    EXPECT_EQ(result.bytes, 600u);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    for (const std::size_t retry : {1u, 2u}) {
+        EXPECT_NE(requests[retry].find("\r\nRange: bytes=400-\r\nIf-Range: \"v1\"\r\n"),
+                  std::string::npos)
+            << requests[retry];
+    }
+}
+
+TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
+    const testing::TempFolder temp;
+    RawServer server(replies_in_turn({kCutOff}));
+    TransferControl control;
+    FileFetchOptions options;
+    options.control = &control;
+    RetryPolicy policy;
+    policy.waits = {30000ms};
+    std::chrono::steady_clock::time_point returned;
+    auto fetch = std::async(std::launch::async, [&] {
+        FileFetchResult result =
+            fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", options, policy);
+        returned = std::chrono::steady_clock::now();
+        return result;
+    });
+    while (server.requests().empty() ||
+           !std::filesystem::exists(temp.path() / ".t.mp3.validators")) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    const auto stopped_at = std::chrono::steady_clock::now();
+    control.stop();
+    const FileFetchResult result = fetch.get();
+    EXPECT_LT(returned - stopped_at, kStopBound);
+    EXPECT_EQ(result.failure, FetchFailure::stopped);
+    EXPECT_EQ(result.received, 400u);
+    EXPECT_EQ(std::filesystem::file_size(temp.path() / ".t.mp3.part"), 400u);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vx

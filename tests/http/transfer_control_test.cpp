@@ -1,0 +1,50 @@
+// The wait between retries: only unpaused time counts, and Stop ends it.
+
+#include "http/transfer_control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(TransferControlWait, RunsItsSpanUnlessStopped) {
+    const TransferControl control;
+    const auto start = Clock::now();
+    EXPECT_TRUE(control.wait_running_for(100ms));
+    EXPECT_GE(Clock::now() - start, 100ms);
+
+    TransferControl stopped;
+    stopped.stop();
+    EXPECT_FALSE(stopped.wait_running_for(10s));
+}
+
+TEST(TransferControlWait, PauseHoldsTheCountAndStopEndsIt) {
+    TransferControl control;
+    const auto start = Clock::now();
+    auto wait = std::async(std::launch::async, [&] { return control.wait_running_for(300ms); });
+    std::this_thread::sleep_for(100ms);
+    control.pause();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(wait.wait_for(0ms), std::future_status::timeout);  // held, not run out
+    control.resume();
+    EXPECT_TRUE(wait.get());
+    EXPECT_GE(Clock::now() - start, 700ms);
+
+    auto stopped = std::async(std::launch::async, [&] { return control.wait_running_for(30s); });
+    control.pause();
+    std::this_thread::sleep_for(50ms);
+    const auto stopped_at = Clock::now();
+    control.stop();
+    EXPECT_FALSE(stopped.get());
+    EXPECT_LT(Clock::now() - stopped_at, 200ms);
+}
+
+}  // namespace
+}  // namespace vx
