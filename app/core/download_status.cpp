@@ -68,12 +68,16 @@ Text download_failure_reason(const FileFetchResult& result) {
             return shown("磁盘空间不足：须保留 100 MB");
         case FetchFailure::write_failed:
             return shown("无法写入文件：" + result.reason);
+        case FetchFailure::target_busy:
+            return shown("同名文件正在由另一个下载写入");
+        case FetchFailure::empty_body:
+            return shown("服务器返回空文件，已保留原有文件");
     }
     return shown(result.reason);
 }
 
-Text retried_note() {
-    return shown("（已重试 3 次）");
+Text retried_note(std::size_t times) {
+    return shown("（已重试 " + std::to_string(times) + " 次）");
 }
 
 Text unusable_name_reason() {

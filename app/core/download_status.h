@@ -3,6 +3,7 @@
 // What a row's status cell says about its download: its progress while the
 // body arrives, and why it failed once it has.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -17,7 +18,7 @@ Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t>
 // Why a download failed, in words a user wants (code page 936).
 Text download_failure_reason(const FileFetchResult& result);
 // Said after the reason of a failure that was tried again and again.
-Text retried_note();
+Text retried_note(std::size_t times);
 
 // A row that was never fetched: its name cannot be a file name.
 Text unusable_name_reason();

@@ -79,27 +79,38 @@ class ProgressCell {
     ProgressCell(TrackWindow& window, int row) : window_(window), row_(row) {}
 
     void show(const FetchProgress& progress) {
-        const auto now = Clock::now();
-        if (shown_ && now - last_shown_ < kProgressInterval) {
+        latest_ = progress;
+        unshown_ = true;
+        if (!shown_ || Clock::now() - last_shown_ >= kProgressInterval) {
+            flush();
+        }
+    }
+    // Shows the latest progress if the cell lags behind (a try has ended).
+    void flush() {
+        if (!unshown_) {
             return;
         }
-        window_.set_cell(row_, kStatusColumn, download_progress_text(progress.received, progress.total));
+        window_.set_cell(row_, kStatusColumn,
+                         download_progress_text(latest_.received, latest_.total));
         shown_ = true;
-        last_shown_ = now;
+        unshown_ = false;
+        last_shown_ = Clock::now();
     }
     bool shown() const { return shown_; }
 
   private:
     TrackWindow& window_;
     const int row_;
+    FetchProgress latest_;
     bool shown_ = false;
+    bool unshown_ = false;
     Clock::time_point last_shown_;
 };
 
-Text failure_tip(const FileFetchResult& result) {
+Text failure_tip(const FileFetchResult& result, const RetryPolicy& policy) {
     Text tip = download_failure_reason(result);
-    if (result.transient()) {
-        tip += retried_note();
+    if (result.transient() && !policy.waits.empty()) {
+        tip += retried_note(policy.waits.size());
     }
     return tip;
 }
@@ -136,8 +147,17 @@ void download_worker(const WorkerContext& context) {
         // The fetch renames its part file over the target only when the whole
         // body arrived with a success status, so a failure keeps whatever file
         // was there, and the bytes received stay for the next try.
+        RetryPolicy policy = context.env.retry_policy;
+        policy.wait = [&progress, wait = std::move(policy.wait)](std::chrono::milliseconds span,
+                                                                 const TransferControl* control) {
+            progress.flush();  // how far the last try got, while the next one waits
+            if (wait) {
+                return wait(span, control);
+            }
+            return control == nullptr || control->wait_running_for(span);
+        };
         const FileFetchResult result = fetch_with_retries(
-            address.view(), context.env.program_dir / *file_name, options, context.env.retry_policy);
+            address.view(), context.env.program_dir / *file_name, options, policy);
 
         const Text status = result.ok ? kStatusDone : kStatusFailed;
         try {
@@ -146,7 +166,8 @@ void download_worker(const WorkerContext& context) {
             }
             window.set_cell(row, kStatusColumn, status);
             if (!result.ok) {
-                window.set_cell_tip(row, kStatusColumn, failure_tip(result));
+                window.set_cell_tip(row, kStatusColumn,
+                                    failure_tip(result, context.env.retry_policy));
             }
         } catch (const WorkerStopped&) {
             // A stopped row is ready again, so the next Download all resumes it;

@@ -33,13 +33,15 @@ void search_worker(const WorkerContext& context) {
     for (int match = 1; match <= matches; ++match) {
         const int row = window.append_row();
         window.set_cell(row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
-        window.set_cell(row, kNameColumn, cut_for_list(regex.submatch_text(match, kind.name_group)));
+        window.set_cell(row, kNameColumn,
+                        cut_for_list(regex.submatch_text(match, kind.name_group)));
         window.set_cell(row, kStatusColumn, kStatusReady);
     }
 
     // Refused when this search was stopped meanwhile: a stopped search does
     // not start the resolve run.
-    context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker, &context.control);
+    context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
+                                   &context.control);
 }
 
 }  // namespace vx

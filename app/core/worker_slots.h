@@ -15,6 +15,7 @@
 #include "app/core/site_addresses.h"
 #include "app/core/track_window.h"
 #include "app/core/transfer_settings.h"
+#include "http/fetch_retry.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -30,6 +31,8 @@ struct WorkerEnvironment {
     WorkerSlots& worker_slots;
     // Read from the settings file when the worker was started.
     TransferSettings transfers;
+    // How a failed download is tried again.
+    RetryPolicy retry_policy;
 };
 
 // What a worker routine gets: the environment, its own control, and the

@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
-#include "app/window/control_names.h"
 #include "app/core/transport_buttons.h"
+#include "app/window/control_names.h"
 #include "app/window/qt_text.h"
 #include "app/window/settings_file.h"
 #include "app/window/track_list_menu.h"
@@ -144,7 +144,8 @@ void MainWindow::drain_calls() {
 }
 
 WorkerEnvironment MainWindow::environment() {
-    return WorkerEnvironment{sites_, program_dir_, carried_, slots_, read_transfer_settings()};
+    return WorkerEnvironment{sites_,       program_dir_, carried_, slots_, read_transfer_settings(),
+                             retry_policy_};
 }
 
 void MainWindow::clear_rows() {

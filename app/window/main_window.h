@@ -4,11 +4,11 @@
 // the track list, placed at fixed pixel positions; and the workers' slots.
 
 #include <QLabel>
-#include <QMenu>
-#include <QUrl>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -18,9 +18,9 @@
 #include "app/core/call_queue.h"
 #include "app/core/carried_track_window.h"
 #include "app/core/site_addresses.h"
-#include "app/window/track_list_model.h"
 #include "app/core/track_window.h"
 #include "app/core/worker_slots.h"
+#include "app/window/track_list_model.h"
 
 namespace vx {
 
@@ -47,6 +47,9 @@ class MainWindow final : public QWidget, private TrackWindow {
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
         open_url_ = std::move(open_url);
     }
+
+    // How failed downloads are tried again from the next Download all on.
+    void set_retry_policy(RetryPolicy policy) { retry_policy_ = std::move(policy); }
 
     // Sizes the window so that its frame, once it has one, measures the outer size.
     void fit_outer_size();
@@ -84,6 +87,7 @@ class MainWindow final : public QWidget, private TrackWindow {
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
     std::function<void(const QUrl&)> open_url_;
+    RetryPolicy retry_policy_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.

@@ -38,8 +38,7 @@ QString mp3_addresses_of(const TrackListModel& model, const std::vector<int>& ro
     return lines.join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
-                                            QWidget* parent) {
+std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
     const TransferSettings current = read_transfer_settings();
     add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey,
@@ -49,7 +48,8 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
-    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(context.download_folder.string()));
+    const QUrl folder =
+        QUrl::fromLocalFile(QString::fromStdString(context.download_folder.string()));
     QObject::connect(open_folder, &QAction::triggered, menu.get(),
                      [open = context.open_url, folder] {
                          if (open) {

@@ -1,8 +1,17 @@
-#include <QApplication>
-#include <chrono>
-#include <string>
+#include <gmock/gmock.h>
 
+#include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/download_status.h"
 #include "tests/support/app_fixture.h"
+#include "text/codepage.h"
 
 namespace vx::testing_support {
 namespace {
@@ -16,6 +25,19 @@ class DownloadTest : public AppTest {
         DemoSiteOptions options;
         options.tracks_per_page = 8;
         start(options);
+        // Retries wait for nothing here, unless a test holds them until Stop.
+        RetryPolicy policy;
+        policy.wait = [this](std::chrono::milliseconds span, const TransferControl* control) {
+            {
+                std::lock_guard lock(waits_mutex);
+                retry_waits.push_back(span);
+            }
+            while (hold_retries && !control->stopped()) {
+                std::this_thread::sleep_for(5ms);
+            }
+            return !control->stopped();
+        };
+        window->set_retry_policy(policy);
     }
 
     const DemoTrack& track(int index) const {
@@ -33,13 +55,22 @@ class DownloadTest : public AppTest {
         tracks().set_cell(row, kStatusColumn, status);
     }
 
+    std::mutex waits_mutex;
+    std::vector<std::chrono::milliseconds> retry_waits;
+    std::atomic<bool> hold_retries{false};
+
+    std::size_t waits_seen() {
+        std::lock_guard lock(waits_mutex);
+        return retry_waits.size();
+    }
+
     void download_all() {
         click(kDownloadAllButton);
         ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     }
 };
 
-TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedAndRetried) {
+TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTakenAgain) {
     const std::string long_name(300, 'L');
     write_file("kept.mp3", "old");
     site->set_fault(target_of(5), Fault::not_found);
@@ -56,21 +87,41 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedAndRetried) {
     add_row("unresolved", "");
     add_row("done before", address_of(7), kStatusDone);
     add_row("other", address_of(7), "x");
+    add_row("no identifier", site->addresses().media_base + ".mp3");
     download_all();
 
-    const char* statuses[] = {
-        kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone, kStatusDone, kStatusFailed,
-        kStatusFailed, kStatusFailed, kStatusFailed, kStatusDone, "x"};
-    for (int row = 0; row < 11; ++row) {
+    const char* statuses[] = {kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone,
+                              kStatusDone,   kStatusFailed, kStatusFailed, kStatusFailed,
+                              kStatusFailed, kStatusDone,   "x",           kStatusFailed};
+    for (int row = 0; row < 12; ++row) {
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(statuses[row])) << row;
     }
+    // Why, in the failed cells' tooltips: a permanent failure is not tried
+    // again, a transient one three times more.
+    const struct {
+        int row;
+        const char* says;  // UTF-8
+    } reasons[] = {
+        {1, "曲名无法用作文件名"}, {5, "HTTP 404"},     {6, "无法连接到服务器（已重试 3 次）"},
+        {7, "传输中断"},           {8, "没有试听地址"}, {11, "没有试听地址"},
+    };
+    for (const auto& reason : reasons) {
+        EXPECT_THAT(cp936_to_utf8(window->track_list_model().cell_tip(reason.row, kStatusColumn)),
+                    ::testing::HasSubstr(reason.says))
+            << reason.row;
+    }
+    EXPECT_EQ(waits_seen(), 6u);  // refused and cut, three each
+    EXPECT_TRUE(window->track_list_model().cell_tip(0, kStatusColumn).empty());
+
     const std::string shortened = std::string(251, 'L') + ".mp3";
-    EXPECT_EQ(files(), (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3", "kept.mp3"}));
+    EXPECT_EQ(track_files(),
+              (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3", "kept.mp3"}));
     EXPECT_EQ(file_content("a_b_c.mp3"), track(0).mp3);
     EXPECT_EQ(file_content(shortened), track(2).mp3);
     EXPECT_EQ(file_content("dup.mp3"), track(4).mp3);  // the later row wins
     EXPECT_EQ(file_content("kept.mp3"), "old");        // a failure keeps what was there
-    EXPECT_EQ(requests_to("media").size(), 6u);
+    // One request for each fetched row, and four for the cut one.
+    EXPECT_EQ(requests_to("media").size(), 9u);
 
     // The next Download all takes the failed rows again, and only those.
     site->set_fault(target_of(5), Fault::none);
@@ -79,12 +130,53 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedAndRetried) {
     download_all();
     EXPECT_EQ(tracks().cell(5, kStatusColumn), Text(kStatusDone));
     EXPECT_EQ(tracks().cell(7, kStatusColumn), Text(kStatusDone));
-    for (const int row : {1, 6, 8}) {
+    EXPECT_TRUE(window->track_list_model().cell_tip(7, kStatusColumn).empty());
+    for (const int row : {1, 6, 8, 11}) {
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusFailed)) << row;
     }
     EXPECT_EQ(file_content("kept.mp3"), track(5).mp3);
     EXPECT_EQ(file_content("cut.mp3"), track(6).mp3);
     EXPECT_EQ(requests_to("media").size(), 2u);
+    // Nothing is left beside the tracks once they are whole.
+    EXPECT_EQ(files(), track_files());
+}
+
+TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
+    site->set_fault(target_of(0), Fault::cut_off);
+    hold_retries = true;
+    add_row("cut", address_of(0));
+    click(kDownloadAllButton);
+    const auto download = worker_slots().worker_thread();
+    // Half the body arrived, then the cut: the row shows how far it got while
+    // the retry waits.
+    ASSERT_TRUE(wait_for([&] { return waits_seen() > 0; }));
+    keep_running(60ms);
+    const std::string shown = cp936_to_utf8(tracks().cell(0, kStatusColumn));
+    EXPECT_TRUE(shown == "下载中 49%" || shown == "下载中 50%") << shown;
+
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(download, 2s));
+    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusReady));
+    EXPECT_TRUE(track_files().empty());
+    EXPECT_FALSE(files().empty());  // the part file keeps what arrived
+}
+
+TEST(DownloadProgressText, PercentWhenTheSizeIsKnownMegabytesWhenNot) {
+    const struct {
+        std::uint64_t received;
+        std::optional<std::uint64_t> total;
+        const char* text;  // UTF-8
+    } cases[] = {
+        {0, 100, "下载中 0%"},
+        {37, 100, "下载中 37%"},
+        {100, 100, "下载中 100%"},
+        {5, 0, "下载中 0.0 MB"},
+        {1258291, std::nullopt, "下载中 1.2 MB"},
+        {(3ull << 30) + 1, 4ull << 30, "下载中 75%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp936_to_utf8(download_progress_text(c.received, c.total)), c.text);
+    }
 }
 
 TEST_F(DownloadTest, ClosingDuringADownloadLeavesNoPartialFile) {
@@ -97,7 +189,7 @@ TEST_F(DownloadTest, ClosingDuringADownloadLeavesNoPartialFile) {
 
     window->close();
     EXPECT_TRUE(download->finished());
-    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(track_files().empty());
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ TEST_F(LanesTest, AResolveRunOnFourLanesResolvesEveryRowOnce) {
     search_and_resolve(site->list_page_address(1));
     ASSERT_EQ(tracks().row_count(), static_cast<int>(list().size()));
     for (int row = 0; row < tracks().row_count(); ++row) {
-        EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
-                  site->addresses().media_base + list()[static_cast<std::size_t>(row)].media_id +
-                      ".mp3")
+        EXPECT_EQ(
+            tracks().cell(row, kMp3AddressColumn),
+            site->addresses().media_base + list()[static_cast<std::size_t>(row)].media_id + ".mp3")
             << row;
     }
     EXPECT_EQ(requests_to("catalogue").size(), list().size() + 1);

@@ -15,9 +15,9 @@ TEST(ParallelCount, OnlyAWholeNumberFromOneToEightCounts) {
         std::optional<std::string_view> value;
         int count;
     } cases[] = {
-        {std::nullopt, 1}, {"1", 1},   {"3", 3},   {"8", 8},    {" 5 ", 5}, {"0", 1},
-        {"9", 1},          {"-2", 1},  {"", 1},    {"abc", 1},  {"3x", 1},  {"2.5", 1},
-        {"+4", 1},         {"08", 8},  {"99999999999999999999", 1},
+        {std::nullopt, 1}, {"1", 1},   {"3", 3},  {"8", 8},  {" 5 ", 5},
+        {"0", 1},          {"9", 1},   {"-2", 1}, {"", 1},   {"abc", 1},
+        {"3x", 1},         {"2.5", 1}, {"+4", 1}, {"08", 8}, {"99999999999999999999", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parallel_count(c.value), c.count) << (c.value ? *c.value : "(absent)");
