@@ -8,12 +8,17 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "demo/author_pages.h"
+#include "demo/byte_range.h"
+#include "demo/fresh_connections.h"
 #include "demo/list_page.h"
+#include "demo/media_validators.h"
+#include "demo/paced_body.h"
 #include "demo/silent_mp3.h"
 #include "demo/track_catalogue.h"
 #include "demo/track_page.h"
@@ -27,8 +32,9 @@ constexpr std::array<const char*, kSiteCount> kSiteNames = {"catalogue", "media"
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHtml = "text/html";
 constexpr const char* kMpeg = "audio/mpeg";
-constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::string_view kUpdateNoticeTarget = "/?post=5";
+// As many as the server library would start on its own.
+constexpr std::size_t kServerThreads = 8;
 
 // A paused client stops reading; give it time before the server gives up on
 // the connection. Idle and silent connections are dropped soon, so that
@@ -36,32 +42,22 @@ constexpr std::string_view kUpdateNoticeTarget = "/?post=5";
 constexpr time_t kWriteTimeoutSeconds = 10;
 constexpr time_t kReadTimeoutSeconds = 1;
 constexpr time_t kKeepAliveSeconds = 1;
+// A far site keeps connections for many requests, as a real one would.
+constexpr std::size_t kFarKeepAliveRequests = 1000;
 
 Bytes not_found_page() {
     return "<html>\r\n<head><title>404 Not Found</title></head>\r\n"
            "<body><h1>404 Not Found</h1></body>\r\n</html>\r\n";
 }
 
-// What one response carries: a body held in memory, or an MP3 file produced
-// as it is sent.
+// A page held in memory and its status.
 struct Reply {
     int status = 200;
-    const char* content_type = kHtml;
     std::shared_ptr<const Bytes> body;
-    std::optional<SilentMp3> mp3;
-
-    std::size_t size() const { return mp3 ? mp3->size() : body->size(); }
-    void append_range(std::size_t offset, std::size_t count, Bytes& out) const {
-        if (mp3) {
-            mp3->append_range(offset, count, out);
-        } else if (offset < body->size()) {
-            out.append(*body, offset, count);
-        }
-    }
 };
 
 Reply html(int status, Bytes body) {
-    return Reply{status, kHtml, std::make_shared<const Bytes>(std::move(body)), std::nullopt};
+    return Reply{status, std::make_shared<const Bytes>(std::move(body))};
 }
 
 struct TrackRef {
@@ -80,12 +76,17 @@ struct DemoSite::Impl {
     void build_catalogue();
     void start(Site site);
     void handle(Site site, const httplib::Request& request, httplib::Response& response);
-    Reply find(Site site, const httplib::Request& request) const;
-    void send(Reply reply, bool cut_off, httplib::Response& response);
+    // Records the request and tells whether its body is to be cut.
+    bool record(Site site, const httplib::Request& request, Fault fault);
+    Reply find_page(Site site, const httplib::Request& request) const;
+    void send_page(const Reply& reply, bool cut, httplib::Response& response);
+    // False when the path names no file.
+    bool send_media(const httplib::Request& request, bool cut, httplib::Response& response);
+    BodyHooks body_hooks(bool count_media);
     // False when the site began to shut down during the pause.
     bool pause(std::chrono::milliseconds delay);
+    bool pause_until(std::chrono::steady_clock::time_point until);
     void wait_for_shutdown();
-    bool stopping() const;
 
     const DemoSiteOptions options;
     std::array<std::vector<DemoTrack>, kLastListKind> tracks;
@@ -98,8 +99,11 @@ struct DemoSite::Impl {
     bool shutting_down = false;
     std::map<std::string, std::shared_ptr<const Bytes>> pages;
     std::map<std::string, Fault> faults;
+    std::set<std::string> cut_already;  // site name, a space, then the target or path
     std::chrono::milliseconds delay{0};
     std::vector<RecordedRequest> recorded;
+    std::atomic<std::uint64_t> media_bytes{0};
+    std::array<FreshConnections, kSiteCount> fresh;
 
     std::array<httplib::Server, kSiteCount> servers;
     std::array<int, kSiteCount> ports{};
@@ -156,6 +160,13 @@ void DemoSite::Impl::start(Site site) {
     server.set_keep_alive_timeout(kKeepAliveSeconds);
     server.set_read_timeout(kReadTimeoutSeconds);
     server.set_write_timeout(kWriteTimeoutSeconds);
+    if (options.round_trip.count() > 0 || options.media_pace > 0) {
+        server.set_keep_alive_max_count(kFarKeepAliveRequests);
+    }
+    // The server deletes the pool when it stops listening.
+    server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
+        return std::make_unique<MarkingThreadPool>(kServerThreads, fresh[site]).release();
+    };
     const httplib::Server::Handler handler = [this, site](const httplib::Request& request,
                                                           httplib::Response& response) {
         handle(site, request, response);
@@ -183,14 +194,13 @@ void DemoSite::Impl::start(Site site) {
     }
 }
 
-bool DemoSite::Impl::stopping() const {
-    const std::lock_guard lock(mutex);
-    return shutting_down;
+bool DemoSite::Impl::pause(std::chrono::milliseconds pause_for) {
+    return pause_until(std::chrono::steady_clock::now() + pause_for);
 }
 
-bool DemoSite::Impl::pause(std::chrono::milliseconds pause_for) {
+bool DemoSite::Impl::pause_until(std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, pause_for, [this] { return shutting_down; });
+    return !wake.wait_until(lock, until, [this] { return shutting_down; });
 }
 
 void DemoSite::Impl::wait_for_shutdown() {
@@ -198,19 +208,40 @@ void DemoSite::Impl::wait_for_shutdown() {
     wake.wait(lock, [this] { return shutting_down; });
 }
 
+bool DemoSite::Impl::record(Site site, const httplib::Request& request, Fault fault) {
+    const std::lock_guard lock(mutex);
+    recorded.push_back(RecordedRequest{kSiteNames[site], request.method, request.target,
+                                       std::chrono::steady_clock::now(),
+                                       request.get_header_value("Range")});
+    const auto first_time = [&](const std::string& key) {
+        return cut_already.insert(std::string(kSiteNames[site]) + " " + key).second;
+    };
+    switch (fault) {
+        case Fault::cut_off:
+            return true;
+        case Fault::cut_once:
+            return first_time(request.target);
+        default:
+            break;
+    }
+    return site == kMedia && options.cut_media_once && by_media_target.contains(request.path) &&
+           first_time(request.path);
+}
+
 void DemoSite::Impl::handle(Site site, const httplib::Request& request,
                             httplib::Response& response) {
+    const bool new_connection = fresh[site].take_for_current_thread();
     Fault fault = Fault::none;
     std::chrono::milliseconds pause_for{0};
     {
         const std::lock_guard lock(mutex);
-        recorded.push_back(RecordedRequest{kSiteNames[site], request.method, request.target,
-                                           std::chrono::steady_clock::now()});
         pause_for = delay;
         if (const auto it = faults.find(request.target); it != faults.end()) {
             fault = it->second;
         }
     }
+    const bool cut = record(site, request, fault);
+    pause_for += options.round_trip * (new_connection ? 2 : 1);
     if (pause_for.count() > 0) {
         pause(pause_for);
     }
@@ -222,16 +253,20 @@ void DemoSite::Impl::handle(Site site, const httplib::Request& request,
                 1, kHtml, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         case Fault::not_found:
-            send(html(404, not_found_page()), false, response);
+            send_page(html(404, not_found_page()), false, response);
             return;
         case Fault::cut_off:
+        case Fault::cut_once:
         case Fault::none:
-            send(find(site, request), fault == Fault::cut_off, response);
+            if (site == kMedia && send_media(request, cut, response)) {
+                return;
+            }
+            send_page(find_page(site, request), cut, response);
             return;
     }
 }
 
-Reply DemoSite::Impl::find(Site site, const httplib::Request& request) const {
+Reply DemoSite::Impl::find_page(Site site, const httplib::Request& request) const {
     switch (site) {
         case kCatalogue: {
             {
@@ -241,7 +276,7 @@ Reply DemoSite::Impl::find(Site site, const httplib::Request& request) const {
                     it = pages.find(request.path);
                 }
                 if (it != pages.end()) {
-                    return Reply{200, kHtml, it->second, std::nullopt};
+                    return Reply{200, it->second};
                 }
             }
             if (const auto it = by_link.find(request.path); it != by_link.end()) {
@@ -251,16 +286,6 @@ Reply DemoSite::Impl::find(Site site, const httplib::Request& request) const {
             }
             break;
         }
-        case kMedia:
-            if (const auto it = by_media_target.find(request.path); it != by_media_target.end()) {
-                const DemoTrack& track = tracks[it->second.kind_index][it->second.row];
-                if (options.mp3_size == 0) {
-                    return Reply{200, kMpeg, std::make_shared<const Bytes>(track.mp3),
-                                 std::nullopt};
-                }
-                return Reply{200, kMpeg, nullptr, SilentMp3(track.name.view(), options.mp3_size)};
-            }
-            break;
         case kAuthor:
             if (request.target == kUpdateNoticeTarget) {
                 return html(200, update_notice_page(options.published_version.view()));
@@ -269,33 +294,96 @@ Reply DemoSite::Impl::find(Site site, const httplib::Request& request) const {
                 return html(200, author_home_page());
             }
             break;
+        case kMedia:
         case kSiteCount:
             break;
     }
     return html(404, not_found_page());
 }
 
-void DemoSite::Impl::send(Reply reply, bool cut_off, httplib::Response& response) {
+BodyHooks DemoSite::Impl::body_hooks(bool count_media) {
+    BodyHooks hooks;
+    hooks.wait_until = [this](std::chrono::steady_clock::time_point until) {
+        return pause_until(until);
+    };
+    if (count_media) {
+        hooks.count_sent = [this](std::size_t bytes) { media_bytes += bytes; };
+    }
+    return hooks;
+}
+
+void DemoSite::Impl::send_page(const Reply& reply, bool cut, httplib::Response& response) {
     response.status = reply.status;
-    if (!reply.mp3 && (!cut_off || reply.body->empty())) {
-        response.set_content(*reply.body, reply.content_type);
+    if (!cut || reply.body->empty()) {
+        response.set_content(*reply.body, kHtml);
         return;
     }
-    const std::size_t total = reply.size();
-    const std::size_t limit = cut_off ? total / 2 : total;
-    const char* const content_type = reply.content_type;
-    auto source = std::make_shared<const Reply>(std::move(reply));
-    response.set_content_provider(
-        total, content_type,
-        [this, source, limit](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            // Returning false closes the connection with the body unfinished.
-            if (offset >= limit || stopping()) {
-                return false;
+    const std::size_t size = reply.body->size();
+    const BodyPlan plan{0, size, size / 2, 0};
+    const BodySource source = [body = reply.body](std::size_t offset, std::size_t count,
+                                                  Bytes& out) {
+        if (offset < body->size()) {
+            out.append(*body, offset, count);
+        }
+    };
+    response.set_content_provider(size, kHtml, paced_body(plan, source, body_hooks(false)));
+}
+
+bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
+                                httplib::Response& response) {
+    const auto found = by_media_target.find(request.path);
+    if (found == by_media_target.end()) {
+        return false;
+    }
+    const DemoTrack& track = tracks[found->second.kind_index][found->second.row];
+    const std::size_t size = track.mp3_length;
+    const std::string etag = media_etag(request.path, track.name.view(), size);
+    response.set_header("ETag", etag);
+    response.set_header("Last-Modified", std::string(kMediaLastModified));
+    response.set_header("Accept-Ranges", "bytes");
+
+    const RangeChoice choice =
+        choose_range({request.get_header_value("Range"), request.get_header_value("If-Range")},
+                     {etag, kMediaLastModified}, size);
+    // The server library would cut the body to the request's range by itself,
+    // whatever the status and whatever If-Range says; the range is answered
+    // here instead. The request object is the library's own, not a constant.
+    const_cast<httplib::Request&>(request).ranges.clear();
+
+    const std::string total = std::to_string(size);
+    if (choice.kind == RangeChoice::Kind::unsatisfiable) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + total);
+        response.set_content("", kHtml);
+        return true;
+    }
+    BodyPlan plan{0, size, size, options.media_pace};
+    response.status = 200;
+    if (choice.kind == RangeChoice::Kind::part) {
+        plan.first = choice.first;
+        plan.length = choice.length;
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(choice.first) + "-" +
+                                                 std::to_string(choice.first + choice.length - 1) +
+                                                 "/" + total);
+    }
+    plan.send_limit = cut ? plan.length / 2 : plan.length;
+
+    BodySource source;
+    if (options.mp3_size == 0) {
+        source = [&track](std::size_t offset, std::size_t count, Bytes& out) {
+            if (offset < track.mp3.size()) {
+                out.append(track.mp3, offset, count);
             }
-            Bytes chunk;
-            source->append_range(offset, std::min(kChunkSize, limit - offset), chunk);
-            return sink.write(chunk.data(), chunk.size());
-        });
+        };
+    } else {
+        source = [file = std::make_shared<const SilentMp3>(track.name.view(), options.mp3_size)](
+                     std::size_t offset, std::size_t count, Bytes& out) {
+            file->append_range(offset, count, out);
+        };
+    }
+    response.set_content_provider(plan.length, kMpeg, paced_body(plan, source, body_hooks(true)));
+    return true;
 }
 
 DemoSite::DemoSite(DemoSiteOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -364,6 +452,14 @@ std::vector<RecordedRequest> DemoSite::requests() const {
 void DemoSite::clear_requests() {
     const std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();
+}
+
+std::uint64_t DemoSite::media_bytes_sent() const {
+    return impl_->media_bytes.load();
+}
+
+std::size_t DemoSite::media_connections() const {
+    return impl_->fresh[kMedia].connections_taken_up();
 }
 
 }  // namespace vx

@@ -2,10 +2,13 @@
 
 // A small catalogue site on loopback: list pages of all five kinds, track
 // pages with the media script line, a media server with small MP3 files and an
-// update-notice page. The demo program and the tests use it alike.
+// update-notice page. The demo program, the tests and the benchmarks use it
+// alike. It can also play a far network: a round trip before every answer and
+// a paced media server whose bodies may be cut once.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +33,17 @@ struct DemoTrack {
 
 struct DemoSiteOptions {
     int tracks_per_page = 36;          // tracks on each list page
-    std::size_t mp3_size = 0;          // 0: a small file; otherwise about this many bytes
+    std::size_t mp3_size = 0;          // 0: a small file; otherwise exactly this many bytes
     Text published_version = "1.0.1";  // what the update-notice page publishes
+
+    // A far network. Every answer waits one round trip before it goes out, and
+    // one more on a new connection, for its setup.
+    std::chrono::milliseconds round_trip{0};
+    // Media bodies go out at this many bytes per second on each connection,
+    // in small slices; 0 sends them as fast as the client takes them.
+    std::size_t media_pace = 0;
+    // Every media body is cut halfway on the first request for its path only.
+    bool cut_media_once = false;
 };
 
 // One request as the server received it.
@@ -40,6 +52,7 @@ struct RecordedRequest {
     std::string method;
     std::string target;  // path and query as sent
     std::chrono::steady_clock::time_point at;
+    std::string range;  // the Range header as sent; empty when none
 };
 
 enum class Fault {
@@ -47,6 +60,7 @@ enum class Fault {
     not_found,  // answer 404 with a small error page
     cut_off,    // announce the whole length, send half, close
     hang,       // accept and send nothing until the site shuts down
+    cut_once,   // cut_off for the first request only; later ones are served whole
 };
 
 class DemoSite {
@@ -80,6 +94,12 @@ class DemoSite {
 
     std::vector<RecordedRequest> requests() const;
     void clear_requests();
+
+    // Body bytes the media server has handed to its connections since start,
+    // cut and ranged answers counted as far as they went.
+    std::uint64_t media_bytes_sent() const;
+    // Connections the media server has taken up since start.
+    std::size_t media_connections() const;
 
   private:
     struct Impl;

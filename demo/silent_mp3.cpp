@@ -67,7 +67,8 @@ void put_be32(std::string& out, std::size_t value, int bits_per_byte) {
     }
 }
 
-Bytes id3_title_tag(std::string_view title) {
+// `padding` zero bytes close the tag, as ID3 allows, to make a file an exact size.
+Bytes id3_title_tag(std::string_view title, std::size_t padding) {
     Bytes frame_text;
     frame_text += '\x01';  // UTF-16 with a byte order mark
     frame_text += "\xFF\xFE";
@@ -81,22 +82,24 @@ Bytes id3_title_tag(std::string_view title) {
     Bytes tag = "ID3";
     tag += '\x03';  // version 2.3.0
     tag += '\0';
-    tag += '\0';                      // no flags
-    put_be32(tag, frames.size(), 7);  // sync-safe size
+    tag += '\0';                                // no flags
+    put_be32(tag, frames.size() + padding, 7);  // sync-safe size
     tag += frames;
+    tag.append(padding, '\0');
     return tag;
 }
 
 }  // namespace
 
-SilentMp3::SilentMp3(std::string_view title, std::size_t approximate_size)
-    : tag_(id3_title_tag(title)) {
-    if (approximate_size == 0) {
+SilentMp3::SilentMp3(std::string_view title, std::size_t size) : tag_(id3_title_tag(title, 0)) {
+    if (size == 0) {
         frames_ = kSmallFrameCount;
-    } else {
-        const std::size_t room =
-            approximate_size > tag_.size() ? approximate_size - tag_.size() : 0;
-        frames_ = std::max<std::size_t>(1, (room + kFrameSize / 2) / kFrameSize);
+        return;
+    }
+    const std::size_t room = size > tag_.size() ? size - tag_.size() : 0;
+    frames_ = std::max<std::size_t>(1, room / kFrameSize);
+    if (room > frames_ * kFrameSize) {
+        tag_ = id3_title_tag(title, room - frames_ * kFrameSize);
     }
 }
 

@@ -18,9 +18,10 @@ class SilentMp3 {
     static constexpr std::size_t kFrameSize = 417;
     static constexpr std::size_t kSmallFrameCount = 2;
 
-    // `title` is code page 936 text. `approximate_size` 0 gives a small file;
-    // otherwise the file is that size rounded to whole frames (at least one).
-    SilentMp3(std::string_view title, std::size_t approximate_size);
+    // `title` is code page 936 text. `size` 0 gives a small file; otherwise
+    // the file is exactly that size: whole frames, and what is left over as
+    // padding inside the tag. A size below the tag and one frame gives one frame.
+    SilentMp3(std::string_view title, std::size_t size);
 
     std::size_t size() const noexcept { return tag_.size() + frames_ * kFrameSize; }
     // Appends bytes [offset, offset + count) of the file to `out`, cut at its end.

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(EachServer, Faults,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultsLarge, CutOffStreamedFileSendsHalf) {
-    DemoSite site(DemoSiteOptions{2, 300 * 1024, "1.0.1"});
+    DemoSite site(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = 300 * 1024});
     const DemoTrack& track = site.tracks(1).front();
     const std::string target = "/" + track.media_id.str() + ".mp3";
     site.set_fault(target, Fault::cut_off);

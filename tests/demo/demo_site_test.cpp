@@ -55,12 +55,12 @@ TEST(TrackPages, MediaIdsAndFilesDifferFromTrackToTrack) {
     }
 }
 
-TEST(MediaServer, LargeFilesAreStreamedAtAboutTheAskedSize) {
+TEST(MediaServer, LargeFilesAreStreamedAtTheAskedSize) {
     constexpr std::size_t kSize = 1024 * 1024;
-    const DemoSite site(DemoSiteOptions{3, kSize, "1.0.1"});
+    const DemoSite site(DemoSiteOptions{.tracks_per_page = 3, .mp3_size = kSize});
     const DemoTrack& track = site.tracks(5).at(1);
     EXPECT_TRUE(track.mp3.empty());
-    EXPECT_NEAR(static_cast<double>(track.mp3_length), static_cast<double>(kSize), 417.0);
+    EXPECT_EQ(track.mp3_length, kSize);
 
     const auto mp3 = http_get((site.addresses().media_base + track.media_id + ".mp3").view());
     ASSERT_TRUE(mp3.has_value());
@@ -75,7 +75,7 @@ TEST(AuthorSite, UpdateNoticePublishesTheConfiguredVersion) {
         "<strong><span style=\"color:#E53333;\">\xC8\xED\xBC\xFE\xB0\xE6\xB1\xBE\xBA\xC5\xA3\xBA";
     const std::string end = "</span></strong> ";
     for (const char* version : {"1.0.1", "2.0.0 beta"}) {
-        const DemoSite site(DemoSiteOptions{1, 0, version});
+        const DemoSite site(DemoSiteOptions{.tracks_per_page = 1, .published_version = version});
         const auto notice = http_get(update_notice_address(site.addresses()).view());
         ASSERT_TRUE(notice.has_value());
         EXPECT_EQ(notice->status, 200);

@@ -31,7 +31,8 @@ class Socket {
 
 }  // namespace
 
-std::optional<RawResponse> http_get(std::string_view address, int timeout_ms) {
+std::optional<RawResponse> http_get(std::string_view address, int timeout_ms,
+                                    std::string_view header_lines) {
     constexpr std::string_view kScheme = "http://127.0.0.1:";
     if (address.substr(0, kScheme.size()) != kScheme) {
         return std::nullopt;
@@ -53,8 +54,9 @@ std::optional<RawResponse> http_get(std::string_view address, int timeout_ms) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         return std::nullopt;
     }
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + target +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                std::string(header_lines) + "\r\n";
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request.size())) {
         return std::nullopt;

@@ -19,6 +19,8 @@ struct RawResponse {
 
 // `address` is "http://127.0.0.1:<port>" followed by the target. Empty when
 // nothing could be sent or nothing came back. `timeout_ms` bounds each read.
-std::optional<RawResponse> http_get(std::string_view address, int timeout_ms = 5000);
+// `header_lines` go into the request as they are, each ending in CR LF.
+std::optional<RawResponse> http_get(std::string_view address, int timeout_ms = 5000,
+                                    std::string_view header_lines = {});
 
 }  // namespace vx::test

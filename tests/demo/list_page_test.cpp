@@ -78,7 +78,7 @@ TEST(ListIndex, IsTheAddressBoxDefault) {
 }
 
 TEST(ListPagesSize, TracksPerPageOptionFillsOnePageWithThousands) {
-    const DemoSite site(DemoSiteOptions{5000, 0, "1.0.1"});
+    const DemoSite site(DemoSiteOptions{.tracks_per_page = 5000});
     const auto response = http_get(site.list_page_address(5).view());
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(test::read_list_page(response->body, 5).size(), 5000u);

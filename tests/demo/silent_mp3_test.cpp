@@ -20,7 +20,9 @@ std::size_t tag_size(const Bytes& file) {
 }
 
 TEST(SilentMp3, TagCarriesTheTitleThenWholeSilentFrames) {
-    for (const std::size_t asked : {std::size_t{0}, std::size_t{5000}, std::size_t{1024 * 1024}}) {
+    // Sizes with and without a remainder after whole frames, and one too small for a frame.
+    for (const std::size_t asked : {std::size_t{0}, std::size_t{5000}, std::size_t{1024 * 1024},
+                                    std::size_t{2 * 1024 * 1024}, std::size_t{100}}) {
         const SilentMp3 mp3(kTitle, asked);
         const Bytes file = mp3.bytes();
         ASSERT_EQ(file.size(), mp3.size());
@@ -41,9 +43,10 @@ TEST(SilentMp3, TagCarriesTheTitleThenWholeSilentFrames) {
             const std::size_t nonzero = file.find_first_not_of('\0', at + 4);
             ASSERT_EQ(nonzero == std::string::npos ? file.size() : nonzero, next) << at;
         }
-        if (asked > 0) {
-            EXPECT_NEAR(static_cast<double>(file.size()), static_cast<double>(asked),
-                        SilentMp3::kFrameSize);
+        if (asked >= tag + SilentMp3::kFrameSize) {
+            EXPECT_EQ(file.size(), asked);
+        } else if (asked > 0) {
+            EXPECT_EQ(file.size(), tag + SilentMp3::kFrameSize);
         }
     }
 }

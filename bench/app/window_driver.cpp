@@ -1,0 +1,113 @@
+#include "bench/app/window_driver.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/core/track_window.h"
+#include "app/window/control_names.h"
+#include "text/codepage.h"
+
+namespace vx::bench {
+namespace {
+
+using namespace vx::control_names;
+using Clock = std::chrono::steady_clock;
+
+// How often the loop wakes to look at the list when nothing else happens.
+constexpr int kLookIntervalMs = 5;
+
+bool ended(const std::shared_ptr<Worker>& worker) {
+    return worker != nullptr && worker->finished();
+}
+
+}  // namespace
+
+WindowDriver::WindowDriver(const DemoSite& site, const std::filesystem::path& program_dir)
+    : site_(site), window_(site.addresses(), program_dir) {
+    window_.show();
+}
+
+WindowDriver::~WindowDriver() {
+    window_.shut_down_workers(std::chrono::seconds(5));
+}
+
+void WindowDriver::search(int kind) {
+    window_.findChild<QLineEdit*>(QString::fromUtf8(kAddressBox))
+        ->setText(QString::fromStdString(cp936_to_utf8(site_.list_page_address(kind))));
+    window_.findChild<QPushButton*>(QString::fromUtf8(kSearchButton))->click();
+}
+
+bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
+    const TrackListModel& model = window_.track_list_model();
+    return run_until(
+        [&] {
+            if (model.stored_rows() != rows) {
+                return false;
+            }
+            for (int row = rows - 1; row >= 0; --row) {
+                if (model.cell(row, kMp3AddressColumn).empty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        limit);
+}
+
+bool WindowDriver::download_all(std::chrono::seconds limit) {
+    window_.findChild<QPushButton*>(QString::fromUtf8(kDownloadAllButton))->click();
+    const std::shared_ptr<Worker> download = window_.worker_slots().worker_thread();
+    const TrackListModel& model = window_.track_list_model();
+    const Text done(kStatusDone);
+    const Text failed(kStatusFailed);
+    return run_until(
+        [&] {
+            if (ended(download)) {
+                return true;
+            }
+            for (int row = 0; row < model.stored_rows(); ++row) {
+                const Text status = model.cell(row, kStatusColumn);
+                if (status != done && status != failed) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        limit);
+}
+
+int WindowDriver::row_count() const {
+    return window_.track_list_model().stored_rows();
+}
+
+Text WindowDriver::cell(int row, int column) const {
+    return window_.track_list_model().cell(row, column);
+}
+
+int WindowDriver::rows_done() const {
+    const Text done(kStatusDone);
+    int count = 0;
+    for (int row = 0; row < row_count(); ++row) {
+        count += cell(row, kStatusColumn) == done ? 1 : 0;
+    }
+    return count;
+}
+
+bool WindowDriver::run_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    // A timer wakes the loop, so that it waits for events instead of spinning.
+    QTimer look;
+    look.setInterval(kLookIntervalMs);
+    look.start();
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+}  // namespace vx::bench

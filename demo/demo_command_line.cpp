@@ -1,0 +1,142 @@
+#include "demo/demo_command_line.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+namespace vx {
+namespace {
+
+constexpr std::uint64_t kMaxRoundTripMs = 60'000;
+constexpr std::uint64_t kMaxPaceKib = 10'000'000;
+constexpr std::uint64_t kMaxMediaSize = std::uint64_t{4} << 30;
+constexpr std::uint64_t kMaxTracks = 100'000;
+
+std::optional<std::uint64_t> whole_number(std::string_view digits) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Digits with an optional K, M or G (binary multiples), as download tools write sizes.
+std::optional<std::uint64_t> byte_size(std::string_view text) {
+    std::uint64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K':
+            case 'k':
+                unit = std::uint64_t{1} << 10;
+                break;
+            case 'M':
+            case 'm':
+                unit = std::uint64_t{1} << 20;
+                break;
+            case 'G':
+            case 'g':
+                unit = std::uint64_t{1} << 30;
+                break;
+            default:
+                break;
+        }
+        if (unit > 1) {
+            text.remove_suffix(1);
+        }
+    }
+    const auto count = whole_number(text);
+    if (!count || *count > kMaxMediaSize / unit) {
+        return std::nullopt;
+    }
+    return *count * unit;
+}
+
+std::optional<std::uint64_t> bounded(std::string_view text, std::uint64_t most) {
+    const auto value = whole_number(text);
+    if (!value || *value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string_view demo_usage() {
+    return "usage: vellumix-demo [--rtt-ms N] [--pace-kbps N] [--media-size SIZE] [--cut-once]\n"
+           "                     [--tracks N] [Qt options]\n"
+           "Starts the demo catalogue site on 127.0.0.1 and the program's window on it.\n"
+           "  --rtt-ms N          wait N ms before each answer, twice that on a new connection\n"
+           "  --pace-kbps N       send media bodies at N KiB/s on each connection\n"
+           "  --media-size SIZE   media files of exactly SIZE bytes (suffix K, M or G)\n"
+           "  --cut-once          cut each media body halfway on its first request\n"
+           "  --tracks N          tracks on each list page (default 36)\n";
+}
+
+DemoCommandLine parse_demo_command_line(std::span<const std::string_view> arguments) {
+    DemoCommandLine line;
+    if (!arguments.empty()) {
+        line.qt_arguments.emplace_back(arguments.front());
+    }
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::string_view name = arguments[i];
+        std::optional<std::string_view> value;
+        if (name.starts_with("--")) {
+            if (const auto equals = name.find('='); equals != std::string_view::npos) {
+                value = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+        }
+        const auto take_value = [&]() -> std::optional<std::string_view> {
+            if (value) {
+                return value;
+            }
+            if (i + 1 < arguments.size()) {
+                return arguments[++i];
+            }
+            return std::nullopt;
+        };
+        const auto fail = [&](std::string_view why) {
+            line.error = std::string(name) + ": " + std::string(why);
+            return line;
+        };
+
+        if (name == "--help" || name == "-h") {
+            line.show_usage = true;
+        } else if (name == "--cut-once") {
+            if (value) {
+                return fail("takes no value");
+            }
+            line.options.cut_media_once = true;
+        } else if (name == "--rtt-ms") {
+            const auto ms = bounded(take_value().value_or(""), kMaxRoundTripMs);
+            if (!ms) {
+                return fail("wants milliseconds from 0 to 60000");
+            }
+            line.options.round_trip = std::chrono::milliseconds(*ms);
+        } else if (name == "--pace-kbps") {
+            const auto kib = bounded(take_value().value_or(""), kMaxPaceKib);
+            if (!kib) {
+                return fail("wants KiB per second from 0 (no pace) to 10000000");
+            }
+            line.options.media_pace = static_cast<std::size_t>(*kib * 1024);
+        } else if (name == "--media-size") {
+            const auto size = byte_size(take_value().value_or(""));
+            if (!size) {
+                return fail("wants a size such as 2M, at most 4G (0: small files)");
+            }
+            line.options.mp3_size = static_cast<std::size_t>(*size);
+        } else if (name == "--tracks") {
+            const auto count = bounded(take_value().value_or(""), kMaxTracks);
+            if (!count || *count == 0) {
+                return fail("wants a number of tracks from 1 to 100000");
+            }
+            line.options.tracks_per_page = static_cast<int>(*count);
+        } else {
+            line.qt_arguments.emplace_back(arguments[i]);
+        }
+    }
+    return line;
+}
+
+}  // namespace vx
