@@ -30,7 +30,8 @@ void search_worker(const WorkerContext& context) {
         return;
     }
 
-    regex.execute(kind.pattern, track_table_region(page, kind), false, true, true, true);
+    regex.execute(kind.pattern, track_table_region(page, kind), kIgnoreCase, kMultiline, kGlobal,
+                  kQuoteTokensAsQuotes);
     const int matches = regex.match_count();
     for (int match = 1; match <= matches; ++match) {
         if (!control.wait_while_paused()) {
