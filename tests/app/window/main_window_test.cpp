@@ -33,10 +33,11 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
     EXPECT_EQ(window->size(), QSize(549, 603));
 
     const ControlCase buttons[] = {
-        {kDownloadAllButton, QRect(484, 0, 58, 23), "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8"},  // 全部下载
-        {kStopButton, QRect(436, 0, 46, 23), "\xCD\xA3\xD6\xB9"},                      // 停止
-        {kPauseButton, QRect(389, 0, 46, 23), "\xD4\xDD\xCD\xA3"},                     // 暂停
-        {kSearchButton, QRect(341, 0, 46, 23), "\xCB\xD1\xCB\xF7"},                    // 搜索
+        {kDownloadAllButton, QRect(484, 0, 58, 23),
+         "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8"},                        // 全部下载
+        {kStopButton, QRect(436, 0, 46, 23), "\xCD\xA3\xD6\xB9"},    // 停止
+        {kPauseButton, QRect(389, 0, 46, 23), "\xD4\xDD\xCD\xA3"},   // 暂停
+        {kSearchButton, QRect(341, 0, 46, 23), "\xCB\xD1\xCB\xF7"},  // 搜索
     };
     for (const ControlCase& expected : buttons) {
         const auto* button = window->findChild<QPushButton*>(QString::fromUtf8(expected.name));
@@ -73,6 +74,20 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
     EXPECT_EQ(tracks().version_text(), Text("1.0.1"));
     EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
     EXPECT_EQ(tracks().row_count(), 0);
+}
+
+TEST_F(AppTest, ShownWindowMeasures549By603FrameIncluded) {
+    start();
+    window->show();
+    window->fit_outer_size();
+    // The fit looks again while a window manager may still be adding its frame.
+    keep_running(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frameGeometry().size(), QSize(549, 603));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(50, 50));
+    // Without a frame (the offscreen platform) the client area takes it all.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    EXPECT_EQ(window->size(), QSize(549, 603) - frame);
 }
 
 TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
