@@ -1,5 +1,6 @@
 #include "text/regex_object.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "text/codepage.h"
 #include "text/pcre2_handles.h"
 #include "text/text_between.h"
+#include "text/text_ops.h"
 
 namespace vx {
 namespace {
@@ -52,7 +54,8 @@ struct RegexObject::Engine {
 
     pcre2::Code code;
     pcre2::MatchContext match_context;
-    pcre2::JitStack jit_stack;
+    // Made only when a search needs more than the JIT's first stack.
+    mutable pcre2::JitStack jit_stack;
 
     // Per match: start and end of the whole match, then of each group, in
     // UTF-16 units; PCRE2_UNSET for a group that took no part.
@@ -66,7 +69,12 @@ struct RegexObject::Engine {
     mutable std::vector<bool> char_starts;
 
     bool compile(bool multiline);
-    bool grow_jit_stack();
+    bool grow_jit_stack() const;
+    PCRE2_SIZE next_character(PCRE2_SIZE offset) const;
+    template <typename OnMatch>
+    bool for_each_match(OnMatch on_match) const;
+    std::optional<std::u16string> replacement_for(pcre2_match_data* data,
+                                                  const std::u16string& with) const;
     bool run();
 
     const PCRE2_SIZE* match(int match_no) const {
@@ -83,7 +91,7 @@ struct RegexObject::Engine {
         return Text(utf16_to_cp936(std::u16string_view(subject).substr(start, end - start)));
     }
 
-    Position locate(PCRE2_SIZE first_index, std::string_view found) const;
+    ByteOffset locate(PCRE2_SIZE first_index, std::string_view found) const;
 };
 
 bool RegexObject::Engine::compile(bool multiline) {
@@ -128,7 +136,7 @@ bool RegexObject::Engine::compile(bool multiline) {
 // The JIT starts on 32 KiB of the machine stack; a search that needs more
 // gets a stack of its own, once. Mapping that stack up front would cost more
 // than a short search does.
-bool RegexObject::Engine::grow_jit_stack() {
+bool RegexObject::Engine::grow_jit_stack() const {
     if (jit_stack) {
         return false;
     }
@@ -140,48 +148,92 @@ bool RegexObject::Engine::grow_jit_stack() {
     return true;
 }
 
-// Every match left to right; after an empty match the next try at the same
-// place must not be empty, and when there is none the search steps one
-// character on.
-bool RegexObject::Engine::run() {
+// Where a global run resumes after an empty match at `offset`: one character
+// on, a surrogate pair counting as one character.
+PCRE2_SIZE RegexObject::Engine::next_character(PCRE2_SIZE offset) const {
+    const bool pair = offset + 1 < subject.size() && subject[offset] >= 0xD800 &&
+                      subject[offset] <= 0xDBFF && subject[offset + 1] >= 0xDC00 &&
+                      subject[offset + 1] <= 0xDFFF;
+    return offset + (pair ? 2 : 1);
+}
+
+// Every match left to right, or only the first unless global, handed to
+// `on_match` with the engine's match data. Each search resumes where the last
+// match ended; after an empty match it resumes one character on, without
+// first trying the same place again for a longer match. False when a limit
+// stopped the run.
+template <typename OnMatch>
+bool RegexObject::Engine::for_each_match(OnMatch on_match) const {
     const pcre2::MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
     if (!data) {
         return false;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const std::size_t pairs = group_count + 1;
     PCRE2_SIZE offset = 0;
-    std::uint32_t options = 0;
     const auto deadline = std::chrono::steady_clock::now() + kRunBudget;
     while (offset <= subject.size()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
         const int rc = pcre2_match(code.get(), units(subject), subject.size(), offset,
-                                   options | PCRE2_NO_UTF_CHECK, data.get(), match_context.get());
+                                   PCRE2_NO_UTF_CHECK, data.get(), match_context.get());
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT && grow_jit_stack()) {
             continue;  // the same search again
         }
         if (rc == PCRE2_ERROR_NOMATCH) {
-            if (options == 0) {
-                break;
-            }
-            options = 0;
-            offset += 1;
-            continue;
+            break;
         }
         if (rc < 0 || ovector[0] > ovector[1]) {
             return false;  // a limit, or a match that \K turned backwards
         }
-        spans.insert(spans.end(), ovector, ovector + pairs * 2);
-        ++matches;
+        if (!on_match(data.get())) {
+            return false;
+        }
         if (!global) {
             break;
         }
-        offset = ovector[1];
-        options = ovector[0] == ovector[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        // A match never ends before the place its search began, so the run
+        // always moves on.
+        offset = ovector[0] == ovector[1] || ovector[1] <= offset
+                     ? next_character(std::max(ovector[1], offset))
+                     : ovector[1];
     }
     return true;
+}
+
+// The replacement for the match in `data`, its group references filled in;
+// nullopt when the engine refuses the replacement.
+std::optional<std::u16string> RegexObject::Engine::replacement_for(
+    pcre2_match_data* data, const std::u16string& with) const {
+    constexpr std::uint32_t kOptions = PCRE2_SUBSTITUTE_MATCHED |
+                                       PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                                       PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_NO_UTF_CHECK;
+    std::u16string out(with.size() + 64, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PCRE2_SIZE length = out.size();
+        const int rc = pcre2_substitute(code.get(), units(subject), subject.size(), 0, kOptions,
+                                        data, match_context.get(), units(with), with.size(),
+                                        reinterpret_cast<PCRE2_UCHAR16*>(out.data()), &length);
+        if (rc >= 0) {
+            out.resize(length);
+            return out;
+        }
+        if (rc != PCRE2_ERROR_NOMEMORY) {
+            break;
+        }
+        out.assign(length, u'\0');  // `length` now holds the size needed
+    }
+    return std::nullopt;
+}
+
+bool RegexObject::Engine::run() {
+    const std::size_t pairs = group_count + 1;
+    return for_each_match([&](pcre2_match_data* data) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        spans.insert(spans.end(), ovector, ovector + pairs * 2);
+        ++matches;
+        return true;
+    });
 }
 
 // Finds `found` in the searched text from byte `first_index` on, by
@@ -189,7 +241,7 @@ bool RegexObject::Engine::run() {
 // index counts UTF-16 units, so it never lies after the text's own byte
 // offset; when it falls on the second byte of a character the search begins
 // at the next character.
-Position RegexObject::Engine::locate(PCRE2_SIZE first_index, std::string_view found) const {
+ByteOffset RegexObject::Engine::locate(PCRE2_SIZE first_index, std::string_view found) const {
     if (!searched) {
         searched = Text(utf16_to_cp936(subject));
         const std::string_view t = searched->view();
@@ -205,12 +257,12 @@ Position RegexObject::Engine::locate(PCRE2_SIZE first_index, std::string_view fo
         ++i;
     }
     if (i > t.size()) {
-        return -2;
+        return kOffsetNotFound;
     }
     if (found.empty()) {
         // As with every search for an empty text: found at the first byte
         // whenever any byte lies at or after the start.
-        return first_index < t.size() ? 0 : -2;
+        return first_index < t.size() ? 0 : kOffsetNotFound;
     }
     for (; i + found.size() <= t.size(); i += character_length(t, i)) {
         std::size_t k = 0;
@@ -231,10 +283,10 @@ Position RegexObject::Engine::locate(PCRE2_SIZE first_index, std::string_view fo
             }
         }
         if (k >= found.size()) {
-            return static_cast<Position>(i);
+            return static_cast<ByteOffset>(i);
         }
     }
-    return -2;
+    return kOffsetNotFound;
 }
 
 RegexObject::RegexObject() = default;
@@ -274,36 +326,38 @@ Text RegexObject::replace(std::string_view replacement) const {
     }
     const Engine& e = *engine_;
     const std::u16string with = cp936_to_utf16(Text(replacement).view());
-    const std::uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_NO_UTF_CHECK |
-                                  (e.global ? PCRE2_SUBSTITUTE_GLOBAL : 0);
-    std::u16string out(e.subject.size() + with.size() + 64, u'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        PCRE2_SIZE length = out.size();
-        const int rc =
-            pcre2_substitute(e.code.get(), units(e.subject), e.subject.size(), 0, options, nullptr,
-                             e.match_context.get(), units(with), with.size(),
-                             reinterpret_cast<PCRE2_UCHAR16*>(out.data()), &length);
-        if (rc >= 0) {
-            out.resize(length);
-            return Text(utf16_to_cp936(out));
+    // The same matches as execute's run, each replaced on its own; PCRE2's
+    // global substitution would step over empty matches by another rule.
+    std::u16string out;
+    PCRE2_SIZE copied = 0;  // how much of the subject `out` has passed
+    const bool ran = e.for_each_match([&](pcre2_match_data* data) {
+        std::optional<std::u16string> piece = e.replacement_for(data, with);
+        if (!piece) {
+            return false;
         }
-        if (rc != PCRE2_ERROR_NOMEMORY) {
-            break;
-        }
-        out.assign(length, u'\0');  // `length` now holds the size needed
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        const PCRE2_SIZE from = std::max(ovector[0], copied);
+        out.append(e.subject, copied, from - copied);
+        out += *piece;
+        copied = std::max(ovector[1], copied);
+        return true;
+    });
+    if (!ran) {
+        return {};
     }
-    return {};
+    out.append(e.subject, copied);
+    return Text(utf16_to_cp936(out));
 }
 
 int RegexObject::match_count() const {
     return engine_ ? static_cast<int>(engine_->matches) : 0;
 }
 
-Text RegexObject::match_text(int match_no, Position* position) const {
+Text RegexObject::match_text(int match_no, ByteOffset* position) const {
     const PCRE2_SIZE* m = engine_ ? engine_->match(match_no) : nullptr;
     if (m == nullptr) {
         if (position != nullptr) {
-            *position = -2;
+            *position = kOffsetNotFound;
         }
         return {};
     }
@@ -314,12 +368,12 @@ Text RegexObject::match_text(int match_no, Position* position) const {
     return found;
 }
 
-Text RegexObject::submatch_text(int match_no, int submatch_no, Position* position) const {
+Text RegexObject::submatch_text(int match_no, int submatch_no, ByteOffset* position) const {
     const PCRE2_SIZE* m = engine_ ? engine_->match(match_no) : nullptr;
     if (m == nullptr || submatch_no < 1 ||
         static_cast<std::size_t>(submatch_no) > engine_->group_count) {
         if (position != nullptr) {
-            *position = -2;
+            *position = kOffsetNotFound;
         }
         return {};
     }

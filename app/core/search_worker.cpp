@@ -28,7 +28,8 @@ void search_worker(const WorkerContext& context) {
     // A search stopped during its request fills nothing.
     pace(context.control);
 
-    regex.execute(kind.pattern, track_table_region(page, kind), false, true, true, true);
+    regex.execute(kind.pattern, track_table_region(page, kind), kIgnoreCase, kMultiline, kGlobal,
+                  kQuoteTokensAsQuotes);
     const int matches = regex.match_count();
     for (int match = 1; match <= matches; ++match) {
         const int row = window.append_row();

@@ -3,6 +3,8 @@
 // The three sites the program talks to, kept in one value so that the demo
 // and the tests can point the same code at servers on loopback.
 
+#include <optional>
+
 #include "text/text.h"
 
 namespace vx {
@@ -25,5 +27,13 @@ inline Text update_notice_address(const SiteAddresses& sites) {
 inline Text author_home_address(const SiteAddresses& sites) {
     return sites.author_base + "/";
 }
+
+// The track page's address: the catalogue base followed directly by `link`
+// as the list page gave it. nullopt when that address would leave the
+// catalogue site: another host (compared without regard to letter case) or
+// another port, a user-info part, or an address that cannot be parsed. Since
+// the base has no trailing "/", a link must start with "/" to stay on the
+// site: "play/1.htm" joins to the host "<catalogue host>play".
+std::optional<Text> track_page_address(const SiteAddresses& sites, const Text& link);
 
 }  // namespace vx

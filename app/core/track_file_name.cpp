@@ -24,7 +24,8 @@ bool trimmed_character(std::string_view character) {
 }
 
 // The name cut into code page 936 characters, so that a second byte that
-// happens to equal "\" or "|" stays part of its character.
+// happens to equal "\" or "|" stays part of its character and a cut never
+// splits one.
 std::vector<std::string_view> characters_of(std::string_view name) {
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < name.size();) {
@@ -55,10 +56,13 @@ std::string to_utf8(const std::vector<std::string_view>& characters) {
         joined += character;
     }
     std::string utf8 = cp936_to_utf8(joined);
-    // A malformed byte pair may decode to a separator of its own; nothing that
-    // comes out of the conversion may name another directory.
+    // The rule applies to what comes out of the conversion: a malformed byte
+    // pair such as 81 3A decodes to a replacement character followed by its
+    // second byte read alone, ":" here. In UTF-8 every byte below 0x80 is a
+    // character of its own, so this never cuts one.
     for (char& byte : utf8) {
-        if (byte == '/' || static_cast<unsigned char>(byte) < 0x20) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80 && unsafe_byte(value)) {
             byte = '_';
         }
     }
@@ -69,11 +73,6 @@ std::string to_utf8(const std::vector<std::string_view>& characters) {
 
 std::optional<std::string> track_file_name(std::string_view name) {
     std::vector<std::string_view> characters = characters_of(name);
-    for (std::string_view& character : characters) {
-        if (character.size() == 1 && unsafe_byte(static_cast<unsigned char>(character[0]))) {
-            character = "_";
-        }
-    }
     trim(characters);
 
     // Every character takes at least one byte in UTF-8, so no more than this

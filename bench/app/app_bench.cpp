@@ -1,5 +1,6 @@
 // Prints how fast the window fills, resolves and downloads against the demo
-// site on loopback, and how long the window's event loop was ever kept waiting.
+// site on loopback, how long the window's event loop was ever kept waiting,
+// and how soon Stop ends the workers.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,8 +20,8 @@
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
-#include "text/codepage.h"
 #include "tests/support/temp_folder.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ struct Bench {
     explicit Bench(const DemoSiteOptions& options) : site(options), window(site.addresses(), dir) {
         window.show();
     }
-    ~Bench() {
-        window.shut_down_workers(std::chrono::seconds(2));
-    }
+    ~Bench() { window.shut_down_workers(std::chrono::seconds(2)); }
 
     void click(const char* name) {
         window.findChild<QPushButton*>(QString::fromUtf8(name))->click();
@@ -187,6 +186,104 @@ void download_200() {
         watch.longest_gap_ms);
 }
 
+// Clicks Stop and runs the event loop until every worker the slots held has
+// ended. Milliseconds from the click; negative when some worker never ended.
+double stop_and_time(Bench& bench, LoopWatch& watch) {
+    vx::WorkerSlots& worker_slots = bench.window.worker_slots();
+    const std::shared_ptr<vx::Worker> workers[] = {worker_slots.search_thread(),
+                                                   worker_slots.worker_thread()};
+    const auto start = Clock::now();
+    bench.click(kStopButton);
+    const bool ended = watch.run_until(
+        [&] {
+            return std::all_of(std::begin(workers), std::end(workers), [](const auto& worker) {
+                return worker == nullptr || worker->finished();
+            });
+        },
+        std::chrono::seconds(10));
+    return ended ? seconds_since(start) * 1000 : -1;
+}
+
+std::size_t requests_to(const DemoSite& site, const std::string& server) {
+    const std::vector<vx::RecordedRequest> requests = site.requests();
+    return static_cast<std::size_t>(std::count_if(
+        requests.begin(), requests.end(), [&](const auto& r) { return r.server == server; }));
+}
+
+void print_stops(const char* during, const std::vector<double>& ms) {
+    const bool all_ended = std::none_of(ms.begin(), ms.end(), [](double m) { return m < 0; });
+    std::printf(
+        "stop during %s: median %.1f ms, worst %.1f ms over %zu stops%s (test bound 500 ms)\n",
+        during, median(ms), *std::max_element(ms.begin(), ms.end()), ms.size(),
+        all_ended ? "" : ", SOME WORKER NEVER ENDED");
+}
+
+constexpr int kStops = 50;
+
+// Each stop comes while the list page's response is held back.
+void stop_during_search() {
+    DemoSiteOptions options;
+    options.tracks_per_page = 36;
+    Bench bench(options);
+    LoopWatch watch;
+    bench.site.set_delay(std::chrono::milliseconds(100));
+    std::vector<double> ms;
+    for (int i = 0; i < kStops; ++i) {
+        bench.site.clear_requests();
+        bench.search(1);
+        watch.run_until([&] { return requests_to(bench.site, "catalogue") >= 1; },
+                        std::chrono::seconds(10));
+        ms.push_back(stop_and_time(bench, watch));
+    }
+    print_stops("a search", ms);
+}
+
+// Each stop comes after the resolve run has asked for two track pages.
+void stop_during_resolve() {
+    DemoSiteOptions options;
+    options.tracks_per_page = 50;
+    Bench bench(options);
+    LoopWatch watch;
+    bench.site.set_delay(std::chrono::milliseconds(10));
+    std::vector<double> ms;
+    for (int i = 0; i < kStops; ++i) {
+        bench.site.clear_requests();
+        bench.search(2);
+        watch.run_until([&] { return requests_to(bench.site, "catalogue") >= 3; },
+                        std::chrono::seconds(10));
+        ms.push_back(stop_and_time(bench, watch));
+    }
+    print_stops("a resolve run", ms);
+}
+
+// Each stop comes once the second of 20 files of 2 MB has been asked for, so
+// it lands in a transfer or between one and the writing of its file.
+void stop_during_download() {
+    DemoSiteOptions options;
+    options.tracks_per_page = 20;
+    options.mp3_size = 2 << 20;
+    Bench bench(options);
+    LoopWatch watch;
+    bench.search(3);
+    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().search_thread()); },
+                    std::chrono::seconds(60));
+    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().worker_thread()); },
+                    std::chrono::seconds(60));
+    vx::TrackWindow& tracks = bench.window.track_window();
+    std::vector<double> ms;
+    for (int i = 0; i < kStops; ++i) {
+        for (int row = 0; row < tracks.row_count(); ++row) {
+            tracks.set_cell(row, vx::kStatusColumn, vx::kStatusReady);
+        }
+        bench.site.clear_requests();
+        bench.click(kDownloadAllButton);
+        watch.run_until([&] { return requests_to(bench.site, "media") >= 2; },
+                        std::chrono::seconds(10));
+        ms.push_back(stop_and_time(bench, watch));
+    }
+    print_stops("a download", ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +295,8 @@ int main(int argc, char** argv) {
         resolve_1000(round);
     }
     download_200();
+    stop_during_search();
+    stop_during_resolve();
+    stop_during_download();
     return 0;
 }

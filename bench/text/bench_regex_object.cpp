@@ -32,7 +32,8 @@ void BM_CatalogueExtraction(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         vx::RegexObject re;
-        re.execute(kPattern, region, false, true, true, true);
+        re.execute(kPattern, region, vx::kIgnoreCase, vx::kMultiline, vx::kGlobal,
+                   vx::kQuoteTokensAsQuotes);
         rows = static_cast<std::size_t>(re.match_count());
         for (int i = 1; i <= re.match_count(); ++i) {
             vx::Text link = re.submatch_text(i, 1);

@@ -24,13 +24,13 @@ std::vector<std::string> all_matches(const RegexObject& re) {
 
 TEST(RegexObject, NothingBeforeTheFirstRun) {
     const RegexObject re;
-    Position pos = 0;
+    ByteOffset pos = 0;
     EXPECT_EQ(re.match_count(), 0);
     EXPECT_EQ(re.submatch_count(), 0);
     EXPECT_EQ(re.pattern_text(), Text());
     EXPECT_EQ(re.replace("x"), Text());
     EXPECT_EQ(re.match_text(1, &pos), Text());
-    EXPECT_EQ(pos, -2);
+    EXPECT_EQ(pos, kOffsetNotFound);
 }
 
 TEST(RegexObject, PatternThatMatchesNothingStillRuns) {
@@ -61,14 +61,14 @@ TEST(RegexObject, OptionsAndTheirDefaults) {
         std::vector<std::string> matches;
     };
     const Case cases[] = {
-        {"defaults: ignore case, global", false, true, {"ab", "AB", "Ab"}},
-        {"case sensitive", true, true, {"ab"}},
-        {"first only", false, false, {"ab"}},
-        {"first only, case sensitive", true, false, {"ab"}},
+        {"defaults: ignore case, global", kIgnoreCase, kGlobal, {"ab", "AB", "Ab"}},
+        {"case sensitive", kCaseSensitive, kGlobal, {"ab"}},
+        {"first only", kIgnoreCase, kFirstMatchOnly, {"ab"}},
+        {"first only, case sensitive", kCaseSensitive, kFirstMatchOnly, {"ab"}},
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.execute("ab", "ab AB Ab", c.case_sensitive, true, c.global)) << c.name;
+        ASSERT_TRUE(re.execute("ab", "ab AB Ab", c.case_sensitive, kMultiline, c.global)) << c.name;
         EXPECT_EQ(all_matches(re), c.matches) << c.name;
     }
     RegexObject re;
@@ -83,16 +83,19 @@ TEST(RegexObject, QuoteToken) {
         "href=" + std::string(kQuoteToken) + "(.*?)" + std::string(kQuoteToken);
     RegexObject re;
 
-    ASSERT_TRUE(re.execute(with_token, text, false, true, true, true));
+    ASSERT_TRUE(
+        re.execute(with_token, text, kIgnoreCase, kMultiline, kGlobal, kQuoteTokensAsQuotes));
     EXPECT_EQ(re.pattern_text(), Text("href=\"(.*?)\""));
     ASSERT_EQ(re.match_count(), 1);
     EXPECT_EQ(re.submatch_text(1, 1), Text("/p/1.htm"));
 
-    ASSERT_TRUE(re.execute("href=\"(.*?)\"", text, false, true, true, false));
+    ASSERT_TRUE(
+        re.execute("href=\"(.*?)\"", text, kIgnoreCase, kMultiline, kGlobal, kQuoteTokensLiteral));
     EXPECT_EQ(re.submatch_text(1, 1), Text("/p/1.htm"));
 
     // Without the flag the token is matched as the five bytes it is.
-    ASSERT_TRUE(re.execute(with_token, text, false, true, true, false));
+    ASSERT_TRUE(
+        re.execute(with_token, text, kIgnoreCase, kMultiline, kGlobal, kQuoteTokensLiteral));
     EXPECT_EQ(re.pattern_text(), Text(with_token));
     ASSERT_EQ(re.match_count(), 1);
     EXPECT_EQ(re.submatch_text(1, 1), Text("/p/2.htm"));
@@ -123,14 +126,14 @@ TEST(RegexObject, MatchAndGroupNumbersOutsideTheRun) {
         int submatch_no;
     };
     for (const Case c : {Case{0, 1}, Case{3, 1}, Case{-1, 1}, Case{1, 0}, Case{1, 3}}) {
-        Position pos = 0;
+        ByteOffset pos = 0;
         EXPECT_EQ(re.submatch_text(c.match_no, c.submatch_no, &pos), Text());
-        EXPECT_EQ(pos, -2);
+        EXPECT_EQ(pos, kOffsetNotFound);
     }
     for (const int n : {0, 3, -5}) {
-        Position pos = 0;
+        ByteOffset pos = 0;
         EXPECT_EQ(re.match_text(n, &pos), Text()) << n;
-        EXPECT_EQ(pos, -2);
+        EXPECT_EQ(pos, kOffsetNotFound);
     }
     // A group that took no part in the match is empty.
     EXPECT_EQ(re.submatch_text(2, 1), Text("a"));
@@ -143,34 +146,34 @@ TEST(RegexObject, PositionsAreByteOffsetsSearchedFromFirstIndex) {
         std::string text;
         std::string pattern;
         bool case_sensitive;
-        std::vector<Position> positions;
+        std::vector<ByteOffset> positions;
     };
     const std::string zhong(kZhong);
     const Case cases[] = {
-        {"two-byte character before", zhong + "ab ab", "ab", false, {2, 5}},
-        {"repeated letter", "aaa", "a", false, {0, 1, 2}},
+        {"two-byte character before", zhong + "ab ab", "ab", kIgnoreCase, {2, 5}},
+        {"repeated letter", "aaa", "a", kIgnoreCase, {0, 1, 2}},
         // The search starts at byte FirstIndex, which may lie before the
         // match: an earlier equal text is what it finds.
-        {"earlier equal text", zhong + zhong + "x x", "x", false, {4, 4}},
+        {"earlier equal text", zhong + zhong + "x x", "x", kIgnoreCase, {4, 4}},
         // Letter case folds in the search unless the run was case sensitive.
-        {"case folds", zhong + zhong + "Xx", "x", false, {4, 4}},
-        {"case kept", zhong + zhong + "Xx", "x", true, {5}},
+        {"case folds", zhong + zhong + "Xx", "x", kIgnoreCase, {4, 4}},
+        {"case kept", zhong + zhong + "Xx", "x", kCaseSensitive, {5}},
         // A FirstIndex on a second byte ("@" is 0x40, a trail byte here)
         // never yields an offset inside a character.
-        {"trail byte", "\x81\x40@", "@", false, {2}},
+        {"trail byte", "\x81\x40@", "@", kIgnoreCase, {2}},
         {"invalid byte reads back as ?",
          "\xFF"
          "ab",
          "ab",
-         false,
+         kIgnoreCase,
          {1}},
     };
     for (const Case& c : cases) {
         RegexObject re;
         ASSERT_TRUE(re.execute(c.pattern, c.text, c.case_sensitive)) << c.name;
-        std::vector<Position> positions;
+        std::vector<ByteOffset> positions;
         for (int i = 1; i <= re.match_count(); ++i) {
-            Position pos = 0;
+            ByteOffset pos = 0;
             re.match_text(i, &pos);
             positions.push_back(pos);
         }
@@ -181,7 +184,7 @@ TEST(RegexObject, PositionsAreByteOffsetsSearchedFromFirstIndex) {
 TEST(RegexObject, SubmatchPositionSearchesFromItsMatch) {
     RegexObject re;
     ASSERT_TRUE(re.execute("v=(\\d)(x)?", "k=1; v=1"));
-    Position pos = 0;
+    ByteOffset pos = 0;
     EXPECT_EQ(re.submatch_text(1, 1, &pos), Text("1"));
     EXPECT_EQ(pos, 7);
     // An empty text is found at the first byte, as by any search for one.
@@ -189,21 +192,54 @@ TEST(RegexObject, SubmatchPositionSearchesFromItsMatch) {
     EXPECT_EQ(pos, 0);
 }
 
-TEST(RegexObject, EmptyMatchesStepOn) {
+TEST(RegexObject, EmptyMatchesStepOneCharacterOn) {
+    // After an empty match the next search starts one character later; the
+    // same place is not tried again for a longer match. Replacing each match
+    // by "-" shows where they were.
+    struct Case {
+        const char* pattern;
+        std::string text;
+        bool multiline;
+        std::vector<std::string> matches;
+        std::string replaced;
+    };
+    const std::string zhong_wen = "\xD6\xD0\xCE\xC4";  // 中文
+    const Case cases[] = {
+        {".*?", "abab", kMultiline, {"", "", "", "", ""}, "-a-b-a-b-"},
+        {"|a", "a", kMultiline, {"", ""}, "-a-"},
+        {"a*?", "aa", kMultiline, {"", "", ""}, "-a-a-"},
+        {"x*", "axb", kMultiline, {"", "x", "", ""}, "-a--b-"},
+        {"a|", "aa", kMultiline, {"a", "a", ""}, "---"},
+        {"\\b", "ab cd", kMultiline, {"", "", "", ""}, "-ab- -cd-"},
+        {"(?:)", zhong_wen, kMultiline, {"", "", ""}, "-\xD6\xD0-\xCE\xC4-"},
+        {"^", "a\nb", kMultiline, {"", ""}, "-a\n-b"},
+        {"^", "a\nb", kWholeTextAnchors, {""}, "-a\nb"},
+        {"^|a", "a\na", kMultiline, {"", ""}, "-a\n-a"},
+        {"$", "a\n", kMultiline, {"", ""}, "a-\n-"},
+        {"^", "\n\n", kMultiline, {"", "", ""}, "-\n-\n-"},
+    };
+    for (const Case& c : cases) {
+        RegexObject re;
+        ASSERT_TRUE(re.execute(c.pattern, c.text, kIgnoreCase, c.multiline)) << c.pattern;
+        EXPECT_EQ(all_matches(re), c.matches) << c.pattern << " over " << c.text;
+        EXPECT_EQ(re.replace("-"), Text(c.replaced)) << c.pattern << " over " << c.text;
+    }
+
     RegexObject re;
-    ASSERT_TRUE(re.execute("x*", "axb"));
-    EXPECT_EQ(all_matches(re), (std::vector<std::string>{"", "x", "", ""}));
+    ASSERT_TRUE(re.execute("x*", "axb", kIgnoreCase, kMultiline, kFirstMatchOnly));
+    EXPECT_EQ(all_matches(re), (std::vector<std::string>{""}));
+    EXPECT_EQ(re.replace("-"), Text("-axb"));
     // Empty matches at units 0, 1 and 2: an empty text is found at the first
     // byte while any byte lies at or after the search's start, and not at all
     // at the very end.
     ASSERT_TRUE(re.execute("", std::string(kZhong) + "a"));
-    std::vector<Position> positions;
+    std::vector<ByteOffset> positions;
     for (int i = 1; i <= re.match_count(); ++i) {
-        Position pos = 0;
+        ByteOffset pos = 0;
         re.match_text(i, &pos);
         positions.push_back(pos);
     }
-    EXPECT_EQ(positions, (std::vector<Position>{0, 0, 0}));
+    EXPECT_EQ(positions, (std::vector<ByteOffset>{0, 0, 0}));
 }
 
 TEST(RegexObject, LineRulesAndClasses) {
@@ -214,26 +250,26 @@ TEST(RegexObject, LineRulesAndClasses) {
         std::vector<std::string> matches;
     };
     const Case cases[] = {
-        {"a.c", "a\rc a\nc", true, {"a\rc"}},  // the dot takes CR, not LF
-        {"ab$", "ab\n", false, {}},            // $ only at the very end
-        {"ab$", "ab\nab", false, {"ab"}},
-        {"ab$", "ab\nab", true, {"ab", "ab"}},
-        {"^ab", "x\nab", false, {}},
-        {"^ab", "x\nab", true, {"ab"}},
-        {"^", "a\n", true, {"", ""}},  // a line break at the very end starts a line too
-        {"^$", "a\n", true, {""}},
+        {"a.c", "a\rc a\nc", kMultiline, {"a\rc"}},  // the dot takes CR, not LF
+        {"ab$", "ab\n", kWholeTextAnchors, {}},      // $ only at the very end
+        {"ab$", "ab\nab", kWholeTextAnchors, {"ab"}},
+        {"ab$", "ab\nab", kMultiline, {"ab", "ab"}},
+        {"^ab", "x\nab", kWholeTextAnchors, {}},
+        {"^ab", "x\nab", kMultiline, {"ab"}},
+        {"^", "a\n", kMultiline, {"", ""}},  // a line break at the very end starts a line too
+        {"^$", "a\n", kMultiline, {""}},
         {"\\w+",
          "\xD6\xD0"
          "ab_1",
-         true,
+         kMultiline,
          {"ab_1"}},  // \w stays ASCII
-        {"[^\\w]", "a\xD6\xD0", true, {"\xD6\xD0"}},
-        {"\\u4E2D", "a\xD6\xD0", true, {"\xD6\xD0"}},
-        {".", "\xFF", true, {"?"}},  // an invalid byte comes back as "?"
+        {"[^\\w]", "a\xD6\xD0", kMultiline, {"\xD6\xD0"}},
+        {"\\u4E2D", "a\xD6\xD0", kMultiline, {"\xD6\xD0"}},
+        {".", "\xFF", kMultiline, {"?"}},  // an invalid byte comes back as "?"
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.execute(c.pattern, c.text, false, c.multiline)) << c.pattern;
+        ASSERT_TRUE(re.execute(c.pattern, c.text, kIgnoreCase, c.multiline)) << c.pattern;
         EXPECT_EQ(all_matches(re), c.matches) << c.pattern << " multiline " << c.multiline;
     }
 }
@@ -298,7 +334,7 @@ TEST(RegexObject, Replace) {
     ASSERT_TRUE(re.execute("(\\d+)", "a1 b22 c333"));
     EXPECT_EQ(re.replace("<$1>"), Text("a<1> b<22> c<333>"));
     EXPECT_EQ(re.replace(), Text("a b c"));
-    ASSERT_TRUE(re.execute("(\\d+)", "a1 b22", false, true, false));
+    ASSERT_TRUE(re.execute("(\\d+)", "a1 b22", kIgnoreCase, kMultiline, kFirstMatchOnly));
     EXPECT_EQ(re.replace("#"), Text("a# b22"));
     ASSERT_TRUE(re.execute("\xB8\xE8", "\xD6\xD0\xB8\xE8!"));
     EXPECT_EQ(re.replace("\xC7\xFA"), Text("\xD6\xD0\xC7\xFA!"));  // 歌 -> 曲
@@ -359,7 +395,9 @@ TEST(RegexObject, CataloguePatterns) {
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.execute(c.pattern, region, false, true, true, true)) << c.name;
+        ASSERT_TRUE(
+            re.execute(c.pattern, region, kIgnoreCase, kMultiline, kGlobal, kQuoteTokensAsQuotes))
+            << c.name;
         std::vector<std::pair<std::string, std::string>> rows;
         for (int i = 1; i <= re.match_count(); ++i) {
             rows.emplace_back(re.submatch_text(i, 1).str(),

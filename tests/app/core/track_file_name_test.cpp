@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/core/track_file_name.h"
 #include "text/codepage.h"
@@ -76,6 +77,32 @@ TEST(TrackFileNameTest, MalformedBytesNeverNameAnotherDirectory) {
             EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << *file;
         }
     }
+}
+
+bool unsafe_in_a_file_name(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F ||
+           std::string_view("\\/:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+TEST(TrackFileNameTest, NoUnsafeByteComesOutOfTheConversion) {
+    // A lead byte followed by a byte that may not, or may, follow it: an
+    // invalid pair decodes to a replacement character and the second byte
+    // read alone, which must not bring ":" or "|" into the name. 81 5C and
+    // 81 7C are valid characters whose UTF-8 holds no ASCII byte at all.
+    const std::string_view second_bytes = "\x3A\x7C\x2A\x3F\x22\x3C\x3E\x5C\x2F\x7F\x09";
+    for (const char second : second_bytes) {
+        const std::string name = std::string("a\x81") + second + "b";
+        const auto file = track_file_name(name);
+        ASSERT_TRUE(file.has_value()) << std::hex << int(second);
+        EXPECT_TRUE(file->starts_with("a")) << *file;
+        EXPECT_TRUE(file->ends_with("b.mp3")) << *file;
+        for (const char byte : *file) {
+            EXPECT_FALSE(unsafe_in_a_file_name(static_cast<unsigned char>(byte)))
+                << "81 " << std::hex << int(second) << " gave " << *file;
+        }
+    }
+    // The replacement character, then the second byte made safe.
+    EXPECT_EQ(track_file_name("a\x81\x3A"), std::string("a\xEF\xBF\xBD_.mp3"));
 }
 
 }  // namespace

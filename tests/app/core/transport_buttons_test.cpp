@@ -34,7 +34,28 @@ class TransportTest : public AppTest {
         click(kSearchButton);
         ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() >= 4; }));
     }
+
+    // Clicks Stop and waits for every worker the slots held to end; the time
+    // from the click until the last of them had ended. A worker that never
+    // ends fails the test and counts as the time waited.
+    std::chrono::milliseconds stop_and_time() {
+        const std::shared_ptr<Worker> workers[] = {worker_slots().search_thread(),
+                                                   worker_slots().worker_thread()};
+        const auto clicked = std::chrono::steady_clock::now();
+        click(kStopButton);
+        for (const std::shared_ptr<Worker>& worker : workers) {
+            if (worker != nullptr) {
+                EXPECT_TRUE(wait_ended(worker, 5s));
+            }
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - clicked);
+    }
 };
+
+// Stop ends what runs well within this, though a transfer may be under way;
+// far enough above the usual few milliseconds not to flake on a busy machine.
+constexpr auto kStopBound = 500ms;
 
 TEST_F(TransportTest, PauseAndStopBeforeAnySearch) {
     start();
@@ -77,9 +98,8 @@ TEST_F(TransportTest, PauseHoldsTheWorkersUntilContinue) {
 
 TEST_F(TransportTest, StopEndsTheWorkersForGood) {
     start_slow_resolve_run();
-    const auto resolve = worker_slots().worker_thread();
-    click(kStopButton);
-    ASSERT_TRUE(wait_ended(resolve, 1s));
+    const auto took = stop_and_time();
+    EXPECT_LT(took, kStopBound) << took.count() << " ms";
     EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
 
     const std::size_t requests = site->requests().size();
@@ -97,11 +117,30 @@ TEST_F(TransportTest, StoppedSearchStartsNoResolveRun) {
     set_address(address);
     click(kSearchButton);
     ASSERT_TRUE(wait_for([&] { return !requests_to("catalogue").empty(); }));
-    click(kStopButton);
-    ASSERT_TRUE(wait_ended(worker_slots().search_thread(), 1s));
+    const auto took = stop_and_time();
+    EXPECT_LT(took, kStopBound) << took.count() << " ms";
     keep_running(50ms);
     EXPECT_EQ(worker_slots().worker_thread(), nullptr);
     EXPECT_EQ(tracks().row_count(), 0);
+}
+
+TEST_F(TransportTest, StopEndsADownloadInTheMiddleOfItsTransfers) {
+    DemoSiteOptions options;
+    options.tracks_per_page = 6;
+    options.mp3_size = 4 << 20;
+    start(options);
+    search_and_resolve(site->list_page_address(1));
+    // Every media response waits before it starts: a Stop lands in a transfer.
+    site->set_delay(200ms);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return !requests_to("media").empty(); }));
+    const auto took = stop_and_time();
+    EXPECT_LT(took, kStopBound) << took.count() << " ms";
+
+    const std::size_t requests = requests_to("media").size();
+    keep_running(300ms);
+    EXPECT_EQ(requests_to("media").size(), requests);
+    EXPECT_NE(tracks().cell(5, kStatusColumn), Text(kStatusDone));
 }
 
 TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {

@@ -76,6 +76,20 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
     EXPECT_EQ(tracks().row_count(), 0);
 }
 
+TEST_F(AppTest, ShownWindowMeasures549By603FrameIncluded) {
+    start();
+    window->show();
+    window->fit_outer_size();
+    // The fit looks again while a window manager may still be adding its frame.
+    keep_running(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frameGeometry().size(), QSize(549, 603));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(50, 50));
+    // Without a frame (the offscreen platform) the client area takes it all.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    EXPECT_EQ(window->size(), QSize(549, 603) - frame);
+}
+
 TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
     start();
     Text missing = "x";

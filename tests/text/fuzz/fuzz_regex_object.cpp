@@ -17,9 +17,9 @@ namespace {
 
 // A found position must hold the returned text in the searched text (the
 // text as it comes back out of UTF-16), letters folded when case is ignored.
-void check_position(std::string_view searched, std::string_view found, vx::Position pos,
+void check_position(std::string_view searched, std::string_view found, vx::ByteOffset pos,
                     bool ignore_case) {
-    if (pos == -2) {
+    if (pos == vx::kOffsetNotFound) {
         return;
     }
     if (pos < 0 || static_cast<std::size_t>(pos) + found.size() > searched.size()) {
@@ -51,21 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text =
         zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
     const bool case_sensitive = (flags & 1) != 0;
+    const bool multiline = (flags & 2) != 0;
+    const bool global = (flags & 4) != 0;
+    const bool quote_tokens = (flags & 8) != 0;
 
     vx::RegexObject re;
-    const bool ran = re.execute(pattern, text, case_sensitive, (flags & 2) != 0, (flags & 4) != 0,
-                                (flags & 8) != 0);
+    const bool ran = re.execute(pattern, text, case_sensitive, multiline, global, quote_tokens);
     const int count = re.match_count();
     if (!ran && count != 0) {
         std::abort();
     }
-    const std::string searched = vx::utf16_to_cp936(vx::cp936_to_utf16(vx::Text(text).view()));
+    // Each match of a global run starts at least one UTF-16 unit after the
+    // last, an empty one included: never more matches than places.
+    const std::u16string units = vx::cp936_to_utf16(vx::Text(text).view());
+    if (count < 0 || static_cast<std::size_t>(count) > (global ? units.size() + 1 : 1)) {
+        std::abort();
+    }
+    const std::string searched = vx::utf16_to_cp936(units);
     const int groups = re.submatch_count();
     for (int i = 0; i <= count + 1; ++i) {
-        vx::Position pos = 0;
+        vx::ByteOffset pos = 0;
         const vx::Text whole = re.match_text(i, &pos);
         if (i < 1 || i > count) {
-            if (!whole.empty() || pos != -2) {
+            if (!whole.empty() || pos != vx::kOffsetNotFound) {
                 std::abort();
             }
             continue;
