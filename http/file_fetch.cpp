@@ -376,7 +376,7 @@ bool FileFetchResult::transient() const {
         case FetchFailure::target_busy:
             return true;
         case FetchFailure::http_status:
-            return status >= 500 || status == 408 || status == 429;
+            return (status >= 500 && status < 600) || status == 408 || status == 429;
         default:
             return false;
     }
