@@ -216,7 +216,10 @@ class Exchange {
         curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         const std::optional<ResumeValidators>& kept = part_->validators();
         const auto range_header = headers_.find("Content-Range");
-        const auto range = range_header ? parse_content_range(*range_header) : std::nullopt;
+        // None, or one that does not parse, fits nothing.
+        const ContentRange range = range_header
+                                       ? parse_content_range(*range_header).value_or(ContentRange{})
+                                       : ContentRange{};
         const auto same_total = [&](std::optional<std::uint64_t> total) {
             return !total || !kept || !kept->total || *total == *kept->total;
         };
@@ -224,20 +227,26 @@ class Exchange {
             // Nothing left to send: the part file is whole when the server's
             // total is its size.
             const bool whole =
-                range && !range->first && range->total == part_->size() && same_total(range->total);
+                !range.first && range.total == part_->size() && same_total(range.total);
             plan_ = whole ? Plan::complete : Plan::restart;
-            total_ = whole ? range->total : std::nullopt;
+            total_ = whole ? range.total : std::nullopt;
             return;
         }
         if (!is_success(status_)) {
             return fail(FetchFailure::http_status, "status " + std::to_string(status_));
         }
         if (offset_ > 0 && status_ == 206) {
-            if (!range || range->first != offset_ || !same_total(range->total)) {
+            if (range.first != offset_ || !same_total(range.total)) {
                 plan_ = Plan::restart;
                 return;
             }
-            total_ = range->total ? range->total : kept->total;
+            if (range.total) {
+                total_ = range.total;
+            } else if (kept->total) {
+                total_ = kept->total;
+            } else if (announced >= 0) {
+                total_ = offset_ + static_cast<std::uint64_t>(announced);
+            }
             resumed_ = true;
         } else {
             // The whole body (a 200, or the first request): the part file starts over.
@@ -367,7 +376,7 @@ bool FileFetchResult::transient() const {
         case FetchFailure::target_busy:
             return true;
         case FetchFailure::http_status:
-            return status >= 500 || status == 408 || status == 429;
+            return (status >= 500 && status < 600) || status == 408 || status == 429;
         default:
             return false;
     }

@@ -231,7 +231,9 @@ void PartFile::close_file() noexcept {
 }
 
 bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    // An empty file is left alone: truncating one makes some file systems
+    // write the whole new body out as soon as it is closed.
+    if (size_ > 0 && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) {
         error_ = errno;
         return false;
     }

@@ -11,6 +11,8 @@ namespace {
 
 // Longer validators are not worth keeping; no server sends them.
 constexpr std::size_t kMaxValidatorBytes = 1024;
+// Far more than any real response's header block.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
     constexpr std::string_view kBlank = " \t\r\n";
@@ -53,11 +55,13 @@ bool printable(std::string_view value) {
 void ResponseHeaderLines::take(std::string_view raw_line) {
     if (raw_line.starts_with("HTTP/")) {
         lines_.clear();
+        kept_bytes_ = 0;
         return;
     }
     const std::string_view line = trimmed(raw_line);
-    if (!line.empty()) {
+    if (!line.empty() && kept_bytes_ + line.size() <= kMaxHeaderBytes) {
         lines_.emplace_back(line);
+        kept_bytes_ += line.size();
     }
 }
 

@@ -14,7 +14,8 @@
 namespace vx {
 
 // The header lines of the latest response, as curl hands them over; a new
-// status line (a redirect's next hop, an interim 1xx) starts over.
+// status line (a redirect's next hop, an interim 1xx) starts over. Lines past
+// a budget are dropped, so that a server cannot make it grow without end.
 class ResponseHeaderLines {
   public:
     void take(std::string_view raw_line);
@@ -23,6 +24,7 @@ class ResponseHeaderLines {
 
   private:
     std::vector<std::string> lines_;
+    std::size_t kept_bytes_ = 0;
 };
 
 // "bytes first-last/total", "bytes first-last/*" or "bytes */total".

@@ -89,6 +89,14 @@ TEST(ResumeHeaders, LinesOfTheLatestResponseOnly) {
     EXPECT_EQ(lines.find("ETag"), "\"final\"");
     EXPECT_EQ(lines.find("x-empty"), "");
     EXPECT_EQ(lines.find("Content-Range"), std::nullopt);
+
+    // A flood of lines is not kept; what came before it is.
+    for (int i = 0; i < 10000; ++i) {
+        lines.take("X-Flood: " + std::string(100, 'f') + "\r\n");
+    }
+    lines.take("Retry-After: 5\r\n");
+    EXPECT_EQ(lines.find("ETag"), "\"final\"");
+    EXPECT_EQ(lines.find("Retry-After"), std::nullopt);
 }
 
 }  // namespace
