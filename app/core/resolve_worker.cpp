@@ -1,3 +1,6 @@
+#include <optional>
+
+#include "app/core/site_addresses.h"
 #include "app/core/transfer_lanes.h"
 #include "app/core/workers.h"
 #include "http/web_access.h"
@@ -21,8 +24,14 @@ void resolve_worker(const WorkerContext& context) {
     // Rows added later are not visited.
     const int rows = window.row_count();
     run_in_lanes(context.env.transfers.parallel_resolves, rows, context.control, [&](int row) {
-        const Text link = window.cell(row, kLinkColumn);
-        const Text page = web_access(sites.catalogue_base + link, &context.control);
+        // A link that would take the request off the catalogue site is not
+        // followed: the row stays unresolved.
+        const std::optional<Text> page_address =
+            track_page_address(sites, window.cell(row, kLinkColumn));
+        if (!page_address) {
+            return;
+        }
+        const Text page = web_access(*page_address, &context.control);
         const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         window.set_cell(row, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
     });

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "http/part_file.h"  // kMaxFileNameBytes
+
 namespace vx {
 
-// The longest file name the usual Linux file systems take, in bytes.
-inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // The UTF-8 file name, ".mp3" included, for the track named `name` (code page
 // 936). Characters that file names may not hold become "_", leading and

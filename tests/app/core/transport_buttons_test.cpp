@@ -160,10 +160,11 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
     ASSERT_TRUE(wait_ended(first));
     ASSERT_TRUE(wait_ended(second));
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
-    // Both cleared and filled the same list, so it holds one or two runs' rows,
+    // Both cleared and filled the same list: it holds the rows appended since
+    // the last clear, the later search's four and up to four of the other's,
     // each row complete.
     const int rows = tracks().row_count();
-    EXPECT_TRUE(rows == 4 || rows == 8) << rows;
+    EXPECT_TRUE(rows >= 4 && rows <= 8) << rows;
     for (int row = 0; row < rows; ++row) {
         EXPECT_FALSE(tracks().cell(row, kNameColumn).empty());
         EXPECT_FALSE(tracks().cell(row, kLinkColumn).empty());

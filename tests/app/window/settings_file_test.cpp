@@ -55,7 +55,13 @@ TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
         {"not an ini file at all \x01\xFF", 1, 1},
     };
     for (const auto& c : cases) {
-        write(c.content);
+        // A folder of its own for each case: QSettings may take a file
+        // rewritten within the same instant at the same size as unchanged.
+        const testing::TempFolder config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        const auto file = config.path() / "vellumix" / "vellumix.conf";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.content;
         const TransferSettings settings = read_transfer_settings();
         EXPECT_EQ(settings.parallel_downloads, c.downloads) << c.content;
         EXPECT_EQ(settings.parallel_resolves, c.resolves) << c.content;
