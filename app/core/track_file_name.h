@@ -12,7 +12,6 @@
 
 namespace vx {
 
-
 // The UTF-8 file name, ".mp3" included, for the track named `name` (code page
 // 936). Characters that file names may not hold become "_", leading and
 // trailing spaces and dots go, and an over-long name is shortened at a

@@ -95,6 +95,28 @@ TEST_F(AppTest, SearchTakesTheTableAsThePatternSeesIt) {
     }
 }
 
+TEST_F(AppTest, LinksThatLeaveTheSiteAreNotFollowedAndLongCellsAreCut) {
+    start();
+    const SiteAddresses sites = site->addresses();
+    const std::string long_name(10000, 'N');
+    const std::string page = std::string(kHeaderMarker) + "\n" +
+                             table_row("@127.0.0.1:1/play/1.htm", "moved host") +
+                             table_row(".other.example/play/2.htm", "other host") +
+                             table_row("/play/3.htm", long_name) + std::string(kPagerMarker);
+    site->put_page("/DJlist/leaving.htm", page);
+    site->put_page("/play/3.htm", "<script>url: musicUrl + 'ok.mp3',\r\n</script>");
+
+    search_and_resolve(sites.catalogue_base + "/DJlist/leaving.htm");
+
+    ASSERT_EQ(tracks().row_count(), 3);
+    EXPECT_TRUE(tracks().cell(0, kMp3AddressColumn).empty());
+    EXPECT_TRUE(tracks().cell(1, kMp3AddressColumn).empty());
+    EXPECT_EQ(tracks().cell(2, kMp3AddressColumn), sites.media_base + "ok.mp3");
+    EXPECT_EQ(tracks().cell(2, kNameColumn), Text(long_name.substr(0, 4096)));
+    // The list page and the one track page on the site: nothing else.
+    EXPECT_EQ(requests_to("catalogue").size(), 2u);
+}
+
 TEST_F(AppTest, PageWithoutEndMarkerGivesNoRowsAndNoResolveRequests) {
     start();
     tracks().append_row();  // the search clears what was there
