@@ -67,6 +67,15 @@ FinalResponse no_final_response(std::string_view message) {
     return response;
 }
 
+FinalResponse final_response(HopState& hop, BodyEnd body_end) {
+    FinalResponse response;
+    response.ok = true;
+    response.header_block = hop.headers.block();
+    response.body = std::move(hop.body.bytes());
+    response.body_end = body_end;
+    return response;
+}
+
 // Settings that stay the same for every hop.
 void set_transfer_options(CURL* easy, const WebRequest& request, HopState& hop) {
     set_common_options(easy, request.phase_limit);
@@ -247,12 +256,8 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
             return no_final_response(kNoResponseMessage);
         }
         if (!outcome.ok()) {
-            FinalResponse response;
-            response.ok = true;
-            response.header_block = hop.headers.block();
-            response.body = std::move(hop.body.bytes());
-            response.body_end = outcome.out_of_time ? BodyEnd::out_of_time : BodyEnd::broken;
-            return response;
+            return final_response(hop,
+                                  outcome.out_of_time ? BodyEnd::out_of_time : BodyEnd::broken);
         }
         const int status = hop.headers.status_code();
         std::optional<UrlParts> next = options.block_redirects || !is_followed_status(status)
@@ -260,11 +265,7 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
                                            : resolve_location(address, hop.headers.location());
         // The Windows stack does not follow from https down to http.
         if (!next || (address.secure && !next->secure)) {
-            FinalResponse response;
-            response.ok = true;
-            response.header_block = hop.headers.block();
-            response.body = std::move(hop.body.bytes());
-            return response;
+            return final_response(hop, BodyEnd::complete);
         }
         if (redirects == kMaxRedirects) {
             return no_final_response(kNoResponseMessage);

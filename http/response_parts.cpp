@@ -160,14 +160,14 @@ Text decode_body(const Bytes& body, RegexObject& regex,
                 result = Text(std::move(*decoded));
             }
         }
-        // The window gets to answer once the pattern and any decoding (the
-        // slow part on a large page) are done ...
+        // First run: the engine has answered and any decoding (the slow part
+        // of a large page) is done, so the window's thread may answer.
         run(process_events);
     }
-    // ... and again as the charset step ends, whether or not the pattern
-    // gave a result: the two are the places where a caller on the window's
-    // thread expects to answer during this step, kept when the engine need
-    // not run so that it sees the same steps either way.
+    // Second run: the charset step is over, whether or not the engine
+    // answered. Skipping the engine still gives both runs, because the engine
+    // would have answered with an empty match collection; a caller on the
+    // window's thread sees the same steps either way.
     run(process_events);
     return result;
 }
