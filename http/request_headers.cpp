@@ -27,8 +27,6 @@ constexpr std::array<DefaultHeader, 6> kDefaultHeaders{{
     {"Cache-Control: ", "Cache-Control: no-cache\r\n", false},
 }};
 
-constexpr int kPostMethod = 1;
-
 bool contains_nocase(std::string_view text, std::string_view key) {
     return find_first(text, key, 1, true) != kNotFound;
 }
@@ -46,12 +44,6 @@ bool has_header(const std::vector<std::string>& lines, std::string_view name) {
 
 }  // namespace
 
-std::string_view method_verb(int method) {
-    static constexpr std::array<std::string_view, 8> kVerbs{
-        "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-    return method >= 0 && method < static_cast<int>(kVerbs.size()) ? kVerbs[method] : "GET";
-}
-
 Text build_request_headers(std::string_view extra_headers, std::string_view cookies,
                            const RequestHeaderOptions& options) {
     std::string text;
@@ -60,7 +52,7 @@ Text build_request_headers(std::string_view extra_headers, std::string_view cook
     }
     if (options.add_default_headers) {
         for (const auto& header : kDefaultHeaders) {
-            if (header.post_only && options.method != kPostMethod) {
+            if (header.post_only && options.method != RequestMethod::post) {
                 continue;
             }
             if (!contains_nocase(text, header.key)) {

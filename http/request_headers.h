@@ -1,23 +1,20 @@
 #pragma once
 
-// The request side of web_access: the verb for a method number and the
-// request header text with its defaults and cookies.
+// The request side of web_access: the request header text with its defaults
+// and cookies, and the transport's lines for it.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "http/request_method.h"
 #include "text/text.h"
 
 namespace vx {
 
-// 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; any
-// other number GET.
-std::string_view method_verb(int method);
-
 struct RequestHeaderOptions {
-    int method = 0;
+    RequestMethod method = RequestMethod::get;
     bool add_default_headers = true;
     bool normalize_headers = true;
 };

@@ -1,6 +1,7 @@
 #include "http/response_parts.h"
 
 #include <charconv>
+#include <vector>
 
 #include "http/cookies.h"
 #include "http/header_text.h"
@@ -127,6 +128,23 @@ Text status_from_header_block(std::string_view block) {
     return end == std::string_view::npos ? Text{} : Text(block.substr(9, end - 9));
 }
 
+namespace {
+
+// The header block's lines, split at each CR LF as received: a value that ends
+// in a byte of 0x80 or above must not pair it with the CR and run on into the
+// next line. Empty lines between separators are kept, none after the last.
+std::vector<Text> header_lines(std::string_view block) {
+    std::vector<Text> lines;
+    while (!block.empty()) {
+        const auto end = block.find("\r\n");
+        lines.emplace_back(block.substr(0, end));
+        block = end == std::string_view::npos ? std::string_view{} : block.substr(end + 2);
+    }
+    return lines;
+}
+
+}  // namespace
+
 Text decode_body(const Bytes& body, RegexObject& regex,
                  const std::function<void()>& process_events) {
     Text result = bytes_to_text(body);
@@ -142,8 +160,14 @@ Text decode_body(const Bytes& body, RegexObject& regex,
                 result = Text(std::move(*decoded));
             }
         }
+        // First run: the engine has answered and any decoding (the slow part
+        // of a large page) is done, so the window's thread may answer.
         run(process_events);
     }
+    // Second run: the charset step is over, whether or not the engine
+    // answered. Skipping the engine still gives both runs, because the engine
+    // would have answered with an empty match collection; a caller on the
+    // window's thread sees the same steps either way.
     run(process_events);
     return result;
 }
@@ -153,7 +177,7 @@ Text process_response(std::string_view header_block, Bytes body, bool merge_retu
                       const std::function<void()>& process_events) {
     out.response_headers = Text(header_block);
     out.status_text = status_from_header_block(out.response_headers);
-    for (const Text& line : split(out.response_headers, "\r\n")) {
+    for (const Text& line : header_lines(out.response_headers.view())) {
         if (text_before_first(line, ": ") == Text("Set-Cookie")) {
             const Text value = find_first(line, ";") != kNotFound
                                    ? text_between(line, "Set-Cookie:", ";")

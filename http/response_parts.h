@@ -76,7 +76,7 @@ struct ResponseOutputs {
 // Fills `out` from a received header block and body and returns the result
 // text: the body up to its first zero byte, decoded from the charset its meta
 // tag names (except "gbk" and "gb2312") when the converter knows the name.
-// `process_events` runs after each header line and after the charset step.
+// `process_events` runs after each header line and twice in the charset step.
 Text process_response(std::string_view header_block, Bytes body, bool merge_returned_cookies,
                       ResponseOutputs& out, RegexObject& regex,
                       const std::function<void()>& process_events);

@@ -13,12 +13,18 @@
 
 namespace vx {
 
-// Parameters 2 to 21, in their order of meaning. An in-parameter left nullopt
-// is omitted and takes its default; a given false or 0 is a given value. The
-// in-out and out members are written only where the operation says so and
-// otherwise keep what the caller put in them.
+// Parameters 2 to 21 in their numbered order; the address, parameter 1, is
+// web_access's own argument. An in-parameter left nullopt is omitted and takes
+// its default; a given false or 0 is a given value, and an empty cookie text
+// is the same as none.
+//
+// When the call fails before a final response arrives, only `status_text` is
+// written (its numbered message). Otherwise `status_text`, `response_headers`
+// and `response_bytes` are replaced, `cookies_returned` has the new cookies
+// appended, `redirect_location` is replaced only when the response has a
+// "Location: " line, and `cookies` only when merging runs.
 struct WebAccessParams {
-    std::optional<int> method;                   // 2: 0 GET (default), 1 POST, 2 HEAD, ...
+    std::optional<int> method;                   // 2: a RequestMethod number; others mean GET
     std::optional<Text> body_text;               // 3
     Text cookies;                                // 4: in; replaced when merging runs
     Text cookies_returned;                       // 5: in and out; new cookies are appended
@@ -30,7 +36,7 @@ struct WebAccessParams {
     std::optional<Text> proxy;                   // 11: "host:port"
     std::optional<Text> proxy_user_name;         // 12
     std::optional<Text> proxy_password;          // 13
-    std::optional<int> timeout_seconds;          // 14: 0 or less means 30
+    std::optional<int> timeout_seconds;          // 14: phase limit; 0 or less means 30
     Text redirect_location;                      // 15: out
     Text status_text;                            // 16: out
     Bytes response_bytes;                        // 17: out
@@ -45,6 +51,16 @@ struct WebAccessParams {
     std::function<void()> process_events;
 };
 
+// Each phase (connecting, waiting for the next bytes) may take
+// `timeout_seconds`, and the whole call, across every redirect, four times
+// that in running time (time held by Pause does not count). A body still
+// arriving at that deadline comes back as far as it got, with the
+// "713 读取数据失败!" message in `status_text`. At most 64 MiB of a body is
+// kept; a longer one ends there as a broken read does.
+//
+// The cookies and extra header lines are the caller's, for the host first
+// addressed: a redirect to another host (or port) gets the default lines
+// alone, and the transport's cookie store stays with the first host.
 Text web_access(const Text& url, WebAccessParams& params);
 
 // The form every caller in the program uses: the address alone.

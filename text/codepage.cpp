@@ -403,6 +403,11 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
         }
         const int err = errno;
         flush(dst);
+        // Some charsets turn one byte into up to four units; past four times
+        // the input's size the text is not worth the memory.
+        if (wide.size() * sizeof(char16_t) > 4 * bytes.size()) {
+            return std::nullopt;
+        }
         if (rc != static_cast<std::size_t>(-1) || finished) {
             continue;
         }

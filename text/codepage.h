@@ -19,7 +19,8 @@ std::string cp936_to_utf8(std::string_view text);
 Bytes utf8_to_cp936(std::string_view text);
 
 // Decodes `bytes` written in the charset that a page names into code page 936.
-// nullopt when iconv does not know the name.
+// nullopt when iconv does not know the name, or when the text would take more
+// than four times the input's bytes on its way (as UTF-16).
 std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view charset);
 
 }  // namespace vx

@@ -23,7 +23,7 @@ TEST(TransportHeaderLines, RefusesLinesThatAreNotHeaders) {
 TEST(BuildRequestHeaders, CookieLineIsAppendedAfterNormalising) {
     const Text headers = build_request_headers(
         "x-a: 1", "a=1; b=2",
-        {.method = 0, .add_default_headers = false, .normalize_headers = true});
+        {.method = RequestMethod::get, .add_default_headers = false, .normalize_headers = true});
     EXPECT_EQ(headers, Text("X-A: 1\r\nCookie: a=1; b=2\r\n"));
 }
 

@@ -72,6 +72,32 @@ TEST(DecodeBody, LooksForTheCharsetOnlyWhereThePatternCanMatch) {
     }
 }
 
+TEST(DecodeBody, ConverterThatWouldGrowTheTextPastFourTimesLeavesTheBody) {
+    // In TSCII 0x82 is four characters (four UTF-16 units), 0x8D one; none of
+    // them has a code page 936 form.
+    const std::string head = "<meta charset=tscii>";
+    const std::string expanding = head + std::string(64, '\x82');
+    RegexObject regex;
+    EXPECT_EQ(decode_body(head + "\x8D", regex, {}), Text(head + "?"));
+    EXPECT_EQ(decode_body(expanding, regex, {}), Text(expanding));
+}
+
+TEST(ProcessResponse, HeaderLinesEndAtTheLineBreakWhateverByteEndsAValue) {
+    // A value ending in a lead byte of code page 936 (or a UTF-8 or Latin-1
+    // byte) must not pair it with the CR and swallow the next line.
+    for (int byte = 0x81; byte <= 0xFE; ++byte) {
+        const std::string value_end(1, static_cast<char>(byte));
+        RegexObject regex;
+        ResponseOutputs out;
+        process_response("HTTP/1.1 302 Found\r\nX-Name: caf" + value_end +
+                             "\r\nSet-Cookie: sid=1; path=/\r\nX-Other: " + value_end +
+                             "\r\nLocation: /next\r\n",
+                         Bytes(), false, out, regex, {});
+        EXPECT_EQ(out.cookies_returned, Text("sid=1")) << std::hex << byte;
+        EXPECT_EQ(out.redirect_location, Text("/next")) << std::hex << byte;
+    }
+}
+
 TEST(ProcessResponse, FillsOutputsFromHeaderBlockAndBody) {
     RegexObject regex;
     ResponseOutputs out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "http/web_access.h"
@@ -248,6 +249,56 @@ TEST(WebAccessRequest, SecureRequestTunnelsThroughTheProxy) {
     const std::string head = request_head(proxy.first_request());
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "CONNECT catalogue.example:443 HTTP/1.1");
     EXPECT_NE(head.find("\r\nProxy-Authorization: Basic cHU6cHA=\r\n"), std::string::npos) << head;
+}
+
+TEST(WebAccessRequest, CookiesAndExtraLinesStayWithTheFirstHost) {
+    // first /start -> other /away -> first /back; a different port is another host.
+    std::atomic<int> first_port{0};
+    std::atomic<int> other_port{0};
+    const auto redirect_to = [](const std::atomic<int>& port, std::string_view path,
+                                std::string_view cookie) {
+        return test::http_reply("HTTP/1.1 302 Found",
+                                "Location: http://127.0.0.1:" + std::to_string(port.load()) +
+                                    std::string(path) + "\r\nSet-Cookie: " + std::string(cookie) +
+                                    "\r\nConnection: close\r\n",
+                                "");
+    };
+    RawServer first([&](RawConnection& connection) {
+        const std::string request = connection.read_request();
+        if (request.starts_with("GET /start ")) {
+            connection.send(redirect_to(other_port, "/away", "s=9; path=/"));
+        } else if (!request.empty()) {
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "Connection: close\r\n", "home"));
+        }
+    });
+    RawServer other([&](RawConnection& connection) {
+        if (!connection.read_request().empty()) {
+            connection.send(redirect_to(first_port, "/back", "b=7; path=/"));
+        }
+    });
+    first_port = first.port();
+    other_port = other.port();
+
+    WebAccessParams params;
+    params.cookies = Text("a=1");
+    params.extra_headers = Text("X-Secret: 1");
+    EXPECT_EQ(web_access(Text(first.url("/start")), params), Text("home"));
+
+    const std::string away = request_head(other.first_request());
+    EXPECT_TRUE(away.starts_with("GET /away HTTP/1.1\r\n")) << away;
+    EXPECT_NE(away.find(kUserAgentLine), std::string::npos) << away;
+    EXPECT_EQ(away.find("Cookie"), std::string::npos) << away;
+    EXPECT_EQ(away.find("a=1"), std::string::npos) << away;
+    EXPECT_EQ(away.find("X-Secret"), std::string::npos) << away;
+
+    const auto requests = first.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string back = request_head(requests[1]);
+    EXPECT_TRUE(back.starts_with("GET /back HTTP/1.1\r\n")) << back;
+    EXPECT_NE(back.find("\r\nCookie: a=1\r\n"), std::string::npos) << back;
+    EXPECT_NE(back.find("\r\nX-Secret: 1\r\n"), std::string::npos) << back;
+    EXPECT_NE(back.find("s=9"), std::string::npos) << "the first host's own cookie\n" << back;
+    EXPECT_EQ(back.find("b=7"), std::string::npos) << "the other host's cookie\n" << back;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "http/web_access.h"
 #include "tests/http/lib_server.h"
@@ -21,6 +22,7 @@ using test::RawServer;
 const Text kMessage701("701 \xBD\xE2\xCE\xF6URL\xB5\xD8\xD6\xB7\xCA\xA7\xB0\xDC!");
 const Text kMessage711("711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!");
 const Text kMessage712("712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!");
+const Text kMessage713("713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!");
 
 // A server that answers each connection with `reply` after reading the request.
 RawServer::Script reply_with(std::string reply) {
@@ -48,6 +50,20 @@ void expect_failure_wrote_only_status(const WebAccessParams& params, const Text&
     EXPECT_EQ(params.redirect_location, Text("old location"));
     EXPECT_EQ(params.response_bytes, Bytes("old bytes"));
     EXPECT_EQ(params.cookies_returned, Text("old=1"));
+}
+
+// Sends `piece` `count` times, 200 ms apart (well inside a 1 s phase limit),
+// for at most 12 s; false once the peer has gone. Whole header lines, since
+// the transport counts header bytes a line at a time.
+bool trickle(RawConnection& connection, std::string_view piece, int count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    for (int i = 0; i < count; ++i) {
+        if (std::chrono::steady_clock::now() > give_up || !connection.send(piece)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
 }
 
 int unused_port() {
@@ -358,6 +374,104 @@ TEST(WebAccessResponse, ProcessEventsRunsWhenSupplied) {
     // After each of the three header lines, twice in the charset step (the
     // pattern ran, though nothing matched), and on the way out.
     EXPECT_EQ(runs, 6);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(WebAccessResponse, DeadlineEndsTheCallWhateverTheServerTrickles) {
+    struct Case {
+        std::string name;
+        RawServer::Script script;
+        Text message;
+        bool outputs_written;  // the headers had arrived: the bytes so far come back
+    };
+    const Case cases[] = {
+        {"body trickles",
+         [](RawConnection& connection) {
+             if (!connection.read_request().empty() &&
+                 connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n"
+                                 "Set-Cookie: t=1\r\n\r\n")) {
+                 trickle(connection, "x", 100);
+             }
+         },
+         kMessage713, true},
+        {"headers trickle",
+         [](RawConnection& connection) {
+             if (!connection.read_request().empty() &&
+                 connection.send("HTTP/1.1 200 OK\r\n")) {
+                 trickle(connection, "X-Slow: 1\r\n", 100);
+             }
+         },
+         kMessage712, false},
+        {"a redirect takes half the time, the next hop's body the rest",
+         [](RawConnection& connection) {
+             for (;;) {
+                 const std::string request = connection.read_request();
+                 if (request.empty()) {
+                     return;
+                 }
+                 if (request.starts_with("GET /first ")) {
+                     if (!connection.send("HTTP/1.1 302 Found\r\n") ||
+                         !trickle(connection, "X-Slow: 1\r\n", 10) ||
+                         !connection.send("Location: /second\r\nContent-Length: 0\r\n"
+                                          "Set-Cookie: t=1\r\n\r\n")) {
+                         return;
+                     }
+                 } else if (!connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n"
+                                             "Set-Cookie: t=1\r\n\r\n") ||
+                            !trickle(connection, "x", 100)) {
+                     return;
+                 }
+             }
+         },
+         kMessage713, true},
+    };
+    for (const auto& c : cases) {
+        RawServer server(c.script);
+        WebAccessParams params = preset_params();
+        params.timeout_seconds = 1;  // four seconds for the whole call
+        const auto start = std::chrono::steady_clock::now();
+        const Text text = web_access(Text(server.url("/first")), params);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(3900)) << c.name;
+        EXPECT_LT(took, std::chrono::milliseconds(5500)) << c.name;
+        if (!c.outputs_written) {
+            EXPECT_EQ(text, Text()) << c.name;
+            expect_failure_wrote_only_status(params, c.message);
+            continue;
+        }
+        EXPECT_EQ(params.status_text, c.message) << c.name;
+        EXPECT_FALSE(params.response_bytes.empty()) << c.name;
+        EXPECT_EQ(params.response_bytes, std::string(params.response_bytes.size(), 'x')) << c.name;
+        EXPECT_EQ(text, Text(params.response_bytes)) << c.name;
+        EXPECT_TRUE(params.response_headers.view().starts_with("HTTP/1.1 200 OK\r\n")) << c.name;
+        EXPECT_EQ(params.cookies_returned, Text("old=1t=1")) << c.name;
+    }
+}
+
+TEST(WebAccessResponse, BodyIsKeptUpTo64MiB) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kSent = 80 * kMiB;
+    RawServer server([](RawConnection& connection) {
+        if (connection.read_request().empty() ||
+            !connection.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSent) +
+                             "\r\n\r\n")) {
+            return;
+        }
+        const std::string chunk(kMiB, 'x');
+        for (std::size_t sent = 0; sent < kSent && connection.send(chunk); sent += kMiB) {
+        }
+    });
+    WebAccessParams params;
+    const Text text = web_access(Text(server.url("/big")), params);
+    // Cut short like a broken connection: the status of the response stays.
+    EXPECT_EQ(params.status_text, Text("200 OK"));
+    EXPECT_EQ(params.response_bytes.size(), 64 * kMiB);
+    EXPECT_EQ(text.size(), 64 * kMiB);
 }
 
 }  // namespace
