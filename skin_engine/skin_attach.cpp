@@ -5,47 +5,14 @@
 #include <QStyleFactory>
 #include <QThread>
 
-#include <array>
-#include <cstdio>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "skin_engine/skin_engine.h"
+#include "skin_engine/skin_file_read.h"
 #include "skin_engine/skin_format.h"
 
 namespace {
-
-// A skin file is a few tens of kilobytes; anything far larger is not one.
-constexpr std::size_t kMaxSkinBytes = 4 * 1024 * 1024;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::optional<std::string> read_file(const char* path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::array<char, 16384> buffer{};
-    while (true) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        bytes.append(buffer.data(), got);
-        if (bytes.size() > kMaxSkinBytes) {
-            return std::nullopt;
-        }
-        if (got < buffer.size()) {
-            break;
-        }
-    }
-    if (std::ferror(file.get()) != 0) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 struct RoleName {
     std::string_view name;
@@ -95,7 +62,7 @@ int attach(const char* skin_path) {
     if (app == nullptr || QThread::currentThread() != app->thread() || skin_path == nullptr) {
         return 0;
     }
-    const auto bytes = read_file(skin_path);
+    const auto bytes = vx::skin::read_skin_file(skin_path);
     if (!bytes) {
         return 0;
     }

@@ -1,14 +1,13 @@
 #include "app/startup/skin_loader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "app/core/program_directory.h"
+#include "app/startup/staged_write.h"
+#include "app/startup/trusted_library.h"
 #include "skin_engine/skin_table.h"
 #include "text/codepage.h"
 
@@ -18,18 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-
-// Creates or replaces `path` with `bytes`; false when any step failed.
-bool write_whole_file(const char* path, std::string_view bytes, const char* mode) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, mode));
-    if (!file) {
-        return false;
+// Creates the missing folders down to `folder`, each private to the user
+// whatever the umask: the engine library goes in the last one, and code is
+// loaded only from a folder that nobody else can write to. Folders that exist
+// already are left as they are.
+void create_private_folders(const fs::path& folder) {
+    fs::path partial;
+    for (const fs::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) == 0) {
+            ::chmod(partial.c_str(), 0700);
+        }
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    return std::fclose(file.release()) == 0 && written;
 }
 
 fs::path absolute_or_empty(const char* value) {
@@ -93,43 +92,47 @@ void install_skin_library(const fs::path& library_file, std::span<const unsigned
     if (fs::symlink_status(library_file, ec).type() != fs::file_type::not_found) {
         return;  // something is there, or we cannot tell: leave it be
     }
-    fs::create_directories(library_file.parent_path(), ec);
+    create_private_folders(library_file.parent_path());
     // A half-written library would stay forever (it is never replaced) and
-    // fail to load at every start, so it is written aside and linked in whole.
-    fs::path part = library_file;
-    part += ".part-" + std::to_string(::getpid());
-    fs::remove(part, ec);  // left by an earlier run that had our process number and died
+    // fail to load at every start, so it appears whole or not at all. Its mode
+    // is exact, or a permissive umask would make it one that is never loaded.
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-    if (write_whole_file(part.c_str(), bytes, "wbx")) {
-        // link() never replaces what may have appeared meanwhile.
-        if (::link(part.c_str(), library_file.c_str()) != 0 && errno != EEXIST &&
-            fs::symlink_status(library_file, ec).type() == fs::file_type::not_found) {
-            fs::rename(part, library_file, ec);  // a file system without hard links
-        }
-    }
-    fs::remove(part, ec);
+    create_file_whole_if_absent(library_file, bytes, 0644);  // failures go unnoticed
 }
 
 std::variant<SkinEngineLibrary, Text> SkinEngineLibrary::bind(const SkinPlaces& places) {
-    std::vector<std::string> candidates;
+    // An empty folder stands for the default search path, tried last.
+    std::vector<fs::path> folders;
     if (!places.program_dir.empty()) {
-        candidates.push_back((places.program_dir / kSkinLibraryName).native());
+        folders.push_back(places.program_dir);
     }
     if (!places.library_dir.empty()) {
-        candidates.push_back((places.library_dir / kSkinLibraryName).native());
+        folders.push_back(places.library_dir);
     }
-    candidates.emplace_back(kSkinLibraryName);
-    for (const std::string& candidate : candidates) {
-        std::unique_ptr<void, Closer> handle(
-            dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+    folders.emplace_back();
+    for (const fs::path& folder : folders) {
+        std::string source(kSkinLibraryName);
+        std::unique_ptr<void, Closer> handle;
+        if (folder.empty()) {
+            // The default search path is the system's and the user's own setting.
+            handle.reset(dlopen(source.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+        } else {
+            // Code that someone else could have put or changed is passed over,
+            // like a library that does not load.
+            source = (folder / kSkinLibraryName).native();
+            if (!is_trusted_library(folder, kSkinLibraryName)) {
+                continue;
+            }
+            handle.reset(dlopen(source.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+        }
         if (!handle) {
             continue;
         }
         void* symbol = dlsym(handle.get(), std::string(kSkinEntryPoint).c_str());
         if (symbol == nullptr) {
-            return entry_point_missing_message(candidate);
+            return entry_point_missing_message(source);
         }
-        return SkinEngineLibrary(std::move(handle), reinterpret_cast<AttachFn>(symbol), candidate);
+        return SkinEngineLibrary(std::move(handle), reinterpret_cast<AttachFn>(symbol), source);
     }
     return library_missing_message();
 }
@@ -153,7 +156,9 @@ SkinLoadResult load_skin(int number, const SkinPlaces& places,
         nothing_loaded.ok = true;
         return nothing_loaded;
     }
-    write_whole_file(path.c_str(), *skin, "wb");  // a failed write goes unnoticed
+    // Written aside and renamed over the name, so that a link or a pipe that
+    // someone put there is replaced, never written through or waited on.
+    replace_file_whole(path, *skin, 0644);  // a failed write goes unnoticed
 
     auto bound = SkinEngineLibrary::bind(places);
     SkinLoadResult result;

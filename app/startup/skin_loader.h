@@ -47,8 +47,9 @@ SkinPlaces process_skin_places();
 std::string skin_file_path(const std::filesystem::path& current_dir);
 
 // Writes `image` to `library_file` when nothing (not even a dangling link)
-// exists there, creating folders as needed. The file appears whole or not at
-// all; failures go unnoticed.
+// exists there, creating missing folders with mode 0700; the file gets mode
+// 0644, whatever the umask. The file appears whole or not at all; failures go
+// unnoticed.
 void install_skin_library(const std::filesystem::path& library_file,
                           std::span<const unsigned char> image);
 
@@ -59,7 +60,9 @@ class SkinEngineLibrary {
     using AttachFn = int (*)(const char* skin_path, const char* password);
 
     // Tries the program's folder, then the per-user folder, then the default
-    // search path; the first library that opens is used. On failure, the
+    // search path; the first library that opens is used. A file in either
+    // folder is used only when it and its folder belong to the user or root
+    // and neither is writable by others (a link at the name is not followed). On failure, the
     // message (code page 936) that names the library and the entry point.
     static std::variant<SkinEngineLibrary, Text> bind(const SkinPlaces& places);
 

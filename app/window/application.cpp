@@ -1,9 +1,13 @@
 #include "app/window/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QStringList>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "app/core/program_directory.h"
@@ -18,7 +22,20 @@ int run_application(int argc, char** argv, const SiteAddresses& sites) {
     std::error_code error;
     std::filesystem::current_path(program_dir, error);
 
-    QApplication application(argc, argv);
+    // The program takes no command line; handed to Qt, options such as
+    // -platformpluginpath would load code from wherever they point.
+    std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "vellumix";
+    int qt_argc = 1;
+    std::array<char*, 2> qt_argv = {program_name.data(), nullptr};
+    // Plugins come from Qt's own folder only, never from the program's folder,
+    // which may be one that others can write to. Set before construction for
+    // the platform plugin loaded during it (Qt then puts the program's folder
+    // back behind its own, so Qt's plugins win), and again after it for every
+    // plugin loaded later.
+    const QStringList qt_plugins{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    QCoreApplication::setLibraryPaths(qt_plugins);
+    QApplication application(qt_argc, qt_argv.data());
+    QCoreApplication::setLibraryPaths(qt_plugins);
     MainWindow window(sites, program_dir);
 
     const std::optional<int> early_exit =

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "skin_engine/skin_colour.h"
 #include "skin_engine/skin_format.h"
 #include "skin_engine/skin_table.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -72,10 +75,20 @@ TEST_F(SkinEngine, RefusesWhatIsNotASkin) {
     const std::string cut = write("cut.she", skin_table_entry(3)->substr(0, 40));
     const std::string folder = folder_.path().string();
     const std::string missing = (folder_.path() / "missing.she").string();
+    // A link is not followed, even to a good skin: someone else may have put it there.
+    const std::string good = write("good.she", *skin_table_entry(8));
+    const std::string link = (folder_.path() / "link.she").string();
+    std::filesystem::create_symlink(good, link);
 
-    for (const std::string& path : {not_skin, cut, folder, missing}) {
+    for (const std::string& path : {not_skin, cut, folder, missing, link}) {
         EXPECT_EQ(attach_(path.c_str(), ""), 0) << path;
     }
+    // Nor does a pipe hold the attach.
+    const std::filesystem::path fifo = folder_.path() / "pipe.she";
+    ASSERT_TRUE(testing::make_fifo(fifo));
+    testing::FifoWatch watch(fifo, std::chrono::seconds(5));
+    EXPECT_EQ(attach_(fifo.c_str(), ""), 0);
+    EXPECT_FALSE(watch.step_done()) << "the attach waited on the pipe";
     EXPECT_EQ(attach_(nullptr, ""), 0);
     EXPECT_EQ(qApp->styleSheet().toStdString(), before);
 }

@@ -5,13 +5,13 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/startup/created_event.h"
 #include "app/startup/skin_loader.h"
 #include "tests/app/startup/process_places.h"
 #include "tests/app/startup/startup_fakes.h"
 #include "tests/support/temp_folder.h"
-#include "text/codepage.h"
 
 namespace vx {
 namespace {
@@ -30,11 +30,15 @@ TEST(CreatedEvent, AnEngineThatCannotBeBoundEndsTheProgram) {
 
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_NE(*exit_code, 0);
-    ASSERT_EQ(seam.events.size(), 1u);  // the message, and no version check after it
-    const std::string event = cp936_to_utf8(seam.events[0]);
-    EXPECT_TRUE(event.starts_with("message " + cp936_to_utf8(kSkinFailureCaption) + "|")) << event;
-    EXPECT_NE(event.find("libSkinH_EL.so"), std::string::npos) << event;
-    EXPECT_NE(event.find("SkinH_AttachEx"), std::string::npos) << event;
+    // The message alone, and no version check after it: caption "错误", and
+    // "找不到动态链接库 libSkinH_EL.so，无法定位程序输入点 SkinH_AttachEx。", byte
+    // for byte in code page 936.
+    EXPECT_EQ(seam.events,
+              std::vector<std::string>{
+                  "message \xB4\xED\xCE\xF3|"
+                  "\xD5\xD2\xB2\xBB\xB5\xBD\xB6\xAF\xCC\xAC\xC1\xB4\xBD\xD3\xBF\xE2 "
+                  "libSkinH_EL.so\xA3\xAC\xCE\xDE\xB7\xA8\xB6\xA8\xCE\xBB\xB3\xCC\xD0\xF2"
+                  "\xCA\xE4\xC8\xEB\xB5\xE3 SkinH_AttachEx\xA1\xA3"});
 }
 
 }  // namespace

@@ -4,17 +4,24 @@
 #include "app/startup/skin_loader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/startup/trusted_library.h"
 #include "skin_engine/skin_table.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
 
@@ -22,6 +29,7 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono_literals::operator""s;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,6 +38,20 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::perms permissions(const fs::path& path) {
+    return fs::symlink_status(path).permissions();
+}
+
+// The names in a folder, to see that nothing was left behind.
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::span<const unsigned char> as_image(const std::string& bytes) {
@@ -67,8 +89,16 @@ std::optional<FakeRecord> fake_record(const fs::path& library) {
 // the suite ends, lest a new file reuse an inode and pass for an old library.
 class SkinLoader : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { root_ = std::make_unique<testing::TempFolder>(); }
-    static void TearDownTestSuite() { root_.reset(); }
+    // Libraries are loaded only from files and folders that others cannot
+    // write; a group-writable umask would make every copy untrusted.
+    static void SetUpTestSuite() {
+        old_umask_ = ::umask(022);
+        root_ = std::make_unique<testing::TempFolder>();
+    }
+    static void TearDownTestSuite() {
+        root_.reset();
+        ::umask(old_umask_);
+    }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -88,6 +118,7 @@ class SkinLoader : public ::testing::Test {
     fs::path skin_file() const { return base_ / "parent" / "program{df6546sd4fwer}.she"; }
 
     static inline std::unique_ptr<testing::TempFolder> root_;
+    static inline mode_t old_umask_ = 022;
     fs::path base_;
     SkinPlaces places_;
     std::string fake_a_;
@@ -244,6 +275,169 @@ TEST_F(SkinLoader, UnwritablePlacesGoUnnoticed) {
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(fake_record(program_copy())->calls, 1);
+}
+
+TEST_F(SkinLoader, InstalledFoldersArePrivateAndTheLibraryReadableWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0}, mode_t{077}, mode_t{0777}}) {
+        SCOPED_TRACE(mask);
+        const fs::path data = base_ / ("umask-" + std::to_string(mask));
+        const fs::path library = data / "vellumix" / "system" / "libSkinH_EL.so";
+        const mode_t before = ::umask(mask);
+        install_skin_library(library, as_image(fake_b_));
+        ::umask(before);
+
+        EXPECT_EQ(read_file(library), fake_b_);
+        EXPECT_EQ(permissions(library), fs::perms(0644));
+        for (const fs::path& folder : {data, data / "vellumix", data / "vellumix" / "system"}) {
+            EXPECT_EQ(permissions(folder), fs::perms(0700)) << folder;
+        }
+        // Only the library: no staged copy is left beside it.
+        EXPECT_EQ(entries(library.parent_path()), std::vector<std::string>{"libSkinH_EL.so"});
+    }
+}
+
+TEST_F(SkinLoader, AnExistingFolderKeepsItsMode) {
+    fs::create_directories(places_.library_dir);
+    fs::permissions(places_.library_dir, fs::perms(0750));
+    install_skin_library(installed(), as_image(fake_b_));
+    EXPECT_EQ(permissions(places_.library_dir), fs::perms(0750));
+    EXPECT_EQ(read_file(installed()), fake_b_);
+}
+
+// Whatever others put at the skin file's name is replaced by the skin, and
+// never written through or waited on.
+TEST_F(SkinLoader, TheSkinFileReplacesALinkOrAPipeAtItsName) {
+    const fs::path victim = base_ / "victim.txt";
+    write_file(victim, "not to be touched");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [&](const fs::path& at) { fs::create_symlink(victim, at); }},
+        {"dangling link",
+         [&](const fs::path& at) { fs::create_symlink(base_ / "would-be-created", at); }},
+        {"pipe", [](const fs::path& at) { ASSERT_TRUE(testing::make_fifo(at)); }},
+    };
+    // Written once: a library file that is loaded must not be rewritten.
+    write_file(program_copy(), fake_a_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(skin_file());
+        c.plant(skin_file());
+
+        testing::FifoWatch watch(skin_file(), 5s);
+        const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
+        EXPECT_FALSE(watch.step_done()) << "start-up waited on the pipe";
+
+        EXPECT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(skin_file())));
+        EXPECT_EQ(read_file(skin_file()), *skin_table_entry(8));
+        EXPECT_EQ(read_file(victim), "not to be touched");
+        EXPECT_FALSE(fs::exists(base_ / "would-be-created"));
+        EXPECT_EQ(entries(base_ / "parent"),
+                  (std::vector<std::string>{"program", "program{df6546sd4fwer}.she"}));
+    }
+}
+
+TEST_F(SkinLoader, ASkinFileThatCannotBePlacedLeavesNothingBehind) {
+    // A folder at the name cannot be replaced by a file.
+    fs::create_directory(skin_file());
+    write_file(skin_file() / "kept", "x");
+    write_file(program_copy(), fake_a_);
+    const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
+    EXPECT_TRUE(result.ok) << result.reason;  // unnoticed, as before
+    EXPECT_EQ(read_file(skin_file() / "kept"), "x");
+    EXPECT_EQ(entries(base_ / "parent"),
+              (std::vector<std::string>{"program", "program{df6546sd4fwer}.she"}));
+}
+
+// A library that others could have put or changed is passed over like one
+// that does not load; the installed copy is bound instead.
+TEST_F(SkinLoader, AProgramFolderCopyOthersCouldWriteIsPassedOver) {
+    const fs::path elsewhere = base_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    write_file(elsewhere / "libSkinH_EL.so", fake_a_);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> plant;
+    };
+    const auto copy_with_mode = [&](fs::perms file_mode, fs::perms folder_mode) {
+        return [&, file_mode, folder_mode](const fs::path& folder) {
+            write_file(folder / "libSkinH_EL.so", fake_a_);
+            fs::permissions(folder / "libSkinH_EL.so", file_mode);
+            fs::permissions(folder, folder_mode);
+        };
+    };
+    const Case cases[] = {
+        {"group-writable file", copy_with_mode(fs::perms(0664), fs::perms(0755))},
+        {"world-writable file", copy_with_mode(fs::perms(0646), fs::perms(0755))},
+        {"group-writable folder", copy_with_mode(fs::perms(0644), fs::perms(0775))},
+        {"world-writable folder", copy_with_mode(fs::perms(0644), fs::perms(0777))},
+        {"world-writable folder with sticky bit",
+         copy_with_mode(fs::perms(0644), fs::perms(01777))},
+        {"link to a good copy",
+         [&](const fs::path& folder) {
+             fs::create_symlink(elsewhere / "libSkinH_EL.so", folder / "libSkinH_EL.so");
+         }},
+        {"pipe",
+         [](const fs::path& folder) {
+             ASSERT_TRUE(testing::make_fifo(folder / "libSkinH_EL.so"));
+         }},
+        {"folder", [](const fs::path& folder) { fs::create_directory(folder / "libSkinH_EL.so"); }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case its own folder, and so its own file for the loader.
+        places_.program_dir = base_ / std::to_string(index++) / "program";
+        places_.current_dir = places_.program_dir;
+        fs::create_directories(places_.program_dir);
+        c.plant(places_.program_dir);
+
+        testing::FifoWatch watch(program_copy(), 5s);
+        const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
+        EXPECT_FALSE(watch.step_done()) << "the binding waited on the pipe";
+
+        ASSERT_TRUE(result.engine.has_value()) << result.reason;
+        EXPECT_EQ(result.engine->source(), installed().string());
+        // Asked only of files: the probe itself would wait on a pipe.
+        if (fs::is_regular_file(fs::symlink_status(program_copy()))) {
+            EXPECT_FALSE(fake_record(program_copy()).has_value());
+        }
+        EXPECT_FALSE(fake_record(elsewhere / "libSkinH_EL.so").has_value());
+    }
+}
+
+TEST_F(SkinLoader, AnInstalledCopyOthersCouldWriteIsPassedOver) {
+    fs::create_directories(places_.library_dir);
+    fs::permissions(places_.library_dir, fs::perms(0777));
+    const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
+    EXPECT_EQ(read_file(installed()), fake_b_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(fake_record(installed()).has_value());
+}
+
+TEST(TrustedEntry, OwnedByTheUserOrRootAndWritableByNoOneElse) {
+    constexpr uid_t kUser = 1000;
+    struct Case {
+        uid_t owner;
+        mode_t mode;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {kUser, S_IFREG | 0644, true},  {0, S_IFREG | 0755, true},
+        {kUser, S_IFDIR | 0700, true},  {kUser, S_IFREG | 0600, true},
+        {1001, S_IFREG | 0644, false},  {kUser, S_IFREG | 0664, false},
+        {kUser, S_IFREG | 0646, false}, {0, S_IFDIR | 01777, false},
+        {0, S_IFDIR | 0775, false},
+    };
+    for (const Case& c : cases) {
+        struct stat info {};
+        info.st_uid = c.owner;
+        info.st_mode = c.mode;
+        EXPECT_EQ(is_trusted_entry(info, kUser), c.trusted) << c.owner << " " << std::oct << c.mode;
+    }
 }
 
 }  // namespace

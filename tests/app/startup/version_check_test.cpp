@@ -114,8 +114,12 @@ class AuthorSite {
 };
 
 TEST(CheckForUpdate, AgainstTheAuthorsPage) {
+    // The caption "信息：" and the message "版本已经更新！正在跳转最新地址！",
+    // byte for byte in code page 936.
     const std::string update_message =
-        std::string("message ") + kUpdateCaption + "|" + kUpdateMessage;
+        "message \xD0\xC5\xCF\xA2\xA3\xBA|"
+        "\xB0\xE6\xB1\xBE\xD2\xD1\xBE\xAD\xB8\xFC\xD0\xC2\xA3\xA1"
+        "\xD5\xFD\xD4\xDA\xCC\xF8\xD7\xAA\xD7\xEE\xD0\xC2\xB5\xD8\xD6\xB7\xA3\xA1";
     struct Case {
         const char* what;
         int status;
@@ -182,7 +186,8 @@ TEST(CheckForUpdate, AgainstTheDemoAuthorSite) {
         testing::LabelOnlyWindow window("1.0.1");
         testing::RecordingSeam seam;
 
-        const auto exit_code = check_for_update(site.addresses(), window, seam.seam(), {}).exit_code;
+        const auto exit_code =
+            check_for_update(site.addresses(), window, seam.seam(), {}).exit_code;
 
         if (std::string_view(published) == "1.0.1") {
             EXPECT_EQ(exit_code, std::nullopt);

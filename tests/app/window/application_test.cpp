@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/window/application.h"
 #include "app/window/control_names.h"
@@ -32,6 +35,10 @@ struct Shown {
     std::string address;
     fs::path current_dir;
     bool skinned = false;
+    QStringList arguments;
+    QStringList library_paths;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QString platform;
 };
 
 std::optional<Shown> g_shown;
@@ -47,7 +54,12 @@ void look_for_the_window() {
             widget->findChild<QLineEdit*>(QString::fromUtf8(vx::control_names::kAddressBox));
         g_shown = Shown{widget->windowTitle().toStdString(),
                         box != nullptr ? box->text().toStdString() : std::string(),
-                        fs::current_path(), !qApp->styleSheet().isEmpty()};
+                        fs::current_path(),
+                        !qApp->styleSheet().isEmpty(),
+                        QCoreApplication::arguments(),
+                        QCoreApplication::libraryPaths(),
+                        QGuiApplication::layoutDirection(),
+                        QGuiApplication::platformName()};
         widget->close();
         return;
     }
@@ -77,10 +89,18 @@ TEST(StartUp, RunsInTheProgramsFolderSkinnedAndEndsWhenTheWindowCloses) {
     fs::remove(skin_file);
 
     vx::DemoSite site;  // its update-notice page publishes this program's version
-    char name[] = "start_up_test";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    const int exit_code = vx::run_application(argc, argv, site.addresses());
+    // Options that Qt would take from a command line; the program takes none.
+    // Honoured, the first would end the process for want of that platform,
+    // and the others would look for plugins elsewhere and mirror the layout.
+    std::string args[] = {"start_up_test", "-platform", "no-such-platform", "-platformpluginpath",
+                          "/tmp/x",        "-style",    "windows",          "-reverse"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const int exit_code =
+        vx::run_application(static_cast<int>(argv.size()) - 1, argv.data(), site.addresses());
 
     EXPECT_EQ(exit_code, 0);
     ASSERT_TRUE(g_shown.has_value()) << "the window was never shown";
@@ -91,6 +111,11 @@ TEST(StartUp, RunsInTheProgramsFolderSkinnedAndEndsWhenTheWindowCloses) {
     EXPECT_EQ(g_shown->address, vx::list_index_address(site.addresses()).str());
     EXPECT_EQ(g_shown->current_dir, program_dir);
     EXPECT_TRUE(g_shown->skinned);
+    EXPECT_EQ(g_shown->arguments, QStringList{"start_up_test"});
+    EXPECT_EQ(g_shown->direction, Qt::LeftToRight);
+    EXPECT_EQ(g_shown->platform, "offscreen");  // from the environment, which is fine
+    // Plugins from Qt's own folder only: not the program's, not /tmp/x.
+    EXPECT_EQ(g_shown->library_paths, QStringList{QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 
     // The skin file lands beside the program's folder, the engine in the
     // per-user folder.

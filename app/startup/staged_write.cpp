@@ -1,0 +1,156 @@
+#include "app/startup/staged_write.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "skin_engine/unique_fd.h"
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class ModeRule { less_umask, exact };
+
+std::string errno_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Enough randomness that another process cannot guess the name in advance;
+// the clock stands in when the kernel has none to give yet.
+std::uint64_t unpredictable_number() {
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+        value = static_cast<std::uint64_t>(
+                    std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<std::uint64_t>(::getpid()) << 32);
+    }
+    return value;
+}
+
+fs::path staged_name(const fs::path& target) {
+    std::array<char, 17> hex{};
+    std::snprintf(hex.data(), hex.size(), "%016llx",
+                  static_cast<unsigned long long>(unpredictable_number()));
+    fs::path staged = target.parent_path();
+    staged /= "." + target.filename().string() + "." + hex.data() + ".tmp";
+    return staged;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+// A staged file beside its target, removed when the holder goes unless it was
+// moved into place.
+class StagedFile {
+  public:
+    StagedFile() = default;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+
+    Outcome write(const fs::path& target, std::string_view bytes, mode_t mode, ModeRule rule) {
+        UniqueFd fd;
+        // A clash with a name already there is retried under another name.
+        for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
+            const fs::path candidate = staged_name(target);
+            fd = UniqueFd(::open(candidate.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (fd) {
+                path_ = candidate;
+            } else if (errno != EEXIST) {
+                return Outcome::failure(errno_text("create"));
+            }
+        }
+        if (!fd) {
+            return Outcome::failure("create: no free name");
+        }
+        if (rule == ModeRule::exact && ::fchmod(fd.get(), mode) != 0) {
+            return Outcome::failure(errno_text("chmod"));
+        }
+        if (!write_all(fd.get(), bytes)) {
+            return Outcome::failure(errno_text("write"));
+        }
+        if (!fd.close()) {
+            return Outcome::failure(errno_text("close"));
+        }
+        return Outcome::success();
+    }
+
+    const fs::path& path() const { return path_; }
+    // Called once the file has been moved into place: nothing left to remove.
+    void placed() { path_.clear(); }
+
+  private:
+    fs::path path_;
+};
+
+}  // namespace
+
+Outcome replace_file_whole(const fs::path& target, std::string_view bytes, mode_t mode) {
+    StagedFile staged;
+    if (Outcome written = staged.write(target, bytes, mode, ModeRule::less_umask); !written.ok) {
+        return written;
+    }
+    // rename() replaces the entry at the name; it never opens what is there.
+    if (::rename(staged.path().c_str(), target.c_str()) != 0) {
+        return Outcome::failure(errno_text("rename"));
+    }
+    staged.placed();
+    return Outcome::success();
+}
+
+Outcome create_file_whole_if_absent(const fs::path& target, std::string_view bytes, mode_t mode) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 || errno != ENOENT) {
+        return Outcome::failure("something is there already, or cannot be told");
+    }
+    StagedFile staged;
+    if (Outcome written = staged.write(target, bytes, mode, ModeRule::exact); !written.ok) {
+        return written;
+    }
+    // link() never replaces what may have appeared meanwhile.
+    if (::link(staged.path().c_str(), target.c_str()) == 0) {
+        return Outcome::success();  // the staged name goes with the holder
+    }
+    if (errno == EEXIST) {
+        return Outcome::failure("something appeared there meanwhile");
+    }
+    // A file system without hard links: a rename, which could replace what
+    // appeared in the moment since the look above.
+    if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT &&
+        ::rename(staged.path().c_str(), target.c_str()) == 0) {
+        staged.placed();
+        return Outcome::success();
+    }
+    return Outcome::failure(errno_text("link"));
+}
+
+}  // namespace vx
