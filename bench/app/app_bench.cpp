@@ -220,40 +220,35 @@ void print_stops(const char* during, const std::vector<double>& ms) {
 
 constexpr int kStops = 50;
 
-// Each stop comes while the list page's response is held back.
-void stop_during_search() {
+// Stops that land while a search's requests are under way: `kind` is the list
+// page searched, and each stop comes once the catalogue site has been asked
+// `requests` times.
+void stop_during_searching(const char* during, int tracks, std::chrono::milliseconds delay,
+                           int kind, std::size_t requests) {
     DemoSiteOptions options;
-    options.tracks_per_page = 36;
+    options.tracks_per_page = tracks;
     Bench bench(options);
     LoopWatch watch;
-    bench.site.set_delay(std::chrono::milliseconds(100));
+    bench.site.set_delay(delay);
     std::vector<double> ms;
     for (int i = 0; i < kStops; ++i) {
         bench.site.clear_requests();
-        bench.search(1);
-        watch.run_until([&] { return requests_to(bench.site, "catalogue") >= 1; },
+        bench.search(kind);
+        watch.run_until([&] { return requests_to(bench.site, "catalogue") >= requests; },
                         std::chrono::seconds(10));
         ms.push_back(stop_and_time(bench, watch));
     }
-    print_stops("a search", ms);
+    print_stops(during, ms);
 }
 
-// Each stop comes after the resolve run has asked for two track pages.
+// While the list page's response is held back.
+void stop_during_search() {
+    stop_during_searching("a search", 36, std::chrono::milliseconds(100), 1, 1);
+}
+
+// After the resolve run has asked for two track pages.
 void stop_during_resolve() {
-    DemoSiteOptions options;
-    options.tracks_per_page = 50;
-    Bench bench(options);
-    LoopWatch watch;
-    bench.site.set_delay(std::chrono::milliseconds(10));
-    std::vector<double> ms;
-    for (int i = 0; i < kStops; ++i) {
-        bench.site.clear_requests();
-        bench.search(2);
-        watch.run_until([&] { return requests_to(bench.site, "catalogue") >= 3; },
-                        std::chrono::seconds(10));
-        ms.push_back(stop_and_time(bench, watch));
-    }
-    print_stops("a resolve run", ms);
+    stop_during_searching("a resolve run", 50, std::chrono::milliseconds(10), 2, 3);
 }
 
 // Each stop comes once the second of 20 files of 2 MB has been asked for, so

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/http/raw_server.h"
+#include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -23,25 +24,7 @@ using namespace std::chrono_literals;
 using test::RawConnection;
 using test::RawServer;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr auto kStopBound = 600ms;
-#else
-constexpr auto kStopBound = 200ms;
-#endif
-#else
-constexpr auto kStopBound = 200ms;
-#endif
-
-RawServer::Script replies_in_turn(std::vector<std::string> replies) {
-    return
-        [replies = std::move(replies), next = std::size_t{0}](RawConnection& connection) mutable {
-            if (!connection.read_request().empty()) {
-                connection.send(replies[std::min(next, replies.size() - 1)]);
-            }
-            ++next;
-        };
-}
+using testing::kTransferStopBound;
 
 const std::string kBody(1000, 'b');
 const std::string kCutOff =
@@ -103,7 +86,7 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
     };
     for (const auto& c : cases) {
         const testing::TempFolder temp;
-        RawServer server(replies_in_turn(c.replies));
+        RawServer server(test::replies_in_turn(c.replies));
         std::vector<std::chrono::milliseconds> waits;
         RetryPolicy policy;
         policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
@@ -121,7 +104,8 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
 
 TEST(FetchWithRetries, EveryRetryResumes) {
     const testing::TempFolder temp;
-    RawServer server(replies_in_turn({kCutOff, status_reply("HTTP/1.1 502 Bad Gateway"), kRest}));
+    RawServer server(
+        test::replies_in_turn({kCutOff, status_reply("HTTP/1.1 502 Bad Gateway"), kRest}));
     RetryPolicy policy;
     policy.wait = [](std::chrono::milliseconds, const TransferControl*) { return true; };
     const FileFetchResult result =
@@ -141,7 +125,7 @@ TEST(FetchWithRetries, EveryRetryResumes) {
 
 TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
     const testing::TempFolder temp;
-    RawServer server(replies_in_turn({kCutOff}));
+    RawServer server(test::replies_in_turn({kCutOff}));
     TransferControl control;
     FileFetchOptions options;
     options.control = &control;
@@ -162,7 +146,7 @@ TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
     const auto stopped_at = std::chrono::steady_clock::now();
     control.stop();
     const FileFetchResult result = fetch.get();
-    EXPECT_LT(returned - stopped_at, kStopBound);
+    EXPECT_LT(returned - stopped_at, kTransferStopBound);
     EXPECT_EQ(result.failure, FetchFailure::stopped);
     EXPECT_EQ(result.received, 400u);
     EXPECT_EQ(std::filesystem::file_size(temp.path() / ".t.mp3.part"), 400u);

@@ -186,17 +186,6 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
     EXPECT_EQ(read_target(), "the track");
 }
 
-// Answers the n-th connection with the n-th reply (the last one again after that).
-RawServer::Script replies_in_turn(std::vector<std::string> replies) {
-    return
-        [replies = std::move(replies), next = std::size_t{0}](RawConnection& connection) mutable {
-            if (!connection.read_request().empty()) {
-                connection.send(replies[std::min(next, replies.size() - 1)]);
-            }
-            ++next;
-        };
-}
-
 const std::string kBody = [] {
     std::string body(1000, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -298,7 +287,7 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
     for (const auto& c : cases) {
         std::vector<std::string> replies{cut_off_reply(c.validator_lines)};
         replies.insert(replies.end(), c.later_replies.begin(), c.later_replies.end());
-        RawServer server(replies_in_turn(replies));
+        RawServer server(test::replies_in_turn(replies));
         const FileFetchResult first = fetch_to_file(server.url("/t.mp3"), target());
         ASSERT_EQ(first.failure, FetchFailure::cut_off) << c.name << ": " << first.reason;
         EXPECT_FALSE(std::filesystem::exists(target())) << c.name;
@@ -335,8 +324,8 @@ TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
     std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody;
     std::ofstream(folder_ / ".track.mp3.validators", std::ios::binary)
         << format_validators({.if_range = "\"v1\"", .total = 1000});
-    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 416 Range Not Satisfiable",
-                                                       "Content-Range: bytes */1000\r\n", "")}));
+    RawServer server(test::replies_in_turn({test::http_reply(
+        "HTTP/1.1 416 Range Not Satisfiable", "Content-Range: bytes */1000\r\n", "")}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), kBody);
@@ -346,7 +335,7 @@ TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
 
 TEST_F(FileFetch, PartFileWithoutValidatorsIsNotTrusted) {
     std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << "stale bytes of unknown origin";
-    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_FALSE(result.resumed);
@@ -383,7 +372,8 @@ TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
          floor_too_high, FetchFailure::disk_full},
     };
     for (const auto& c : cases) {
-        RawServer server(replies_in_turn({cut_off_reply("ETag: \"v1\"\r\n"), c.second_reply}));
+        RawServer server(
+            test::replies_in_turn({cut_off_reply("ETag: \"v1\"\r\n"), c.second_reply}));
         ASSERT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok);
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), c.options);
         EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
@@ -418,7 +408,7 @@ TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
          std::uint64_t{1} << 62, FetchFailure::disk_full},
     };
     for (const auto& c : cases) {
-        RawServer server(replies_in_turn({c.reply}));
+        RawServer server(test::replies_in_turn({c.reply}));
         FileFetchOptions options;
         options.max_body_bytes = c.max_body_bytes;
         options.min_free_bytes = c.min_free_bytes;
@@ -428,7 +418,7 @@ TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << c.name;
     }
     // The size is exactly the cap: fine.
-    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     FileFetchOptions options;
     options.max_body_bytes = kBody.size();
     EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target(), options).ok);
@@ -455,7 +445,7 @@ TEST_F(FileFetch, TrickleUnderTheLowSpeedLimitIsTooSlowAndKeepsItsBytes) {
 }
 
 TEST_F(FileFetch, SecondTransferOfTheSameTargetIsRefusedAtOnce) {
-    RawServer server(replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
+    RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     {
         const PartFileOpening held = PartFile::open(target());
         ASSERT_TRUE(held.ok) << held.reason;

@@ -173,4 +173,14 @@ std::string http_reply(std::string_view status_line, std::string_view headers,
     return reply;
 }
 
+RawServer::Script replies_in_turn(std::vector<std::string> replies) {
+    return
+        [replies = std::move(replies), next = std::size_t{0}](RawConnection& connection) mutable {
+            if (!connection.read_request().empty()) {
+                connection.send(replies[std::min(next, replies.size() - 1)]);
+            }
+            ++next;
+        };
+}
+
 }  // namespace vx::test

@@ -81,4 +81,7 @@ class RawServer {
 std::string http_reply(std::string_view status_line, std::string_view headers,
                        std::string_view body);
 
+// Answers the n-th connection with the n-th reply (the last one again after that).
+RawServer::Script replies_in_turn(std::vector<std::string> replies);
+
 }  // namespace vx::test

@@ -16,6 +16,7 @@
 #include "http/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
 // Lookups of this one name hang, as with a name server that does not answer;
@@ -44,17 +45,7 @@ const Text kMessage711("711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!");
 const Text kMessage712("712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!");
 const Text kMessage713("713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!");
 
-// Sanitizer builds run several times slower; the bound there only guards
-// against a hang.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr auto kStopBound = 600ms;
-#else
-constexpr auto kStopBound = 200ms;
-#endif
-#else
-constexpr auto kStopBound = 200ms;
-#endif
+using testing::kTransferStopBound;
 
 constexpr std::size_t kStreamBytes = 32u << 20;
 
@@ -260,7 +251,7 @@ TEST(TransferStop, EndsAWebAccessCallPromptlyWithThePhaseMessage) {
         const auto stopped_at = std::chrono::steady_clock::now();
         control.stop();
         EXPECT_EQ(call.get(), Text()) << c.name;
-        EXPECT_LT(returned - stopped_at, kStopBound) << c.name;
+        EXPECT_LT(returned - stopped_at, kTransferStopBound) << c.name;
         EXPECT_EQ(params.status_text, c.message) << c.name;
         EXPECT_EQ(params.response_bytes, Bytes("untouched")) << c.name;
     }
@@ -278,7 +269,7 @@ TEST(TransferStop, EndsACallWhoseNameLookupHangs) {
         const auto stopped_at = std::chrono::steady_clock::now();
         control.stop();
         EXPECT_EQ(call.get(), Text());
-        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kStopBound);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kTransferStopBound);
         EXPECT_EQ(params.status_text, kMessage711);
     }
     {
@@ -291,7 +282,7 @@ TEST(TransferStop, EndsACallWhoseNameLookupHangs) {
     }
     {
         const testing::TempFolder temp;
-    const auto& folder = temp.path();
+        const auto& folder = temp.path();
         TransferControl control;
         auto fetch = std::async(std::launch::async,
                                 [&] { return fetch_to_file(url, folder / "t.mp3", &control); });
@@ -299,7 +290,7 @@ TEST(TransferStop, EndsACallWhoseNameLookupHangs) {
         const auto stopped_at = std::chrono::steady_clock::now();
         control.stop();
         EXPECT_FALSE(fetch.get().ok);
-        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kStopBound);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kTransferStopBound);
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }
@@ -332,7 +323,7 @@ TEST(TransferStop, EndsAFileFetchPromptlyAndLeavesNoFile) {
     const FileFetchResult result = fetch.get();
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.empty());
-    EXPECT_LT(returned - stopped_at, kStopBound);
+    EXPECT_LT(returned - stopped_at, kTransferStopBound);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 

@@ -401,8 +401,7 @@ TEST(WebAccessResponse, DeadlineEndsTheCallWhateverTheServerTrickles) {
          kMessage713, true},
         {"headers trickle",
          [](RawConnection& connection) {
-             if (!connection.read_request().empty() &&
-                 connection.send("HTTP/1.1 200 OK\r\n")) {
+             if (!connection.read_request().empty() && connection.send("HTTP/1.1 200 OK\r\n")) {
                  trickle(connection, "X-Slow: 1\r\n", 100);
              }
          },
