@@ -10,16 +10,22 @@
 #include "app/startup/created_event.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
+#include "app/window/music_location.h"
 
 namespace vx {
 
 int run_application(int argc, char** argv, const SiteAddresses& sites) {
-    const std::filesystem::path program_dir = program_directory();
+    // Portable, this is the executable's folder; installed where the user
+    // cannot write, the music folder's "Vellumix". A folder that cannot be
+    // made shows as downloads that fail, as an unwritable folder always has.
+    const ProgramFolders folders =
+        choose_program_folders(process_folder_facts(desktop_music_location()));
+    create_program_folders(folders);
     std::error_code error;
-    std::filesystem::current_path(program_dir, error);
+    std::filesystem::current_path(folders.program_dir, error);
 
     QApplication application(argc, argv);
-    MainWindow window(sites, program_dir);
+    MainWindow window(sites, folders.program_dir);
 
     const std::optional<int> early_exit =
         run_created_event(sites, window.track_window(), desktop_startup_seam(),

@@ -1,7 +1,8 @@
 #pragma once
 
-// The whole program: start-up in the program's directory, the main window,
-// its created event and the event loop.
+// The whole program: start-up in the program's folder (the executable's, or
+// the music folder's "Vellumix" when installed), the main window, its
+// created event and the event loop.
 
 #include "app/core/site_addresses.h"
 
