@@ -4,6 +4,10 @@
 
 include(GNUInstallDirs)
 
+# Installing and packing need the program alone, which scripts/package.sh
+# builds first; they do not wait for the tests and benchmarks to build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(VX_APP_ID "org.vellumix.Vellumix")
 set(_vx_packaging "${PROJECT_SOURCE_DIR}/packaging")
 

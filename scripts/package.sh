@@ -10,9 +10,8 @@ scripts/install-deps.sh package
 
 build="${1:-build/package}"
 if [ -z "${1:-}" ]; then
-    # Installing must not wait for everything: only the program is built.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF \
-        -DVX_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+        -DVX_BUILD_BENCH=OFF
 elif [ ! -f "$build/CPackConfig.cmake" ]; then
     echo "$build is not a configured build folder" >&2
     exit 2
