@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/window/application.h"
+#include "demo/auto_run.h"
 #include "demo/demo_site.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
         std::fputs("vellumix-demo: the demo site could not start on 127.0.0.1\n", stderr);
         return 1;
     }
+    vx::demo::arm_auto_run_if_asked(argc, argv);
     return vx::run_application(argc, argv, site.addresses());
 }
