@@ -10,7 +10,7 @@ test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev p
 # a virtual display to run the unpacked program against the demo site.
 package_check=(desktop-file-utils appstream xvfb xauth xdotool socat iproute2 util-linux)
 demo_only=(xvfb xauth fonts-wqy-microhei)
-screenshot_only=(xdotool imagemagick pngquant)
+screenshot_only=(pngquant)
 # cpack's DEB generator finds the program's libraries with file and dpkg-shlibdeps.
 package_only=(dpkg-dev file binutils)
 
