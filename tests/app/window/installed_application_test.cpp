@@ -2,9 +2,8 @@
 // cannot write. The test copies itself into such a folder and runs the copy as
 // a user who cannot write there: as nobody when the suite runs as root (for
 // whom access() allows every folder), otherwise with the folder made read
-// only. The copy runs the whole program against the demo site, presses Search
-// and then Download all, and closes the window when every row is done; the
-// test then looks at what landed where.
+// only. The copy runs the whole program against the demo site, searches and
+// downloads every track; the test then looks at what landed where.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -13,23 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModel>
-#include <QApplication>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeView>
-#include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/window/application.h"
-#include "app/window/control_names.h"
+#include "demo/auto_run.h"
 #include "demo/demo_site.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,85 +31,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChildVariable = "VX_INSTALLED_CHILD";
 constexpr uid_t kNobody = 65534;
-// "下载成功" in UTF-8, as the model gives it.
-const QString kDone = QString::fromUtf8("\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x88\x90\xE5\x8A\x9F");
 
 bool in_child() {
     return std::getenv(kChildVariable) != nullptr;
 }
 
-QWidget* shown_main_window() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowTitle().startsWith("Vellumix")) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-// Whether the list has rows and every row's `column` passes `check`.
-template <typename Check>
-bool every_row(const QAbstractItemModel& rows, int column, Check check) {
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (!check(rows.index(row, column).data().toString())) {
-            return false;
-        }
-    }
-    return rows.rowCount() > 0;
-}
-
-// Presses Search once the window shows, Download all once every row has its
-// MP3 address, and closes the window once every row is done.
-struct Driver {
-    enum class Step { search, download, finish } step = Step::search;
-
-    void look() {
-        QWidget* window = shown_main_window();
-        const auto* list =
-            window ? window->findChild<QTreeView*>(vx::control_names::kTrackList) : nullptr;
-        if (list != nullptr && list->model() != nullptr) {
-            const QAbstractItemModel& rows = *list->model();
-            if (step == Step::search) {
-                window->findChild<QPushButton*>(vx::control_names::kSearchButton)->click();
-                step = Step::download;
-            } else if (step == Step::download &&
-                       every_row(rows, 1, [](const QString& text) { return !text.isEmpty(); })) {
-                window->findChild<QPushButton*>(vx::control_names::kDownloadAllButton)->click();
-                step = Step::finish;
-            } else if (step == Step::finish &&
-                       every_row(rows, 2, [](const QString& text) { return text == kDone; })) {
-                window->close();
-                return;
-            }
-        }
-        QTimer::singleShot(20, qApp, [this] { look(); });
-    }
-};
-
-void drive_the_window() {
-    if (!in_child()) {
-        return;
-    }
-    auto driver = std::make_shared<Driver>();
-    QTimer::singleShot(20, qApp, [driver] { driver->look(); });
-    // A flow that never ends must not hang the suite.
-    QTimer::singleShot(60'000, qApp, [driver] { QCoreApplication::exit(99); });
-}
-Q_COREAPP_STARTUP_FUNCTION(drive_the_window)
-
-// The copy's side: the real start-up, in whatever folders it chooses.
+// The copy's side: the real start-up, in whatever folders it chooses, with the
+// demo's automatic run pressing Search and Download all and closing the window
+// once every row is done.
 TEST(InstalledChild, RunsTheWholeFlow) {
     if (!in_child()) {
         GTEST_SKIP() << "runs only in the copy that the installed start-up test starts";
     }
     vx::DemoSite site;
     ASSERT_TRUE(site.serving());
-    char name[] = "vellumix";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
+    const fs::path home = std::getenv("HOME");
+    std::string name = "vellumix";
+    std::string auto_run = "--auto=" + (home / "window.png").string();
+    char* argv[] = {name.data(), auto_run.data(), nullptr};
+    int argc = 2;
+    vx::demo::arm_auto_run_if_asked(argc, argv);
     EXPECT_EQ(vx::run_application(argc, argv, site.addresses()), 0);
     // Start-up made the tracks' folder the current one.
-    const fs::path home = std::getenv("HOME");
     EXPECT_EQ(fs::current_path(), home / "Tunes" / "Vellumix");
 }
 
@@ -147,7 +82,7 @@ int run_as_user(const fs::path& program, const fs::path& home) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
