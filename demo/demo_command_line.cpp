@@ -64,20 +64,19 @@ std::optional<std::uint64_t> bounded(std::string_view text, std::uint64_t most) 
 
 std::string_view demo_usage() {
     return "usage: vellumix-demo [--rtt-ms N] [--pace-kbps N] [--media-size SIZE] [--cut-once]\n"
-           "                     [--tracks N] [Qt options]\n"
+           "                     [--tracks N] [--auto=PICTURE]\n"
            "Starts the demo catalogue site on 127.0.0.1 and the program's window on it.\n"
            "  --rtt-ms N          wait N ms before each answer, twice that on a new connection\n"
            "  --pace-kbps N       send media bodies at N KiB/s on each connection\n"
            "  --media-size SIZE   media files of exactly SIZE bytes (suffix K, M or G)\n"
            "  --cut-once          cut each media body halfway on its first request\n"
-           "  --tracks N          tracks on each list page (default 36)\n";
+           "  --tracks N          tracks on each list page (default 36)\n"
+           "  --auto=PICTURE      search, download every track, save a picture of the\n"
+           "                      window to PICTURE and quit\n";
 }
 
 DemoCommandLine parse_demo_command_line(std::span<const std::string_view> arguments) {
     DemoCommandLine line;
-    if (!arguments.empty()) {
-        line.qt_arguments.emplace_back(arguments.front());
-    }
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string_view name = arguments[i];
         std::optional<std::string_view> value;
@@ -132,8 +131,14 @@ DemoCommandLine parse_demo_command_line(std::span<const std::string_view> argume
                 return fail("wants a number of tracks from 1 to 100000");
             }
             line.options.tracks_per_page = static_cast<int>(*count);
+        } else if (name == "--auto") {
+            const auto picture = take_value();
+            if (!picture || picture->empty()) {
+                return fail("wants the path of the picture to save");
+            }
+            line.auto_picture = std::string(*picture);
         } else {
-            line.qt_arguments.emplace_back(arguments[i]);
+            return fail("unknown option");
         }
     }
     return line;

@@ -1,13 +1,12 @@
 #pragma once
 
-// vellumix-demo's command line: the far-network settings of its demo site.
-// Anything else is left for Qt, which has options of its own (-platform and
-// the like); with no arguments the site is the plain, fast one.
+// vellumix-demo's command line: the far-network settings of its demo site and
+// the automatic run; with no arguments the site is the plain, fast one and
+// the window waits for its user. The program itself hands Qt no options.
 
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "demo/demo_site.h"
 
@@ -15,7 +14,7 @@ namespace vx {
 
 struct DemoCommandLine {
     DemoSiteOptions options;
-    std::vector<std::string> qt_arguments;  // the program's name first
+    std::string auto_picture;  // --auto: run by itself and save the window's picture here
     bool show_usage = false;
     std::string error;  // empty when the line was understood
 };

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only when some are missing.
-# Usage: scripts/install-deps.sh [test|demo|screenshot]
+# Usage: scripts/install-deps.sh [test|demo|screenshot|package]
 set -euo pipefail
 
 common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev
         libcpp-httplib-dev)
 test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl)
+# The package's checks: validators, the .deb tools, and a private network with
+# a virtual display to run the unpacked program against the demo site.
+package_check=(desktop-file-utils appstream xvfb xauth xdotool socat iproute2 util-linux)
 demo_only=(xvfb xauth fonts-wqy-microhei)
-screenshot_only=(xdotool imagemagick)
+screenshot_only=(pngquant)
+# cpack's DEB generator finds the program's libraries with file and dpkg-shlibdeps.
+package_only=(dpkg-dev file binutils)
 
 case "${1:-test}" in
-    test) wanted=("${common[@]}" "${test_only[@]}") ;;
+    test) wanted=("${common[@]}" "${test_only[@]}" "${package_only[@]}" "${package_check[@]}") ;;
     demo) wanted=("${common[@]}" "${demo_only[@]}") ;;
     screenshot) wanted=("${common[@]}" "${demo_only[@]}" "${screenshot_only[@]}") ;;
-    *) echo "usage: $0 [test|demo|screenshot]" >&2; exit 2 ;;
+    package) wanted=("${common[@]}" "${package_only[@]}") ;;
+    *) echo "usage: $0 [test|demo|screenshot|package]" >&2; exit 2 ;;
 esac
 
 missing=()

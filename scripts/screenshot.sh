@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Takes a picture of the program's window after a search on the demo site:
-# builds vellumix-demo, starts it on a virtual X display, presses Search,
-# waits for the rows and their MP3 addresses and saves the window as PNG.
-# Usage: scripts/screenshot.sh [picture.png]   (default: build/screenshot.png)
+# Takes a picture of the program's window with a full track list: builds
+# vellumix-demo, runs it by itself on a virtual X display (search, resolve,
+# download every track) and saves the window as a small palette PNG.
+# Usage: scripts/screenshot.sh [picture.png]   (default: docs/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-picture="${1:-build/screenshot.png}"
+picture="${1:-docs/screenshot.png}"
 mkdir -p "$(dirname "$picture")"
 picture="$(cd "$(dirname "$picture")" && pwd)/$(basename "$picture")"
 
@@ -16,29 +16,18 @@ cmake --build build/demo -j "$(nproc)" --target vellumix-demo
 
 work="$(mktemp -d)"
 xvfb_pid=""
-demo_pid=""
-
-stop_process() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-
 cleanup() {
-    stop_process "$demo_pid"
-    stop_process "$xvfb_pid"
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null \
+    2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -46,28 +35,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-echo "Virtual display $DISPLAY"
+echo "Virtual display :$(head -n1 "$work/display")"
 
-build/demo/demo/vellumix-demo >"$work/demo.log" 2>&1 &
-demo_pid=$!
-
-window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Vellumix' | head -n1 || true)"
-if [ -z "$window" ]; then
-    echo "The window did not appear; the program said:" >&2
-    cat "$work/demo.log" >&2
-    exit 1
-fi
-sleep 1
-
-# Without a window manager the window has no frame: its geometry is the client
-# area. The Search button sits at 341,0 in it, 46 x 23 pixels.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "Window $window at $X,$Y, $WIDTH x $HEIGHT"
-xdotool mousemove "$((X + 341 + 23))" "$((Y + 11))" click 1
-
-# The search fills the rows, then the resolve worker writes the MP3 addresses.
-sleep 5
-
-import -window "$window" "$picture"
-echo "Saved $picture"
+DISPLAY=":$(head -n1 "$work/display")" build/demo/demo/vellumix-demo --auto="$work/window.png"
+# A 64-colour palette keeps the text sharp at a few tens of KB.
+pngquant --force --strip --speed 1 64 --output "$picture" -- "$work/window.png"
+echo "Saved $picture ($(stat -c %s "$picture") bytes)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and passes every test: the plain build's suites, the unit
 # tests and fuzzers under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the threaded tests under ThreadSanitizer.
+# the threaded tests under ThreadSanitizer; and the Debian package, packed from
+# the plain build and its unpacked program run through the whole flow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -12,6 +13,10 @@ echo "== plain build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== the Debian package, from the plain build"
+package="$(scripts/package.sh build/release | sed -n 's/^Package: //p')"
+tests/package/check_package.sh "$package" build/release/tests/package/demo_site_server
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_WERROR=ON \

@@ -80,6 +80,14 @@ SkinPlaces process_skin_places() {
     places.program_dir = program_directory();
     places.library_dir = skin_library_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     places.current_dir = fs::current_path(ec);
+    // Installed, the current folder is the music folder's "Vellumix" and the
+    // skin file would land loose in the music folder: it goes into the
+    // per-user data folder instead. The trailing separator keeps the name
+    // rule (the path followed at once by the name) and puts the file inside.
+    const ProgramFolders folders = choose_program_folders(process_folder_facts({}));
+    if (folders.installed && !folders.skin_dir.empty()) {
+        places.current_dir = folders.skin_dir / "";
+    }
     return places;
 }
 

@@ -31,7 +31,9 @@ struct SkinPlaces {
     // The per-user folder that stands in for the system library folder; empty
     // when the user has no home to put it in.
     std::filesystem::path library_dir;
-    // The process's current folder as the system reports it.
+    // What the skin file's name is appended to: the process's current folder
+    // as the system reports it; in the installed mode the per-user data
+    // folder, with a trailing separator.
     std::filesystem::path current_dir;
 };
 
@@ -40,7 +42,8 @@ struct SkinPlaces {
 // argument may be null.
 std::filesystem::path skin_library_dir(const char* xdg_data_home, const char* home);
 
-// The real places: /proc/self/exe, the environment and getcwd.
+// The real places: /proc/self/exe, the environment, getcwd and whether the
+// executable's folder is writable.
 SkinPlaces process_skin_places();
 
 // The current folder followed at once by the skin file's name.

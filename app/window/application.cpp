@@ -1,6 +1,7 @@
 #include "app/window/application.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QStringList>
 #include <array>
@@ -14,13 +15,20 @@
 #include "app/startup/created_event.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
+#include "app/window/music_location.h"
 
 namespace vx {
 
-int run_application(int argc, char** argv, const SiteAddresses& sites) {
-    const std::filesystem::path program_dir = program_directory();
+int run_application(int argc, char** argv, const SiteAddresses& sites,
+                    const std::function<void()>& once_running) {
+    // Portable, this is the executable's folder; installed where the user
+    // cannot write, the music folder's "Vellumix". A folder that cannot be
+    // made shows as downloads that fail, as an unwritable folder always has.
+    const ProgramFolders folders =
+        choose_program_folders(process_folder_facts(desktop_music_location()));
+    create_program_folders(folders);
     std::error_code error;
-    std::filesystem::current_path(program_dir, error);
+    std::filesystem::current_path(folders.program_dir, error);
 
     // The program takes no command line; handed to Qt, options such as
     // -platformpluginpath would load code from wherever they point.
@@ -36,7 +44,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites) {
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
-    MainWindow window(sites, program_dir);
+    MainWindow window(sites, folders.program_dir);
 
     const std::optional<int> early_exit =
         run_created_event(sites, window.track_window(), desktop_startup_seam(),
@@ -47,6 +55,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites) {
 
     window.show();
     window.fit_outer_size();
+    if (once_running) {
+        QTimer::singleShot(0, &window, once_running);
+    }
     const int exit_code = application.exec();
     // Closing the window has already stopped the workers and waited for them;
     // this only catches an event loop that ended some other way.

@@ -21,21 +21,20 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
     EXPECT_EQ(line.options.mp3_size, 0u);
     EXPECT_FALSE(line.options.cut_media_once);
     EXPECT_EQ(line.options.tracks_per_page, DemoSiteOptions{}.tracks_per_page);
-    EXPECT_EQ(line.qt_arguments, std::vector<std::string>{"vellumix-demo"});
+    EXPECT_TRUE(line.auto_picture.empty());
 }
 
-TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndQtOptionsPassedOn) {
+TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
     const DemoCommandLine line =
-        parse({"--rtt-ms", "100", "-platform", "offscreen", "--pace-kbps=500", "--media-size", "2M",
-               "--cut-once", "--tracks=200"});
+        parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M", "--cut-once",
+               "--tracks=200", "--auto=/tmp/window.png"});
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.round_trip.count(), 100);
     EXPECT_EQ(line.options.media_pace, 500u * 1024);
     EXPECT_EQ(line.options.mp3_size, 2u << 20);
     EXPECT_TRUE(line.options.cut_media_once);
     EXPECT_EQ(line.options.tracks_per_page, 200);
-    EXPECT_EQ(line.qt_arguments,
-              (std::vector<std::string>{"vellumix-demo", "-platform", "offscreen"}));
+    EXPECT_EQ(line.auto_picture, "/tmp/window.png");
 }
 
 TEST(DemoCommandLine, SizesTakeBinarySuffixes) {
@@ -61,6 +60,11 @@ TEST(DemoCommandLine, BadValuesAreRefusedWithTheOptionNamed) {
         {"--tracks", "0"},
         {"--cut-once=yes"},
         {"--tracks", "99999999999999999999"},
+        {"--auto"},
+        {"--auto="},
+        // The program hands Qt no options, so none is taken for Qt's.
+        {"-platform", "offscreen"},
+        {"--no-such-option"},
     };
     for (const auto& arguments : bad) {
         const DemoCommandLine line = parse(arguments);

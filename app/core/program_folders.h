@@ -1,0 +1,69 @@
+#pragma once
+
+// Where the program keeps what it writes. Run from a folder its user can write
+// (a build folder, an unpacked copy) it is portable: everything stays as the
+// program has always had it. Installed into a folder the user cannot write
+// (under /usr or /opt), the tracks go to the user's music folder and the skin
+// file to the per-user data folder, since every write beside the executable
+// would fail.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "text/outcome.h"
+
+namespace vx {
+
+inline constexpr std::string_view kInstalledFolderName = "Vellumix";
+inline constexpr std::string_view kDataFolderName = "vellumix";
+
+// What the choice depends on, gathered by the caller so that the choice itself
+// is a plain function.
+struct FolderFacts {
+    // The folder that holds the executable.
+    std::filesystem::path executable_dir;
+    // Whether the user may create files in it.
+    bool executable_dir_writable = true;
+    // The desktop's music folder (xdg-user-dirs); empty when none is known.
+    std::filesystem::path music_location;
+    // $HOME and $XDG_DATA_HOME as the environment gives them; empty when unset.
+    std::string home;
+    std::string xdg_data_home;
+};
+
+struct ProgramFolders {
+    bool installed = false;
+    // Where tracks and their part files land; the process's current folder.
+    std::filesystem::path program_dir;
+    // The per-user folder that holds the skin file in the installed mode;
+    // empty in the portable mode (or with no absolute home), where the skin
+    // file follows the current folder's path.
+    std::filesystem::path skin_dir;
+};
+
+// The music folder (or $HOME/Music when none is known) + "/Vellumix"; empty
+// when neither is an absolute path.
+std::filesystem::path installed_program_dir(const std::filesystem::path& music_location,
+                                            std::string_view home);
+
+// $XDG_DATA_HOME (when set and absolute, else $HOME/.local/share) +
+// "/vellumix"; empty when neither gives an absolute path.
+std::filesystem::path per_user_data_dir(std::string_view xdg_data_home, std::string_view home);
+
+// Portable when the executable's folder is writable. Installed otherwise; an
+// installed program with no absolute music folder or home keeps the
+// executable's folder for its tracks, where the writes fail as they always
+// would have, and one with no absolute data folder keeps the skin file's
+// portable place.
+ProgramFolders choose_program_folders(const FolderFacts& facts);
+
+// Whether the process may create files in `folder` (access with W_OK).
+bool folder_is_writable(const std::filesystem::path& folder);
+
+// Creates the installed mode's folders when missing: the program's folder
+// with mode 0755 and the skin folder with mode 0700 (both narrowed by the
+// umask). Portable folders are the executable's own and are left alone.
+Outcome create_program_folders(const ProgramFolders& folders);
+
+}  // namespace vx

@@ -1,0 +1,113 @@
+#include "demo/auto_run.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "app/window/control_names.h"
+
+namespace vx::demo {
+
+namespace {
+
+constexpr int kLookInterval = 50;
+constexpr int kTimeLimit = 120'000;
+
+// Whether the list has rows and every row's `column` passes `check`.
+template <typename Check>
+bool every_row(const QAbstractItemModel& rows, int column, Check check) {
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!check(rows.index(row, column).data().toString())) {
+            return false;
+        }
+    }
+    return rows.rowCount() > 0;
+}
+
+struct AutoRun {
+    enum class Step { search, download, finish };
+    QString picture;
+    Step step = Step::search;
+
+    // One look at the window; true when the run is over.
+    bool look() {
+        QWidget* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowTitle().startsWith("Vellumix")) {
+                window = widget;
+            }
+        }
+        auto* list = window ? window->findChild<QTreeView*>(control_names::kTrackList) : nullptr;
+        if (list == nullptr || list->model() == nullptr) {
+            return false;
+        }
+        const QAbstractItemModel& rows = *list->model();
+        // "下载成功"
+        static const QString done =
+            QString::fromUtf8("\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x88\x90\xE5\x8A\x9F");
+        switch (step) {
+            case Step::search:
+                window->findChild<QPushButton*>(control_names::kSearchButton)->click();
+                step = Step::download;
+                return false;
+            case Step::download:
+                if (every_row(rows, 1, [](const QString& text) { return !text.isEmpty(); })) {
+                    window->findChild<QPushButton*>(control_names::kDownloadAllButton)->click();
+                    step = Step::finish;
+                }
+                return false;
+            case Step::finish:
+                if (!every_row(rows, 2, [](const QString& text) { return text == done; })) {
+                    return false;
+                }
+                break;
+        }
+        list->scrollToTop();
+        const bool saved = window->grab().save(picture, "PNG");
+        std::printf("Downloaded %d tracks into %s\n", rows.rowCount(),
+                    QDir::currentPath().toLocal8Bit().constData());
+        if (saved) {
+            std::printf("Picture of the window: %s\n",
+                        QDir(picture).absolutePath().toLocal8Bit().constData());
+        } else {
+            std::printf("The picture could not be saved to %s\n",
+                        picture.toLocal8Bit().constData());
+        }
+        std::fflush(stdout);
+        window->close();
+        return true;
+    }
+};
+
+void keep_looking(const std::shared_ptr<AutoRun>& run) {
+    if (!run->look()) {
+        QTimer::singleShot(kLookInterval, qApp, [run] { keep_looking(run); });
+    }
+}
+
+void start_auto_run(const QString& picture) {
+    auto run = std::make_shared<AutoRun>();
+    run->picture = picture;
+    QTimer::singleShot(kLookInterval, qApp, [run] { keep_looking(run); });
+    QTimer::singleShot(kTimeLimit, qApp, [] {
+        std::fputs("vellumix-demo: the automatic run did not finish in two minutes\n", stderr);
+        QCoreApplication::exit(1);
+    });
+}
+
+}  // namespace
+
+std::function<void()> auto_run(std::string picture) {
+    return [picture = QString::fromStdString(picture)] { start_auto_run(picture); };
+}
+
+}  // namespace vx::demo
