@@ -225,6 +225,9 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
     WebRequest request = first_request;  // a redirect may change the verb and body
     HopState hop;
     set_transfer_options(handle, request, hop);
+    if (options.connections != nullptr) {
+        options.connections->lend_to(handle);
+    }
     FirstHostCookies cookies(handle, request.cookie_store);
 
     // Running time across every hop; paused time does not count.

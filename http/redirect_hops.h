@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "http/connection_pool.h"
 #include "http/transfer_control.h"
 #include "http/web_request.h"
 #include "text/outcome.h"
@@ -30,6 +31,9 @@ struct HopOptions {
     bool block_redirects = false;
     // Pause and Stop of the worker that runs the call; null for none.
     const TransferControl* control = nullptr;
+    // Where the call's connection comes from and goes back to; null: a
+    // connection of its own, closed at the end.
+    ConnectionPool* connections = nullptr;
 };
 
 // The final response; `reason` is the numbered message when none arrived.

@@ -69,7 +69,9 @@ Text web_access(const Text& url, WebAccessParams& params) {
     }
     FinalResponse response = follow_hops(
         prepared.request,
-        {.block_redirects = params.block_redirects.value_or(false), .control = params.control});
+        {.block_redirects = params.block_redirects.value_or(false),
+         .control = params.control,
+         .connections = params.connections});
     if (!response.ok) {
         return fail(params, response.reason);
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "http/connection_pool.h"
 #include "http/transfer_control.h"
 #include "text/text.h"
 
@@ -47,6 +48,9 @@ struct WebAccessParams {
 
     // Pause and Stop of the worker that runs the call; null for none.
     const TransferControl* control = nullptr;
+    // Connections kept open across calls; null: each call its own, closed at
+    // its end.
+    ConnectionPool* connections = nullptr;
     // The process-events step; the window's thread supplies one, elsewhere it is empty.
     std::function<void()> process_events;
 };

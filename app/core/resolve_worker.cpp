@@ -23,7 +23,15 @@ void resolve_worker(const WorkerContext& context) {
 
     // Rows added later are not visited.
     const int rows = window.row_count();
-    run_in_lanes(context.env.transfers.parallel_resolves, rows, context.control, [&](int row) {
+    const int lanes = context.env.transfers.parallel_resolves;
+    // Side by side, the lanes keep their connections to the catalogue site
+    // open: on a far site a new connection costs two round trips more than
+    // the request itself. One lane opens one per page, as always.
+    std::optional<ConnectionPool> connections;
+    if (lanes > 1) {
+        connections.emplace();
+    }
+    run_in_lanes(lanes, rows, context.control, [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved.
         const std::optional<Text> page_address =
@@ -31,7 +39,10 @@ void resolve_worker(const WorkerContext& context) {
         if (!page_address) {
             return;
         }
-        const Text page = web_access(*page_address, &context.control);
+        WebAccessParams params;
+        params.control = &context.control;
+        params.connections = connections ? &*connections : nullptr;
+        const Text page = web_access(*page_address, params);
         const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         window.set_cell(row, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
     });

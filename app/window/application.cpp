@@ -1,9 +1,9 @@
 #include "app/window/application.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdlib>

@@ -303,3 +303,41 @@ TEST(WebAccessRequest, CookiesAndExtraLinesStayWithTheFirstHost) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(WebAccessConnections, APoolServesManyCallsOverOneConnection) {
+    std::atomic<int> answered{0};
+    RawServer server([&answered](RawConnection& connection) {
+        while (!connection.read_request().empty()) {
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "", "page"));
+            ++answered;
+        }
+    });
+    {
+        ConnectionPool pool;
+        for (int call = 0; call < 3; ++call) {
+            WebAccessParams params;
+            params.connections = &pool;
+            EXPECT_EQ(web_access(Text(server.url("/p")), params), Text("page")) << call;
+        }
+    }
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(answered.load(), 3);
+}
+
+TEST(WebAccessConnections, WithoutAPoolEachCallHasItsOwn) {
+    RawServer server([](RawConnection& connection) {
+        while (!connection.read_request().empty()) {
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "", "page"));
+        }
+    });
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(web_access(Text(server.url("/p"))), Text("page")) << call;
+    }
+    EXPECT_EQ(server.connections(), 2);
+}
+
+}  // namespace
+}  // namespace vx
