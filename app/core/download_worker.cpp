@@ -1,10 +1,8 @@
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <set>
-#include <string>
 
 #include "app/core/download_status.h"
+#include "app/core/names_in_flight.h"
+#include "app/core/progress_cell.h"
 #include "app/core/track_file_name.h"
 #include "app/core/transfer_lanes.h"
 #include "app/core/workers.h"
@@ -12,11 +10,6 @@
 
 namespace vx {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A row's progress is written at most this often.
-constexpr std::chrono::milliseconds kProgressInterval{250};
 
 bool due(const Text& status) {
     return status == kStatusReady || status == kStatusFailed;
@@ -27,85 +20,6 @@ bool due(const Text& status) {
 bool has_no_identifier(const Text& address) {
     return address.view().ends_with("/.mp3");
 }
-
-// The file names being fetched right now. Two rows of the same name never
-// fetch side by side: they would share one part file.
-class NamesInFlight {
-  public:
-    class Claim {
-      public:
-        Claim(NamesInFlight& names, std::string name, const TransferControl& control)
-            : names_(names), name_(std::move(name)) {
-            names_.take(name_, control);
-        }
-        ~Claim() { names_.give_back(name_); }
-        Claim(const Claim&) = delete;
-        Claim& operator=(const Claim&) = delete;
-
-      private:
-        NamesInFlight& names_;
-        std::string name_;
-    };
-
-  private:
-    void take(const std::string& name, const TransferControl& control) {
-        std::unique_lock lock(mutex_);
-        while (names_.contains(name)) {
-            given_back_.wait_for(lock, std::chrono::milliseconds(50));
-            if (control.stopped()) {
-                throw WorkerStopped{};
-            }
-        }
-        names_.insert(name);
-    }
-    void give_back(const std::string& name) {
-        {
-            std::lock_guard lock(mutex_);
-            names_.erase(name);
-        }
-        given_back_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable given_back_;
-    std::set<std::string> names_;
-};
-
-// Shows a row's progress in its status cell, a few times a second. It is fed
-// from inside the transfer, so it writes past the pacing (which could end the
-// worker there); the transfer itself holds still while paused.
-class ProgressCell {
-  public:
-    ProgressCell(TrackWindow& window, int row) : window_(window), row_(row) {}
-
-    void show(const FetchProgress& progress) {
-        latest_ = progress;
-        unshown_ = true;
-        if (!shown_ || Clock::now() - last_shown_ >= kProgressInterval) {
-            flush();
-        }
-    }
-    // Shows the latest progress if the cell lags behind (a try has ended).
-    void flush() {
-        if (!unshown_) {
-            return;
-        }
-        window_.set_cell(row_, kStatusColumn,
-                         download_progress_text(latest_.received, latest_.total));
-        shown_ = true;
-        unshown_ = false;
-        last_shown_ = Clock::now();
-    }
-    bool shown() const { return shown_; }
-
-  private:
-    TrackWindow& window_;
-    const int row_;
-    FetchProgress latest_;
-    bool shown_ = false;
-    bool unshown_ = false;
-    Clock::time_point last_shown_;
-};
 
 Text failure_tip(const FileFetchResult& result, const RetryPolicy& policy) {
     Text tip = download_failure_reason(result);

@@ -1,0 +1,25 @@
+#include "app/core/progress_cell.h"
+
+#include "app/core/download_status.h"
+
+namespace vx {
+
+void ProgressCell::show(const FetchProgress& progress) {
+    latest_ = progress;
+    unshown_ = true;
+    if (!shown_ || std::chrono::steady_clock::now() - last_shown_ >= kInterval) {
+        flush();
+    }
+}
+
+void ProgressCell::flush() {
+    if (!unshown_) {
+        return;
+    }
+    window_.set_cell(row_, kStatusColumn, download_progress_text(latest_.received, latest_.total));
+    shown_ = true;
+    unshown_ = false;
+    last_shown_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace vx
