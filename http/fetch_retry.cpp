@@ -29,9 +29,22 @@ std::chrono::milliseconds wait_before_retry(const FileFetchResult& result, std::
 FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::path& target,
                                    const FileFetchOptions& options, const RetryPolicy& policy) {
     FileFetchResult result = fetch_to_file(url, target, options);
-    for (std::size_t retry = 0; retry < policy.waits.size() && !result.ok && result.transient();
-         ++retry) {
+    // How far the body was before this call's first try.
+    std::uint64_t furthest = result.received >= result.bytes ? result.received - result.bytes : 0;
+    std::size_t retry = 0;
+    while (!result.ok && result.transient()) {
+        if (result.received >= furthest + policy.progress_for_prompt_retry) {
+            furthest = result.received;
+            retry = 0;
+            result = fetch_to_file(url, target, options);
+            continue;
+        }
+        furthest = std::max(furthest, result.received);
+        if (retry == policy.waits.size()) {
+            break;
+        }
         const auto span = wait_before_retry(result, retry, policy);
+        ++retry;
         const bool waited = policy.wait ? policy.wait(span, options.control)
                                         : wait_on_control(span, options.control);
         if (!waited) {

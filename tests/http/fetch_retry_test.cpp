@@ -123,6 +123,61 @@ TEST(FetchWithRetries, EveryRetryResumes) {
     }
 }
 
+// A broken connection that brought a good part of the body is tried again at
+// once, and does not use up the tries; one that gets nowhere waits and counts.
+TEST(FetchWithRetries, ATryThatGotFurtherIsTriedAgainAtOnce) {
+    const std::size_t size = 400 * 1024;
+    const std::string body(size, 'm');
+    const auto cut = [&](std::size_t from, std::size_t to, bool partial) {
+        const std::string headers =
+            partial
+                ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) +
+                      "-" + std::to_string(size - 1) + "/" + std::to_string(size) + "\r\n"
+                : std::string("HTTP/1.1 200 OK\r\n");
+        return headers + "ETag: \"v1\"\r\nContent-Length: " + std::to_string(size - from) +
+               "\r\n\r\n" + body.substr(from, to - from);
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::string> replies;
+        bool ok;
+        std::vector<std::chrono::milliseconds> waits;
+    };
+    const Case cases[] = {
+        {"cut four times, 100 KiB further each time, then the rest: no wait",
+         {cut(0, 100 << 10, false), cut(100 << 10, 200 << 10, true),
+          cut(200 << 10, 300 << 10, true), cut(300 << 10, 380 << 10, true),
+          cut(380 << 10, size, true)},
+         true,
+         {}},
+        {"a server that starts over every time gets no further: the usual waits",
+         {cut(0, 100 << 10, false)},
+         false,
+         {1000ms, 2000ms, 4000ms}},
+        {"a few bytes further each time is getting nowhere",
+         {cut(0, 10, false), cut(10, 20, true), cut(20, 30, true), cut(30, 40, true)},
+         false,
+         {1000ms, 2000ms, 4000ms}},
+    };
+    for (const auto& c : cases) {
+        const testing::TempFolder temp;
+        RawServer server(test::replies_in_turn(c.replies));
+        std::vector<std::chrono::milliseconds> waits;
+        RetryPolicy policy;
+        policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
+            waits.push_back(span);
+            return true;
+        };
+        const FileFetchResult result =
+            fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
+        EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
+        EXPECT_EQ(waits, c.waits) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(std::filesystem::file_size(temp.path() / "t.mp3"), size) << c.name;
+        }
+    }
+}
+
 TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
     const testing::TempFolder temp;
     RawServer server(test::replies_in_turn({kCutOff}));
