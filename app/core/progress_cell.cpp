@@ -7,7 +7,9 @@ namespace vx {
 void ProgressCell::show(const FetchProgress& progress) {
     latest_ = progress;
     unshown_ = true;
-    if (!shown_ || std::chrono::steady_clock::now() - last_shown_ >= kInterval) {
+    // Counted from the start for the first showing too: a file that arrives
+    // within a quarter of a second costs the window nothing.
+    if (std::chrono::steady_clock::now() - last_shown_ >= kInterval) {
         flush();
     }
 }

@@ -13,10 +13,12 @@ namespace vx {
 
 class ProgressCell {
   public:
-    // A row's progress is written at most this often.
+    // A row's progress is written at most this often, the first time once
+    // the transfer has run this long.
     static constexpr std::chrono::milliseconds kInterval{250};
 
-    ProgressCell(TrackWindow& window, int row) : window_(window), row_(row) {}
+    ProgressCell(TrackWindow& window, int row)
+        : window_(window), row_(row), last_shown_(std::chrono::steady_clock::now()) {}
 
     void show(const FetchProgress& progress);
     // Shows the latest progress if the cell lags behind (a try has ended).
