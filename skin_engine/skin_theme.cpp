@@ -236,6 +236,27 @@ QMessageBox QPushButton {
     min-width: 64px;
     min-height: 22px;
 }
+QMenu {
+    background-color: @base;
+    color: @text;
+    border: 1px solid @border-strong;
+    padding: 3px 0px;
+}
+QMenu::item {
+    padding: 3px 20px 3px 22px;
+}
+QMenu::item:selected {
+    background-color: @selection;
+    color: @selection-text;
+}
+QMenu::item:disabled {
+    color: @muted-text;
+}
+QMenu::separator {
+    height: 1px;
+    background-color: @border;
+    margin: 3px 6px;
+}
 QToolTip {
     background-color: @tooltip-base;
     color: @tooltip-text;
