@@ -65,11 +65,16 @@ std::string UrlParts::origin() const {
 }
 
 std::string UrlParts::absolute_form() const {
-    std::string form = (secure ? "https://" : "http://") + host;
+    // Appended piece by piece: GCC 12 takes the `":" + std::to_string(port)`
+    // temporaries for overlapping copies and warns.
+    std::string form = secure ? "https://" : "http://";
+    form += host;
     if (port != default_port(secure)) {
-        form += ":" + std::to_string(port);
+        form += ':';
+        form += std::to_string(port);
     }
-    return form + object_name;
+    form += object_name;
+    return form;
 }
 
 std::optional<UrlParts> crack_url(std::string_view url) {
