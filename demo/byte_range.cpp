@@ -54,17 +54,17 @@ bool if_range_holds(std::string_view if_range, const FileValidators& current) {
 RangeChoice choose_range(const RangeRequest& request, const FileValidators& current,
                          std::size_t size) {
     const RangeChoice whole;
-    std::string_view spec = request.range;
-    if (spec.empty() || !unit_matches(spec) || !if_range_holds(request.if_range, current)) {
+    std::string_view asked = request.range;
+    if (asked.empty() || !unit_matches(asked) || !if_range_holds(request.if_range, current)) {
         return whole;
     }
-    spec.remove_prefix(kUnit.size());
-    const auto dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+    asked.remove_prefix(kUnit.size());
+    const auto dash = asked.find('-');
+    if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) {
         return whole;
     }
-    const std::string_view from_text = spec.substr(0, dash);
-    const std::string_view to_text = spec.substr(dash + 1);
+    const std::string_view from_text = asked.substr(0, dash);
+    const std::string_view to_text = asked.substr(dash + 1);
 
     if (from_text.empty()) {  // "-S": the last S bytes
         const auto suffix = whole_number(to_text);
