@@ -161,6 +161,38 @@ TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
     EXPECT_FALSE(files().empty());  // the part file keeps what arrived
 }
 
+// What a stopped run received stays in the part file, and the program's next
+// run asks only for the rest.
+TEST_F(DownloadTest, TheNextRunOfTheProgramResumesWhatTheLastOneReceived) {
+    site->set_fault(target_of(0), Fault::cut_off);
+    hold_retries = true;
+    add_row("resumed", address_of(0));
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return waits_seen() > 0; }));
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    const auto part = program_dir / ".resumed.mp3.part";
+    ASSERT_TRUE(std::filesystem::exists(part));
+    const auto kept = std::filesystem::file_size(part);
+    ASSERT_GT(kept, 0u);
+
+    // A new window in the same folder stands for the program started again.
+    window.reset();
+    hold_retries = false;
+    site->set_fault(target_of(0), Fault::none);
+    site->clear_requests();
+    window = std::make_unique<MainWindow>(site->addresses(), program_dir);
+    add_row("resumed", address_of(0));
+    download_all();
+
+    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(file_content("resumed.mp3"), track(0).mp3);
+    const auto media = requests_to("media");
+    ASSERT_EQ(media.size(), 1u);
+    EXPECT_EQ(media[0].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(files(), std::set<std::string>{"resumed.mp3"});
+}
+
 TEST(DownloadProgressText, PercentWhenTheSizeIsKnownMegabytesWhenNot) {
     const struct {
         std::uint64_t received;
