@@ -67,11 +67,10 @@ Text web_access(const Text& url, WebAccessParams& params) {
     if (!prepared.ok) {
         return fail(params, prepared.reason);
     }
-    FinalResponse response = follow_hops(
-        prepared.request,
-        {.block_redirects = params.block_redirects.value_or(false),
-         .control = params.control,
-         .connections = params.connections});
+    FinalResponse response =
+        follow_hops(prepared.request, {.block_redirects = params.block_redirects.value_or(false),
+                                       .control = params.control,
+                                       .connections = params.connections});
     if (!response.ok) {
         return fail(params, response.reason);
     }

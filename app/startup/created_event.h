@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/core/site_addresses.h"
-#include "app/startup/startup_seam.h"
 #include "app/core/track_window.h"
+#include "app/startup/startup_seam.h"
 
 namespace vx {
 

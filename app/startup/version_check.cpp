@@ -32,8 +32,8 @@ bool is_success_status(std::string_view status_text) {
 }
 
 UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
-                                    const StartupSeam& seam,
-                                    const std::function<void()>& process_events) {
+                                   const StartupSeam& seam,
+                                   const std::function<void()>& process_events) {
     WebAccessParams params;
     params.process_events = process_events;
     const Text page = web_access(update_notice_address(sites), params);

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "app/core/site_addresses.h"
-#include "app/startup/startup_seam.h"
 #include "app/core/track_window.h"
+#include "app/startup/startup_seam.h"
 #include "text/outcome.h"
 #include "text/text.h"
 
@@ -48,7 +48,7 @@ struct UpdateCheckResult : Outcome {
 // page, then exit code 0. A page that cannot be fetched or read tells nothing,
 // and start-up goes on.
 UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
-                                    const StartupSeam& seam,
-                                    const std::function<void()>& process_events);
+                                   const StartupSeam& seam,
+                                   const std::function<void()>& process_events);
 
 }  // namespace vx

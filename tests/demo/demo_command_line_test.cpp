@@ -25,9 +25,8 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
 }
 
 TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
-    const DemoCommandLine line =
-        parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M", "--cut-once",
-               "--tracks=200", "--auto=/tmp/window.png"});
+    const DemoCommandLine line = parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M",
+                                        "--cut-once", "--tracks=200", "--auto=/tmp/window.png"});
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.round_trip.count(), 100);
     EXPECT_EQ(line.options.media_pace, 500u * 1024);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/created_event.h"
 #include "app/core/track_window.h"
+#include "app/startup/created_event.h"
 
 namespace vx::testing {
 
