@@ -33,6 +33,16 @@ const std::string kRest = test::http_reply(
     "HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n", kBody.substr(400));
 const std::string kWhole = test::http_reply("HTTP/1.1 200 OK", "", kBody);
 
+// A policy whose waits return at once and are written down in `waits`.
+RetryPolicy recording_waits(std::vector<std::chrono::milliseconds>& waits) {
+    RetryPolicy policy;
+    policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
+        waits.push_back(span);
+        return true;
+    };
+    return policy;
+}
+
 std::string status_reply(std::string_view status_line, std::string_view headers = "") {
     return test::http_reply(status_line, headers, "error page");
 }
@@ -88,13 +98,8 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
         const testing::TempFolder temp;
         RawServer server(test::replies_in_turn(c.replies));
         std::vector<std::chrono::milliseconds> waits;
-        RetryPolicy policy;
-        policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
-            waits.push_back(span);
-            return true;
-        };
-        const FileFetchResult result =
-            fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
+        const FileFetchResult result = fetch_with_retries(
+            server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
         EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
         EXPECT_EQ(result.failure, c.failure) << c.name;
         EXPECT_EQ(waits, c.waits) << c.name;
@@ -163,13 +168,8 @@ TEST(FetchWithRetries, ATryThatGotFurtherIsTriedAgainAtOnce) {
         const testing::TempFolder temp;
         RawServer server(test::replies_in_turn(c.replies));
         std::vector<std::chrono::milliseconds> waits;
-        RetryPolicy policy;
-        policy.wait = [&waits](std::chrono::milliseconds span, const TransferControl*) {
-            waits.push_back(span);
-            return true;
-        };
-        const FileFetchResult result =
-            fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
+        const FileFetchResult result = fetch_with_retries(
+            server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
         EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
         EXPECT_EQ(waits, c.waits) << c.name;
         if (c.ok) {
