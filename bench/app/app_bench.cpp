@@ -89,6 +89,21 @@ struct Bench {
     static bool ended(const std::shared_ptr<vx::Worker>& worker) {
         return worker != nullptr && worker->finished();
     }
+    // Searches list page `kind` and waits for the search and its resolve run.
+    void search_and_resolve(int kind, LoopWatch& watch) {
+        search(kind);
+        watch.run_until([&] { return ended(window.worker_slots().search_thread()); },
+                        std::chrono::seconds(60));
+        watch.run_until([&] { return ended(window.worker_slots().worker_thread()); },
+                        std::chrono::seconds(60));
+    }
+    // Every row due again, for the next Download all.
+    void mark_all_ready() {
+        vx::TrackWindow& tracks = window.track_window();
+        for (int row = 0; row < tracks.row_count(); ++row) {
+            tracks.set_cell(row, vx::kStatusColumn, vx::kStatusReady);
+        }
+    }
 };
 
 void search_5000(int round) {
@@ -136,11 +151,7 @@ void download_200() {
     options.mp3_size = kSize;
     Bench bench(options);
     LoopWatch watch;
-    bench.search(3);
-    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().search_thread()); },
-                    std::chrono::seconds(60));
-    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().worker_thread()); },
-                    std::chrono::seconds(60));
+    bench.search_and_resolve(3, watch);
 
     // The same addresses fetched in turn by one curl command, in rounds that
     // alternate with the program's own, so that both meet the same load.
@@ -160,9 +171,7 @@ void download_200() {
         const int curl_status = std::system(command.c_str());
         theirs.push_back(seconds_since(curl_start));
 
-        for (int row = 0; row < tracks.row_count(); ++row) {
-            tracks.set_cell(row, vx::kStatusColumn, vx::kStatusReady);
-        }
+        bench.mark_all_ready();
         const auto start = Clock::now();
         bench.click(kDownloadAllButton);
         const auto download = bench.window.worker_slots().worker_thread();
@@ -259,17 +268,10 @@ void stop_during_download() {
     options.mp3_size = 2 << 20;
     Bench bench(options);
     LoopWatch watch;
-    bench.search(3);
-    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().search_thread()); },
-                    std::chrono::seconds(60));
-    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().worker_thread()); },
-                    std::chrono::seconds(60));
-    vx::TrackWindow& tracks = bench.window.track_window();
+    bench.search_and_resolve(3, watch);
     std::vector<double> ms;
     for (int i = 0; i < kStops; ++i) {
-        for (int row = 0; row < tracks.row_count(); ++row) {
-            tracks.set_cell(row, vx::kStatusColumn, vx::kStatusReady);
-        }
+        bench.mark_all_ready();
         bench.site.clear_requests();
         bench.click(kDownloadAllButton);
         watch.run_until([&] { return requests_to(bench.site, "media") >= 2; },
