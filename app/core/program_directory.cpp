@@ -1,25 +1,20 @@
 #include "app/core/program_directory.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "app/core/xdg_base_folder.h"
+
 namespace vx {
-
-namespace {
-
-std::string environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-}  // namespace
 
 std::filesystem::path program_directory() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return std::filesystem::current_path(error);
+        return {};
     }
     return exe.parent_path();
 }
@@ -27,10 +22,15 @@ std::filesystem::path program_directory() {
 FolderFacts process_folder_facts(const std::filesystem::path& music_location) {
     FolderFacts facts;
     facts.executable_dir = program_directory();
-    facts.executable_dir_writable = folder_is_writable(facts.executable_dir);
+    facts.executable_dir_writable =
+        !facts.executable_dir.empty() && folder_is_writable(facts.executable_dir);
+    struct stat st {};
+    if (!facts.executable_dir.empty() && ::stat(facts.executable_dir.c_str(), &st) == 0) {
+        facts.executable_dir_mode = st.st_mode & 07777;
+    }
     facts.music_location = music_location;
-    facts.home = environment_value("HOME");
-    facts.xdg_data_home = environment_value("XDG_DATA_HOME");
+    facts.home = std::string(environment_text(std::getenv("HOME")));
+    facts.xdg_data_home = std::string(environment_text(std::getenv("XDG_DATA_HOME")));
     return facts;
 }
 

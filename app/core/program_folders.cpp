@@ -1,5 +1,7 @@
 #include "app/core/program_folders.h"
 
+#include "app/core/xdg_base_folder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,18 @@ namespace {
 
 fs::path absolute_or_empty(const fs::path& path) {
     return path.is_absolute() ? path : fs::path{};
+}
+
+// Whether `folder` is `root` or lies under it, by its parts (so /usr2 does not).
+bool lies_under(const fs::path& folder, const fs::path& root) {
+    auto at = folder.begin();
+    for (const fs::path& part : root) {
+        if (at == folder.end() || *at != part) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 // mkdir for every missing folder down to `folder`, each with `mode`; an
@@ -52,28 +66,30 @@ fs::path installed_program_dir(const fs::path& music_location, std::string_view 
 }
 
 fs::path per_user_data_dir(std::string_view xdg_data_home, std::string_view home) {
-    fs::path data = absolute_or_empty(fs::path(xdg_data_home));
-    if (data.empty()) {
-        const fs::path home_dir = absolute_or_empty(fs::path(home));
-        if (home_dir.empty()) {
-            return {};
-        }
-        data = home_dir / ".local" / "share";
-    }
-    return data / kDataFolderName;
+    const fs::path data = xdg_base_folder(xdg_data_home, home, fs::path(".local") / "share");
+    return data.empty() ? data : data / kDataFolderName;
+}
+
+bool is_installed_location(const fs::path& executable_dir, bool writable, unsigned mode) {
+    constexpr unsigned kAnyWrite = 0222;
+    return executable_dir.empty() || !writable || (mode & kAnyWrite) == 0 ||
+           lies_under(executable_dir, "/usr") || lies_under(executable_dir, "/opt");
 }
 
 ProgramFolders choose_program_folders(const FolderFacts& facts) {
     ProgramFolders folders;
+    folders.executable_dir = facts.executable_dir;
     folders.program_dir = facts.executable_dir;
-    if (facts.executable_dir_writable) {
+    folders.data_dir = per_user_data_dir(facts.xdg_data_home, facts.home);
+    if (!is_installed_location(facts.executable_dir, facts.executable_dir_writable,
+                               facts.executable_dir_mode)) {
         return folders;
     }
     folders.installed = true;
     if (fs::path music = installed_program_dir(facts.music_location, facts.home); !music.empty()) {
         folders.program_dir = std::move(music);
     }
-    folders.skin_dir = per_user_data_dir(facts.xdg_data_home, facts.home);
+    folders.skin_dir = folders.data_dir;
     return folders;
 }
 

@@ -2,10 +2,11 @@
 
 // Where the program keeps what it writes. Run from a folder its user can write
 // (a build folder, an unpacked copy) it is portable: everything stays as the
-// program has always had it. Installed into a folder the user cannot write
-// (under /usr or /opt), the tracks go to the user's music folder and the skin
-// file to the per-user data folder, since every write beside the executable
-// would fail.
+// program has always had it. Installed (under /usr or /opt, or in a folder the
+// user cannot write, or whose mode lets nobody write), the tracks go to the
+// user's music folder and the skin file to the per-user data folder: nothing
+// is ever written beside an installed program, even by root, who could.
+// Start-up works these out once and hands them to whatever writes.
 
 #include <filesystem>
 #include <string>
@@ -25,6 +26,9 @@ struct FolderFacts {
     std::filesystem::path executable_dir;
     // Whether the user may create files in it.
     bool executable_dir_writable = true;
+    // Its permission bits; a folder whose mode lets nobody write is an
+    // installed copy even for root, whom the mode does not stop.
+    unsigned executable_dir_mode = 0755;
     // The desktop's music folder (xdg-user-dirs); empty when none is known.
     std::filesystem::path music_location;
     // $HOME and $XDG_DATA_HOME as the environment gives them; empty when unset.
@@ -34,12 +38,17 @@ struct FolderFacts {
 
 struct ProgramFolders {
     bool installed = false;
+    // The folder that holds the executable.
+    std::filesystem::path executable_dir;
     // Where tracks and their part files land; the process's current folder.
     std::filesystem::path program_dir;
     // The per-user folder that holds the skin file in the installed mode;
     // empty in the portable mode (or with no absolute home), where the skin
     // file follows the current folder's path.
     std::filesystem::path skin_dir;
+    // The per-user data folder ($XDG_DATA_HOME/vellumix) in either mode;
+    // empty with no absolute home.
+    std::filesystem::path data_dir;
 };
 
 // The music folder (or $HOME/Music when none is known) + "/Vellumix"; empty
@@ -51,7 +60,13 @@ std::filesystem::path installed_program_dir(const std::filesystem::path& music_l
 // "/vellumix"; empty when neither gives an absolute path.
 std::filesystem::path per_user_data_dir(std::string_view xdg_data_home, std::string_view home);
 
-// Portable when the executable's folder is writable. Installed otherwise; an
+// Whether a program in `executable_dir` counts as installed: a folder under
+// /usr or /opt, or one the user cannot write, or one whose mode gives nobody
+// write permission. An empty folder (the system could not tell) counts too.
+bool is_installed_location(const std::filesystem::path& executable_dir, bool writable,
+                           unsigned mode);
+
+// Portable unless the executable's folder counts as installed; an
 // installed program with no absolute music folder or home keeps the
 // executable's folder for its tracks, where the writes fail as they always
 // would have, and one with no absolute data folder keeps the skin file's

@@ -6,12 +6,12 @@
 
 namespace vx {
 
-std::optional<int> run_created_event(const SiteAddresses& sites, TrackWindow& window,
-                                     const StartupSeam& seam,
+std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAddresses& sites,
+                                     TrackWindow& window, const StartupSeam& seam,
                                      const std::function<void()>& process_events) {
     // The library is opened never to be unloaded, so the skin stays applied
     // after this holder is gone.
-    const SkinLoadResult skin = load_skin(kProgramSkin, process_skin_places(), skin_engine_image());
+    const SkinLoadResult skin = load_skin(kProgramSkin, skin_places(folders), skin_engine_image());
     if (!skin.ok) {
         if (seam.show_message) {
             seam.show_message(skin.reason, kSkinFailureCaption);

@@ -2,10 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "app/core/program_directory.h"
 #include "app/startup/staged_write.h"
 #include "app/startup/trusted_library.h"
 #include "skin_engine/skin_table.h"
@@ -31,14 +29,6 @@ void create_private_folders(const fs::path& folder) {
     }
 }
 
-fs::path absolute_or_empty(const char* value) {
-    if (value == nullptr) {
-        return {};
-    }
-    fs::path path(value);
-    return path.is_absolute() ? path : fs::path{};
-}
-
 // 找不到动态链接库 <name>，无法定位程序输入点 SkinH_AttachEx。
 Text library_missing_message() {
     Text message = "\xD5\xD2\xB2\xBB\xB5\xBD\xB6\xAF\xCC\xAC\xC1\xB4\xBD\xD3\xBF\xE2 ";
@@ -62,29 +52,19 @@ Text entry_point_missing_message(const std::string& library) {
 
 }  // namespace
 
-fs::path skin_library_dir(const char* xdg_data_home, const char* home) {
-    fs::path data = absolute_or_empty(xdg_data_home);
-    if (data.empty()) {
-        const fs::path home_dir = absolute_or_empty(home);
-        if (home_dir.empty()) {
-            return {};
-        }
-        data = home_dir / ".local" / "share";
-    }
-    return data / "vellumix" / "system";
+fs::path skin_library_dir(const fs::path& data_dir) {
+    return data_dir.empty() ? data_dir : data_dir / "system";
 }
 
-SkinPlaces process_skin_places() {
+SkinPlaces skin_places(const ProgramFolders& folders) {
     SkinPlaces places;
-    std::error_code ec;
-    places.program_dir = program_directory();
-    places.library_dir = skin_library_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    places.current_dir = fs::current_path(ec);
-    // Installed, the current folder is the music folder's "Vellumix" and the
+    places.program_dir = folders.executable_dir;
+    places.library_dir = skin_library_dir(folders.data_dir);
+    places.current_dir = folders.program_dir;
+    // Installed, the program's folder is the music folder's "Vellumix" and the
     // skin file would land loose in the music folder: it goes into the
     // per-user data folder instead. The trailing separator keeps the name
     // rule (the path followed at once by the name) and puts the file inside.
-    const ProgramFolders folders = choose_program_folders(process_folder_facts({}));
     if (folders.installed && !folders.skin_dir.empty()) {
         places.current_dir = folders.skin_dir / "";
     }

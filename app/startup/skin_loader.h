@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/core/program_folders.h"
 #include "text/outcome.h"
 #include "text/text.h"
 
@@ -31,20 +32,17 @@ struct SkinPlaces {
     // The per-user folder that stands in for the system library folder; empty
     // when the user has no home to put it in.
     std::filesystem::path library_dir;
-    // What the skin file's name is appended to: the process's current folder
-    // as the system reports it; in the installed mode the per-user data
-    // folder, with a trailing separator.
+    // What the skin file's name is appended to: the program's folder, which
+    // start-up made the current folder; in the installed mode the per-user
+    // data folder, with a trailing separator.
     std::filesystem::path current_dir;
 };
 
-// $XDG_DATA_HOME (when set and absolute, else $HOME/.local/share) followed by
-// "vellumix/system"; empty when neither gives an absolute folder. Either
-// argument may be null.
-std::filesystem::path skin_library_dir(const char* xdg_data_home, const char* home);
+// The per-user data folder followed by "system"; empty when it is.
+std::filesystem::path skin_library_dir(const std::filesystem::path& data_dir);
 
-// The real places: /proc/self/exe, the environment, getcwd and whether the
-// executable's folder is writable.
-SkinPlaces process_skin_places();
+// The places for the folders that start-up worked out.
+SkinPlaces skin_places(const ProgramFolders& folders);
 
 // The current folder followed at once by the skin file's name.
 std::string skin_file_path(const std::filesystem::path& current_dir);

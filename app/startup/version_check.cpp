@@ -8,6 +8,11 @@ namespace vx {
 
 namespace {
 
+// A courtesy check must not keep the window from appearing: each phase may
+// take this long, and the whole check four times that, so a silent or
+// trickling site costs at most eight seconds and counts as no answer.
+constexpr int kNoticePhaseSeconds = 2;
+
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -36,6 +41,7 @@ UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& wind
                                    const std::function<void()>& process_events) {
     WebAccessParams params;
     params.process_events = process_events;
+    params.timeout_seconds = kNoticePhaseSeconds;
     const Text page = web_access(update_notice_address(sites), params);
     // A page we could not read says nothing about a new version.
     if (!is_success_status(params.status_text)) {

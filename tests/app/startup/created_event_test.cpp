@@ -1,5 +1,5 @@
-// The whole created event with the process's own places: the program folder
-// of this test, and a data folder, home and current folder of its own.
+// The whole created event as start-up runs it: the program folder of this
+// test, and a data folder and program folder of its own.
 
 #include "app/startup/created_event.h"
 
@@ -33,13 +33,13 @@ TEST(SkinEngineImage, IsTheBuiltLibrary) {
 TEST(CreatedEvent, InstallsTheEngineAndAppliesSkinEight) {
     testing::TempFolder temp;
     const fs::path data = temp.path() / "data";
-    const testing::ProcessPlaces places(data, temp.path() / "home",
-                                        temp.path() / "parent" / "program");
+    const ProgramFolders folders =
+        testing::portable_folders(data, temp.path() / "parent" / "program");
     qApp->setStyleSheet({});
     testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(silent_sites(), window, seam.seam(),
+    const auto exit_code = run_created_event(folders, silent_sites(), window, seam.seam(),
                                              [] { QCoreApplication::processEvents(); });
 
     EXPECT_EQ(exit_code, std::nullopt);

@@ -21,12 +21,13 @@ TEST(CreatedEvent, AnEngineThatCannotBeBoundEndsTheProgram) {
     // A file where the data folder should be: the engine cannot be installed,
     // and this test's program folder holds no copy of it.
     std::ofstream(temp.path() / "blocker") << "x";
-    const testing::ProcessPlaces places(temp.path() / "blocker" / "data", temp.path() / "home",
-                                        temp.path() / "parent" / "program");
+    const ProgramFolders folders = testing::portable_folders(temp.path() / "blocker" / "data",
+                                                             temp.path() / "parent" / "program");
     testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(testing::silent_sites(), window, seam.seam(), {});
+    const auto exit_code =
+        run_created_event(folders, testing::silent_sites(), window, seam.seam(), {});
 
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_NE(*exit_code, 0);

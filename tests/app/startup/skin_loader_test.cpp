@@ -141,9 +141,41 @@ TEST(SkinLibraryDir, FromTheEnvironment) {
         {nullptr, "relative-home", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(skin_library_dir(c.xdg, c.home), fs::path(c.expected))
+        EXPECT_EQ(skin_library_dir(per_user_data_dir(c.xdg != nullptr ? c.xdg : "",
+                                                     c.home != nullptr ? c.home : "")),
+                  fs::path(c.expected))
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
+}
+
+// The places come from the folders start-up worked out, never from the
+// process's current folder.
+TEST(SkinPlaces, FollowTheFoldersOfEitherMode) {
+    ProgramFolders portable;
+    portable.executable_dir = "/home/u/vx";
+    portable.program_dir = "/home/u/vx";
+    portable.data_dir = "/home/u/.local/share/vellumix";
+    const SkinPlaces beside = skin_places(portable);
+    EXPECT_EQ(beside.program_dir, fs::path("/home/u/vx"));
+    EXPECT_EQ(beside.library_dir, fs::path("/home/u/.local/share/vellumix/system"));
+    EXPECT_EQ(skin_file_path(beside.current_dir), "/home/u/vx{df6546sd4fwer}.she");
+
+    ProgramFolders installed = portable;
+    installed.installed = true;
+    installed.executable_dir = "/usr/bin";
+    installed.program_dir = "/home/u/Music/Vellumix";
+    installed.skin_dir = installed.data_dir;
+    const SkinPlaces kept_apart = skin_places(installed);
+    EXPECT_EQ(kept_apart.program_dir, fs::path("/usr/bin"));
+    EXPECT_EQ(skin_file_path(kept_apart.current_dir),
+              "/home/u/.local/share/vellumix/{df6546sd4fwer}.she");
+
+    // Installed with no home: the skin file keeps the program folder's rule.
+    installed.skin_dir.clear();
+    installed.data_dir.clear();
+    const SkinPlaces homeless = skin_places(installed);
+    EXPECT_TRUE(homeless.library_dir.empty());
+    EXPECT_EQ(skin_file_path(homeless.current_dir), "/home/u/Music/Vellumix{df6546sd4fwer}.she");
 }
 
 TEST(SkinFilePath, FollowsTheFolderWithoutSeparator) {

@@ -13,6 +13,7 @@
 
 #include "demo/demo_site.h"
 #include "tests/app/startup/startup_fakes.h"
+#include "tests/http/raw_server.h"
 
 namespace vx {
 namespace {
@@ -174,6 +175,66 @@ TEST(CheckForUpdate, NoServerTellsNothing) {
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(result.reason, ::testing::HasSubstr("711"));
     EXPECT_TRUE(seam.events.empty());
+}
+
+// Sends `bytes` one at a time, a little apart, until the client goes away.
+void trickle(test::RawConnection& connection, const std::string& bytes) {
+    for (const char byte : bytes) {
+        if (!connection.send(std::string_view(&byte, 1))) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    connection.wait_for_close();
+}
+
+// Whatever the author's site does, the check ends well before a user gives up
+// on the window, and a site that does not answer in time tells nothing.
+TEST(CheckForUpdate, ASiteThatDoesNotAnswerInTimeTellsNothing) {
+    // Generous against the check's own eight seconds, and far below the half
+    // minute (silence) or two minutes (trickle) of the client's defaults.
+    constexpr auto kBound = std::chrono::seconds(15);
+    const std::string newer_page = notice_page("1.0.2");
+    const std::string reply = test::http_reply("HTTP/1.1 200 OK", "", newer_page);
+    struct Case {
+        const char* what;
+        test::RawServer::Script script;
+    };
+    const Case cases[] = {
+        {"silent after the request",
+         [](test::RawConnection& c) {
+             c.read_request();
+             c.wait_for_close();
+         }},
+        {"trickling its status line and headers",
+         [reply](test::RawConnection& c) {
+             c.read_request();
+             trickle(c, reply);
+         }},
+        {"trickling its body",
+         [reply, header_end = reply.find("\r\n\r\n") + 4](test::RawConnection& c) {
+             c.read_request();
+             c.send(std::string_view(reply).substr(0, header_end));
+             trickle(c, reply.substr(header_end));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RawServer site(c.script);
+        SiteAddresses sites;
+        sites.author_base = "http://127.0.0.1:" + std::to_string(site.port());
+        testing::LabelOnlyWindow window("1.0.1");
+        testing::RecordingSeam seam;
+
+        const auto started = std::chrono::steady_clock::now();
+        const UpdateCheckResult result = check_for_update(sites, window, seam.seam(), {});
+        const auto took = std::chrono::steady_clock::now() - started;
+
+        EXPECT_LT(took, kBound);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.exit_code, std::nullopt);
+        EXPECT_TRUE(seam.events.empty());
+    }
 }
 
 // The demo's author site, which the demo program starts against.
