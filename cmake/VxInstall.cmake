@@ -1,6 +1,8 @@
 # What `cmake --install` puts in place, and the Debian package made from it
-# with `cpack -G DEB`: the program, its desktop entry, its icon in every size
-# and its AppStream data. The demo, the tests and the benchmarks stay out.
+# with `cpack -G DEB`: the program, its desktop entry, its icon in every size,
+# its AppStream data and its copyright file. The demo, the tests and the
+# benchmarks stay out. The release named in the AppStream data and the
+# package's version both come from the project's version.
 
 include(GNUInstallDirs)
 
@@ -14,8 +16,13 @@ set(_vx_packaging "${PROJECT_SOURCE_DIR}/packaging")
 install(TARGETS vellumix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${_vx_packaging}/vellumix.desktop"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES "${_vx_packaging}/${VX_APP_ID}.metainfo.xml"
+configure_file("${_vx_packaging}/${VX_APP_ID}.metainfo.xml.in"
+    "${PROJECT_BINARY_DIR}/packaging/${VX_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/packaging/${VX_APP_ID}.metainfo.xml"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Debian's machine-readable copyright file, where every package keeps it.
+install(FILES "${_vx_packaging}/copyright"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumix)
 install(FILES "${_vx_packaging}/icons/vellumix.svg"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The PNG sizes are rendered from the SVG by packaging/icons/render.sh and kept
@@ -38,9 +45,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Vellumix developers <maintainers@vellumix.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
-# Dependencies come from the libraries the program links (dpkg-shlibdeps).
+# Dependencies come from the libraries the program links (dpkg-shlibdeps),
+# and a CJK font: the window's texts are Chinese, and without one every text
+# is a row of boxes, even where recommends are not installed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's texts are Chinese: without a CJK font they show as boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei")
+# Opening the download folder and finished tracks goes through xdg-open; the
+# program tells the user when no launcher is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -16,7 +16,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== the Debian package, from the plain build"
 package="$(scripts/package.sh build/release | sed -n 's/^Package: //p')"
-tests/package/check_package.sh "$package" build/release/tests/package/demo_site_server
+tests/packaging/check_package.sh "$package" build/release/tests/packaging/demo_site_server
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_WERROR=ON \

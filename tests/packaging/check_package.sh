@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian package: its file list and dependencies, its desktop entry
-# and AppStream data, and the unpacked program itself. The program has no
+# Checks the Debian package: its file list and dependencies, its desktop entry,
+# AppStream data and copyright file, and the unpacked program itself. The program has no
 # command line and talks to fixed hosts under .example, so it is run as it
 # ships: in a private network and mount namespace, where a hosts file of our
 # own sends those hosts to loopback and socat forwards their ports (80 and
@@ -9,7 +9,7 @@
 # search, the resolve and Download all on a virtual display, every track in
 # ~/Music/Vellumix, the skin in ~/.local/share/vellumix, nothing written
 # elsewhere.
-# Usage: tests/package/check_package.sh <package.deb> <demo_site_server>
+# Usage: tests/packaging/check_package.sh <package.deb> <demo_site_server>
 set -euo pipefail
 
 fail() {
@@ -42,7 +42,8 @@ check_file_list() {
     local deb="$1"
     local expected=(./usr/bin/vellumix ./usr/share/applications/vellumix.desktop
                     ./usr/share/metainfo/org.vellumix.Vellumix.metainfo.xml
-                    ./usr/share/icons/hicolor/scalable/apps/vellumix.svg)
+                    ./usr/share/icons/hicolor/scalable/apps/vellumix.svg
+                    ./usr/share/doc/vellumix/copyright)
     for size in "${icon_sizes[@]}"; do
         expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/vellumix.png")
     done
@@ -60,14 +61,37 @@ check_file_list() {
     for library in libqt6widgets6 libcurl4 libpcre2-16-0; do
         [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
     done
+    # Without a CJK font every text is a box, so a font is no mere recommendation.
+    [[ "$depends" == *"fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei"* ]] ||
+        fail "Depends lacks the CJK fonts: $depends"
+    local recommends
+    recommends="$(dpkg-deb -f "$deb" Recommends)"
+    [[ "$recommends" == *"xdg-utils"* ]] || fail "Recommends lacks xdg-utils: $recommends"
+    [[ "$recommends" != *"fonts-"* ]] || fail "the fonts are only recommended: $recommends"
     echo "file list and dependencies: ok"
 }
 
 check_metadata() {
-    local root="$1"
+    local root="$1" deb="$2"
     desktop-file-validate "$root/usr/share/applications/vellumix.desktop"
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.vellumix.Vellumix.metainfo.xml"
-    echo "desktop entry and AppStream data: ok"
+    # One main category, so that menus list the program once.
+    grep -qx 'Categories=Network;FileTransfer;' "$root/usr/share/applications/vellumix.desktop" ||
+        fail "the desktop entry's categories are not Network;FileTransfer;"
+    # The release the AppStream data names is the package's own version.
+    local version
+    version="$(dpkg-deb -f "$deb" Version)"
+    grep -q "<release version=\"$version\"" \
+        "$root/usr/share/metainfo/org.vellumix.Vellumix.metainfo.xml" ||
+        fail "the AppStream data names no release $version"
+    # Debian's machine-readable format, with the licence the AppStream data names.
+    local copyright="$root/usr/share/doc/vellumix/copyright"
+    head -n1 "$copyright" |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "the copyright file is not in the machine-readable format"
+    grep -qx 'License: LicenseRef-proprietary' "$copyright" ||
+        fail "the copyright file names another licence than the AppStream data"
+    echo "desktop entry, AppStream data and copyright: ok"
 }
 
 # Runs inside the private namespaces: everything started here ends with them.
@@ -186,7 +210,7 @@ main() {
 
     check_file_list "$deb"
     dpkg -x "$deb" "$work/root"
-    check_metadata "$work/root"
+    check_metadata "$work/root" "$deb"
 
     if [ "$(id -u)" -ne 0 ]; then
         echo "check_package: SKIPPED the unpacked program's run: it needs root for a private network"
