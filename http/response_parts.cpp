@@ -1,6 +1,7 @@
 #include "http/response_parts.h"
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "http/cookies.h"
@@ -147,8 +148,12 @@ std::vector<Text> header_lines(std::string_view block) {
 
 Text decode_body(const Bytes& body, RegexObject& regex,
                  const std::function<void()>& process_events) {
-    Text result = bytes_to_text(body);
-    const Text window = left(result, kCharsetWindow);
+    // The body up to its first zero byte. It is copied into the result only
+    // when no decoding replaces it: a large page then never holds the body,
+    // its copy and the decoded text at once.
+    const std::string_view text = std::string_view(body).substr(0, body.find('\0'));
+    std::optional<Text> result;
+    const Text window(text.substr(0, kCharsetWindow));
     const bool may_match = may_declare_charset(window);
     // Without a possible match the engine would have run and found nothing.
     if (!may_match || regex.execute(kMetaCharsetPattern, window)) {
@@ -169,7 +174,7 @@ Text decode_body(const Bytes& body, RegexObject& regex,
     // would have answered with an empty match collection; a caller on the
     // window's thread sees the same steps either way.
     run(process_events);
-    return result;
+    return result ? std::move(*result) : Text(text);
 }
 
 Text process_response(std::string_view header_block, Bytes body, bool merge_returned_cookies,

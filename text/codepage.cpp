@@ -190,6 +190,55 @@ void append_cp936(Bytes& out, char32_t c, const Cp936Tables& t) {
     }
 }
 
+// Code page 936 bytes for UTF-16 units that may arrive in pieces: a
+// surrogate pair names a character beyond the BMP, which code page 936 lacks,
+// and a lone surrogate is invalid; either way one "?", even when a pair is
+// split between two pieces. `put` takes one byte at a time, so that the same
+// walk can count the bytes first and write them after.
+class Cp936Encoder {
+  public:
+    explicit Cp936Encoder(const Cp936Tables& t) : t_(t) {}
+
+    template <class Put>
+    void feed(std::u16string_view units, Put&& put) {
+        for (const char16_t c : units) {
+            if (high_surrogate_pending_) {
+                high_surrogate_pending_ = false;
+                put(kUnmappable);
+                if (c >= 0xDC00 && c <= 0xDFFF) {
+                    continue;  // the pair's second half
+                }
+            }
+            if (c < 0x80) {
+                put(static_cast<char>(c));
+            } else if (c >= 0xD800 && c <= 0xDBFF) {
+                high_surrogate_pending_ = true;
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                put(kUnmappable);
+            } else if (const std::uint16_t e = t_.encode[c]; e == 0) {
+                put(kUnmappable);
+            } else if (e < 0x100) {
+                put(static_cast<char>(e));
+            } else {
+                put(static_cast<char>(e >> 8));
+                put(static_cast<char>(e & 0xFF));
+            }
+        }
+    }
+
+    template <class Put>
+    void finish(Put&& put) {
+        if (high_surrogate_pending_) {
+            high_surrogate_pending_ = false;
+            put(kUnmappable);
+        }
+    }
+
+  private:
+    const Cp936Tables& t_;
+    bool high_surrogate_pending_ = false;
+};
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -247,6 +296,58 @@ std::pair<char32_t, std::size_t> decode_utf8(const unsigned char* s, std::size_t
     return {c, len};
 }
 
+// Converts `bytes` with `handle` (to UTF-16LE) a piece at a time, handing
+// each piece of units to `piece`, which returns false to stop. An invalid byte
+// becomes U+FFFD and the conversion goes on after it; a cut sequence at the
+// end becomes one U+FFFD. The handle's state is reset first, so the same
+// bytes give the same pieces every time. False when `piece` stopped it.
+template <class Piece>
+bool iconv_to_utf16(iconv_t handle, std::string_view bytes, Piece&& piece) {
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    std::array<char, 16384> buffer{};
+    std::array<char16_t, 8192> units{};
+    char* src = const_cast<char*>(bytes.data());  // iconv's prototype, it does not write
+    std::size_t src_left = bytes.size();
+    const auto hand_over = [&](const char* dst_end) {
+        std::size_t n = 0;
+        for (const char* p = buffer.data(); p + 1 < dst_end; p += 2) {
+            units[n++] = static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                               static_cast<unsigned char>(p[1]) << 8);
+        }
+        return n == 0 || piece(std::u16string_view(units.data(), n));
+    };
+    bool finished = false;
+    while (!finished) {
+        char* dst = buffer.data();
+        std::size_t dst_left = buffer.size();
+        std::size_t rc;
+        if (src_left != 0) {
+            rc = iconv(handle, &src, &src_left, &dst, &dst_left);
+        } else {
+            rc = iconv(handle, nullptr, nullptr, &dst, &dst_left);  // end a shift state
+            finished = rc != static_cast<std::size_t>(-1) || errno != E2BIG;
+        }
+        const int err = errno;
+        if (!hand_over(dst)) {
+            return false;
+        }
+        if (rc != static_cast<std::size_t>(-1) || finished || err == E2BIG) {
+            continue;
+        }
+        if (!piece(std::u16string_view(&kReplacement, 1))) {
+            return false;
+        }
+        if (err == EILSEQ && src_left != 0) {
+            ++src;
+            --src_left;
+        } else {
+            // A cut sequence at the end, or something iconv cannot go on from.
+            src_left = 0;
+        }
+    }
+    return true;
+}
+
 bool is_utf8_name(std::string_view lower) {
     return lower == "utf-8" || lower == "utf8";
 }
@@ -283,38 +384,14 @@ std::u16string cp936_to_utf16(std::string_view text) {
 }
 
 Bytes utf16_to_cp936(std::u16string_view text) {
-    const Cp936Tables& t = tables();
     // At most two bytes a unit; sized once and cut at the end.
     Bytes out(text.size() * 2, '\0');
-    char* const first = out.data();
-    char* p = first;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-            continue;
-        }
-        std::uint16_t e = 0;
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            // A pair names a character beyond the BMP, which code page 936
-            // lacks; a lone surrogate is invalid. Either way one "?".
-            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF) {
-                ++i;
-            }
-        } else {
-            e = t.encode[c];
-        }
-        if (e == 0) {
-            *p++ = kUnmappable;
-        } else if (e < 0x100) {
-            *p++ = static_cast<char>(e);
-        } else {
-            *p++ = static_cast<char>(e >> 8);
-            *p++ = static_cast<char>(e & 0xFF);
-        }
-    }
-    out.resize(static_cast<std::size_t>(p - first));
+    char* p = out.data();
+    const auto put = [&p](char byte) { *p++ = byte; };
+    Cp936Encoder encoder(tables());
+    encoder.feed(text, put);
+    encoder.finish(put);
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 
@@ -371,7 +448,16 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
         return utf8_to_cp936(bytes);
     }
     if (is_cp936_name(lower)) {
-        return utf16_to_cp936(cp936_to_utf16(bytes));
+        // Decoded and encoded again, so that invalid bytes become "?" as in
+        // any other charset; a character at a time, with no UTF-16 copy.
+        Bytes out;
+        out.reserve(bytes.size());
+        const auto put = [&out](char byte) { out.push_back(byte); };
+        Cp936Encoder encoder(tables());
+        decode_cp936(
+            bytes, [&out](const char* s, std::size_t n) { out.append(s, n); },
+            [&](char16_t c) { encoder.feed(std::u16string_view(&c, 1), put); });
+        return out;
     }
 
     const IconvHandle cd = open_iconv("UTF-16LE", lower.c_str());
@@ -379,51 +465,41 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
         return std::nullopt;
     }
     const auto handle = static_cast<iconv_t>(cd.get());
-    std::u16string wide;
-    wide.reserve(bytes.size());
-    std::array<char, 16384> buffer{};
-    char* src = const_cast<char*>(bytes.data());  // iconv's prototype, it does not write
-    std::size_t src_left = bytes.size();
-    const auto flush = [&](char* dst_end) {
-        for (const char* p = buffer.data(); p + 1 < dst_end; p += 2) {
-            wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                 static_cast<unsigned char>(p[1]) << 8));
+    // Some charsets turn one byte into up to four units; past four times the
+    // input's size (as UTF-16) the text is not worth the memory. The text is
+    // converted twice, a piece at a time: once to count its bytes and check
+    // that limit, once to write them into a block of exactly that size. So no
+    // whole UTF-16 copy is ever held, and the result never grows by copying.
+    const std::size_t unit_limit = 2 * bytes.size();
+    std::size_t units = 0;
+    std::size_t size = 0;
+    Cp936Encoder counter(tables());
+    const auto count = [&size](char) { ++size; };
+    const bool within_limit = iconv_to_utf16(handle, bytes, [&](std::u16string_view piece) {
+        units += piece.size();
+        counter.feed(piece, count);
+        return units <= unit_limit;
+    });
+    if (!within_limit) {
+        return std::nullopt;
+    }
+    counter.finish(count);
+
+    Bytes out(size, '\0');
+    char* p = out.data();
+    char* const end = p + size;
+    const auto put = [&p, end](char byte) {
+        if (p != end) {
+            *p++ = byte;
         }
     };
-    bool finished = false;
-    while (!finished) {
-        char* dst = buffer.data();
-        std::size_t dst_left = buffer.size();
-        std::size_t rc;
-        if (src_left != 0) {
-            rc = iconv(handle, &src, &src_left, &dst, &dst_left);
-        } else {
-            rc = iconv(handle, nullptr, nullptr, &dst, &dst_left);  // end a shift state
-            finished = rc != static_cast<std::size_t>(-1) || errno != E2BIG;
-        }
-        const int err = errno;
-        flush(dst);
-        // Some charsets turn one byte into up to four units; past four times
-        // the input's size the text is not worth the memory.
-        if (wide.size() * sizeof(char16_t) > 4 * bytes.size()) {
-            return std::nullopt;
-        }
-        if (rc != static_cast<std::size_t>(-1) || finished) {
-            continue;
-        }
-        if (err == E2BIG) {
-            continue;
-        }
-        wide.push_back(kReplacement);
-        if (err == EILSEQ && src_left != 0) {
-            ++src;
-            --src_left;
-        } else {
-            // A cut sequence at the end, or something iconv cannot go on from.
-            src_left = 0;
-        }
-    }
-    return utf16_to_cp936(wide);
+    Cp936Encoder writer(tables());
+    iconv_to_utf16(handle, bytes, [&](std::u16string_view piece) {
+        writer.feed(piece, put);
+        return true;
+    });
+    writer.finish(put);
+    return out;
 }
 
 }  // namespace vx

@@ -165,6 +165,29 @@ TEST(Codepage, CharsetDecodingReplacesBadInput) {
                                                                          "a"));
 }
 
+// The converter works a piece at a time; a long text must come out as the
+// whole text would, whatever falls on the edge of a piece.
+TEST(Codepage, LongTextsConvertAsTheWholeText) {
+    std::u16string wide;
+    for (int i = 0; wide.size() < 40000; ++i) {
+        wide += u"ab\u4E2D";  // ASCII and a character with a form
+        if (i % 997 == 0) {
+            wide += u"\U0001F600";  // a pair: one "?"
+        }
+    }
+    std::string le;
+    for (const char16_t c : wide) {
+        le += static_cast<char>(c & 0xFF);
+        le += static_cast<char>(c >> 8);
+    }
+    const Bytes expected = utf16_to_cp936(wide);
+    EXPECT_EQ(charset_to_cp936(le, "UTF-16LE"), expected);
+
+    // The same text in code page 936 under an upper-case name, with a stray byte.
+    const Bytes gbk = expected + "\xFF";
+    EXPECT_EQ(charset_to_cp936(gbk, "GBK"), expected + "?");
+}
+
 TEST(Codepage, UnknownOrUnsafeCharsetName) {
     for (const std::string_view name :
          {"", "no-such-charset", "utf-8//TRANSLIT", "ascii//IGNORE", "utf 8", "latin1,utf8"}) {
