@@ -2,8 +2,10 @@
 // cannot write. The test copies itself into such a folder and runs the copy as
 // a user who cannot write there: as nobody when the suite runs as root (for
 // whom access() allows every folder), otherwise with the folder made read
-// only. The copy runs the whole program against the demo site, searches and
-// downloads every track; the test then looks at what landed where.
+// only. Run as root, it also runs the copy as root in a folder whose mode lets
+// nobody write, which root could still write: installed all the same. The
+// copy runs the whole program against the demo site, searches and downloads
+// every track; the test then looks at what landed where.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -60,9 +62,9 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `program` with HOME at `home`, as nobody when we are root; the exit
-// status, or -1 when it had to be killed.
-int run_as_user(const fs::path& program, const fs::path& home) {
+// Runs `program` with HOME at `home`, as nobody when we are root unless
+// `stay_root`; the exit status, or -1 when it had to be killed.
+int run_as_user(const fs::path& program, const fs::path& home, bool stay_root) {
     const pid_t child = fork();
     if (child == 0) {
         setenv("HOME", home.c_str(), 1);
@@ -73,7 +75,7 @@ int run_as_user(const fs::path& program, const fs::path& home) {
         if (chdir(home.c_str()) != 0) {
             _exit(126);
         }
-        if (geteuid() == 0 &&
+        if (geteuid() == 0 && !stay_root &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(126);
         }
@@ -94,10 +96,9 @@ int run_as_user(const fs::path& program, const fs::path& home) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(InstalledStartUp, TracksGoToTheMusicFolderAndTheSkinToTheDataFolder) {
-    if (in_child()) {
-        GTEST_SKIP();
-    }
+// Installs a copy of this test under a temporary "opt/vellumix/bin", runs it
+// (as root when `as_root`, in a folder of mode 0555) and checks the folders.
+void check_installed_run(bool as_root) {
     const vx::testing::TempFolder base;
     ASSERT_FALSE(base.path().empty());
     fs::permissions(base.path(), static_cast<fs::perms>(0755));
@@ -110,7 +111,7 @@ TEST(InstalledStartUp, TracksGoToTheMusicFolderAndTheSkinToTheDataFolder) {
     const fs::path home = base.path() / "home";
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
-    if (geteuid() == 0) {
+    if (geteuid() == 0 && !as_root) {
         for (const fs::path& path : {home, home / ".config", home / ".config" / "user-dirs.dirs"}) {
             ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
         }
@@ -118,7 +119,7 @@ TEST(InstalledStartUp, TracksGoToTheMusicFolderAndTheSkinToTheDataFolder) {
         fs::permissions(bin, static_cast<fs::perms>(0555));
     }
 
-    const int exit_code = run_as_user(program, home);
+    const int exit_code = run_as_user(program, home, as_root);
     fs::permissions(bin, static_cast<fs::perms>(0755));  // so that the folder can go
     ASSERT_EQ(exit_code, 0);
 
@@ -144,6 +145,23 @@ TEST(InstalledStartUp, TracksGoToTheMusicFolderAndTheSkinToTheDataFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(bin.parent_path()), fs::directory_iterator()),
               1);
+}
+
+TEST(InstalledStartUp, TracksGoToTheMusicFolderAndTheSkinToTheDataFolder) {
+    if (in_child()) {
+        GTEST_SKIP();
+    }
+    check_installed_run(false);
+}
+
+TEST(InstalledStartUp, RootRunsAReadOnlyCopyAsInstalled) {
+    if (in_child()) {
+        GTEST_SKIP();
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, who may write in a folder of mode 0555";
+    }
+    check_installed_run(true);
 }
 
 }  // namespace
