@@ -174,20 +174,27 @@ void decode_cp936(std::string_view in, Ascii&& ascii, Emit&& emit) {
     }
 }
 
-void append_cp936(Bytes& out, char32_t c, const Cp936Tables& t) {
+// The code page 936 bytes of one character, handed to `put` one at a time;
+// "?" when it has none (every character beyond the BMP, and a surrogate).
+template <class Put>
+void put_cp936(char32_t c, const Cp936Tables& t, Put&& put) {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        put(static_cast<char>(c));
         return;
     }
-    const std::uint16_t e = c <= 0xFFFF ? t.encode[c] : 0;
+    const std::uint16_t e = c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF) ? t.encode[c] : 0;
     if (e == 0) {
-        out.push_back(kUnmappable);
+        put(kUnmappable);
     } else if (e < 0x100) {
-        out.push_back(static_cast<char>(e));
+        put(static_cast<char>(e));
     } else {
-        out.push_back(static_cast<char>(e >> 8));
-        out.push_back(static_cast<char>(e & 0xFF));
+        put(static_cast<char>(e >> 8));
+        put(static_cast<char>(e & 0xFF));
     }
+}
+
+void append_cp936(Bytes& out, char32_t c, const Cp936Tables& t) {
+    put_cp936(c, t, [&out](char byte) { out.push_back(byte); });
 }
 
 // Code page 936 bytes for UTF-16 units that may arrive in pieces: a
@@ -209,19 +216,10 @@ class Cp936Encoder {
                     continue;  // the pair's second half
                 }
             }
-            if (c < 0x80) {
-                put(static_cast<char>(c));
-            } else if (c >= 0xD800 && c <= 0xDBFF) {
+            if (c >= 0xD800 && c <= 0xDBFF) {
                 high_surrogate_pending_ = true;
-            } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                put(kUnmappable);
-            } else if (const std::uint16_t e = t_.encode[c]; e == 0) {
-                put(kUnmappable);
-            } else if (e < 0x100) {
-                put(static_cast<char>(e));
             } else {
-                put(static_cast<char>(e >> 8));
-                put(static_cast<char>(e & 0xFF));
+                put_cp936(c, t_, put);
             }
         }
     }
