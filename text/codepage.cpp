@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -294,13 +295,31 @@ std::pair<char32_t, std::size_t> decode_utf8(const unsigned char* s, std::size_t
     return {c, len};
 }
 
+// The bytes of one code unit of a charset: an invalid unit is passed over
+// whole, or a UTF-16 text would go on out of step and every later character
+// would come out wrong.
+std::size_t code_unit_bytes(std::string_view lower) {
+    for (const std::string_view wide : {"utf-32", "utf32", "ucs-4", "ucs4"}) {
+        if (lower.starts_with(wide)) {
+            return 4;
+        }
+    }
+    for (const std::string_view wide : {"utf-16", "utf16", "ucs-2", "ucs2", "unicode"}) {
+        if (lower.starts_with(wide)) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
 // Converts `bytes` with `handle` (to UTF-16LE) a piece at a time, handing
-// each piece of units to `piece`, which returns false to stop. An invalid byte
-// becomes U+FFFD and the conversion goes on after it; a cut sequence at the
-// end becomes one U+FFFD. The handle's state is reset first, so the same
-// bytes give the same pieces every time. False when `piece` stopped it.
+// each piece of units to `piece`, which returns false to stop. An invalid
+// code unit (`unit_bytes` long) becomes U+FFFD and the conversion goes on
+// after it; a cut sequence at the end becomes one U+FFFD. The handle's state
+// is reset first, so the same bytes give the same pieces every time. False
+// when `piece` stopped it.
 template <class Piece>
-bool iconv_to_utf16(iconv_t handle, std::string_view bytes, Piece&& piece) {
+bool iconv_to_utf16(iconv_t handle, std::string_view bytes, std::size_t unit_bytes, Piece&& piece) {
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
     std::array<char, 16384> buffer{};
     std::array<char16_t, 8192> units{};
@@ -336,8 +355,9 @@ bool iconv_to_utf16(iconv_t handle, std::string_view bytes, Piece&& piece) {
             return false;
         }
         if (err == EILSEQ && src_left != 0) {
-            ++src;
-            --src_left;
+            const std::size_t skipped = std::min(unit_bytes, src_left);
+            src += skipped;
+            src_left -= skipped;
         } else {
             // A cut sequence at the end, or something iconv cannot go on from.
             src_left = 0;
@@ -473,11 +493,13 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
     std::size_t size = 0;
     Cp936Encoder counter(tables());
     const auto count = [&size](char) { ++size; };
-    const bool within_limit = iconv_to_utf16(handle, bytes, [&](std::u16string_view piece) {
-        units += piece.size();
-        counter.feed(piece, count);
-        return units <= unit_limit;
-    });
+    const std::size_t unit_bytes = code_unit_bytes(lower);
+    const bool within_limit =
+        iconv_to_utf16(handle, bytes, unit_bytes, [&](std::u16string_view piece) {
+            units += piece.size();
+            counter.feed(piece, count);
+            return units <= unit_limit;
+        });
     if (!within_limit) {
         return std::nullopt;
     }
@@ -492,7 +514,7 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
         }
     };
     Cp936Encoder writer(tables());
-    iconv_to_utf16(handle, bytes, [&](std::u16string_view piece) {
+    iconv_to_utf16(handle, bytes, unit_bytes, [&](std::u16string_view piece) {
         writer.feed(piece, put);
         return true;
     });

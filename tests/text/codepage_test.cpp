@@ -184,6 +184,15 @@ TEST(Codepage, LongTextsConvertAsTheWholeText) {
     EXPECT_EQ(charset_to_cp936(le, "UTF-16LE"), expected);
 
     // The same text in code page 936 under an upper-case name, with a stray byte.
+    // A lone surrogate is one "?", and the text after it stays in step.
+    std::string lone = le;
+    lone.insert(2 * 20000, std::string("\x00\xD8", 2));
+    const Bytes lone_expected =
+        utf16_to_cp936(wide.substr(0, 20000)) + "?" + utf16_to_cp936(wide.substr(20000));
+    EXPECT_EQ(charset_to_cp936(lone, "UTF-16LE"), lone_expected);
+    EXPECT_EQ(charset_to_cp936(std::string("a\0\x00\xDC\x2D\x4E", 6), "utf-16le"),
+              Bytes("a?\xD6\xD0"));
+
     const Bytes gbk = expected + "\xFF";
     EXPECT_EQ(charset_to_cp936(gbk, "GBK"), expected + "?");
 }
