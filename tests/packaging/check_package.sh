@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its file list and dependencies, its desktop entry,
-# AppStream data and copyright file, and the unpacked program itself. The program has no
-# command line and talks to fixed hosts under .example, so it is run as it
-# ships: in a private network and mount namespace, where a hosts file of our
-# own sends those hosts to loopback and socat forwards their ports (80 and
-# 8588) to the demo site. It runs as an ordinary user (nobody), for whom
-# usr/bin is not writable, so the installed mode is what gets checked: a
+# AppStream data and copyright file, and the unpacked program itself. The
+# program has no command line and talks to fixed hosts under .example, so it
+# is run as it ships: in a private network and mount namespace, where a hosts
+# file of our own sends those hosts to loopback and socat forwards their ports
+# (80 and 8588) to the demo site. It runs as an ordinary user (nobody), for
+# whom usr/bin is not writable, so the installed mode is what gets checked: a
 # search, the resolve and Download all on a virtual display, every track in
 # ~/Music/Vellumix, the skin in ~/.local/share/vellumix, nothing written
 # elsewhere.
