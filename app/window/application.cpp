@@ -58,7 +58,6 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
         return 0;
     }
     MainWindow window(sites, folders.program_dir);
-    instance.on_activate([&window] { bring_forward(window); });
 
     const std::optional<int> early_exit =
         run_created_event(sites, window.track_window(), desktop_startup_seam(),
@@ -69,6 +68,8 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
 
     window.show();
     window.fit_outer_size();
+    // Only now: a start during the created event must not show the window early.
+    instance.on_activate([&window] { bring_forward(window); });
     if (once_running) {
         QTimer::singleShot(0, &window, once_running);
     }
