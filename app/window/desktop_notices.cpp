@@ -98,6 +98,12 @@ DesktopNotices::DesktopNotices(QDBusConnection bus) : bus_(std::move(bus)) {
     }
 }
 
+DesktopNotices::~DesktopNotices() {
+    if (progress_shown_) {
+        clear_progress();
+    }
+}
+
 void DesktopNotices::on_open_folder(std::function<void()> open_folder) {
     open_folder_ = std::move(open_folder);
 }
@@ -194,6 +200,7 @@ void DesktopNotices::send_launcher_update(double progress, std::int64_t count, b
         QDBusMessage::createSignal(kLauncherPath, kLauncherInterface, QStringLiteral("Update"));
     update << application_uri() << properties;
     bus_.send(update);
+    progress_shown_ = visible;
 }
 
 }  // namespace vx

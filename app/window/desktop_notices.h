@@ -42,6 +42,10 @@ class DesktopNotices : public QObject {
 
   public:
     explicit DesktopNotices(QDBusConnection bus);
+    // A progress still shown goes with the window.
+    ~DesktopNotices() override;
+    DesktopNotices(const DesktopNotices&) = delete;
+    DesktopNotices& operator=(const DesktopNotices&) = delete;
 
     // Called on this thread when the user clicks the notification (where the
     // notification service offers actions).
@@ -77,6 +81,7 @@ class DesktopNotices : public QObject {
     QString service_owner_;
     std::set<uint> shown_;
     std::function<void()> open_folder_;
+    bool progress_shown_ = false;
 };
 
 }  // namespace vx

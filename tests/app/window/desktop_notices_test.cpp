@@ -240,6 +240,23 @@ TEST_F(DesktopNoticesTest, TheTaskBarShowsTheShareEndedAndTheRowsLeft) {
     EXPECT_FALSE(cleared.value("count-visible").toBool());
 }
 
+TEST_F(DesktopNoticesTest, AProgressStillShownGoesWithTheWindow) {
+    {
+        DesktopNotices notices(program_bus_);
+        notices.show_progress(1, 2);
+    }
+    ASSERT_TRUE(pump_until([&] { return listener_.updates.size() == 2; }));
+    EXPECT_FALSE(listener_.updates[1].properties.value("progress-visible").toBool());
+
+    {
+        DesktopNotices cleared(program_bus_);
+        cleared.show_progress(2, 2);
+        cleared.clear_progress();
+    }
+    pump_for(200ms);
+    EXPECT_EQ(listener_.updates.size(), 4u) << "a cleared progress is not cleared again";
+}
+
 TEST(DesktopNoticesNoBus, ADisconnectedBusDoesNothing) {
     DesktopNotices notices(QDBusConnection(QStringLiteral("never-connected")));
     notices.announce_run_end(1, 1);
