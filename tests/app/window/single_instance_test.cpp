@@ -14,11 +14,15 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QStringList>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -185,6 +189,61 @@ TEST_F(SingleInstanceTest, AStuckLockHolderDoesNotHoldAStartForEver) {
     EXPECT_EQ(start.start(), InstanceStart::unchecked);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
     ::close(holder);
+}
+
+// Starts of the program as processes of their own: the probe claims a folder
+// and prints how it went.
+class SeparateStartsTest : public SingleInstanceTest {
+  protected:
+    std::unique_ptr<QProcess> start_probe(int stay_ms) {
+        auto probe = std::make_unique<QProcess>();
+        probe->start(QStringLiteral(VX_SINGLE_INSTANCE_PROBE),
+                     {QString::fromStdString(runtime_.path().string()),
+                      QString::fromStdString(folder_.path().string()), QString::number(stay_ms)});
+        return probe;
+    }
+    static QString first_line(QProcess& probe) {
+        probe.waitForReadyRead(5000);
+        return QString::fromLatin1(probe.readLine()).trimmed();
+    }
+};
+
+TEST_F(SeparateStartsTest, ManyStartsLeaveOneFirstAndAskItForward) {
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (int i = 0; i < 6; ++i) {
+        probes.push_back(start_probe(3000));
+    }
+    QProcess* first = nullptr;
+    int already_running = 0;
+    for (const auto& probe : probes) {
+        const QString said = first_line(*probe);
+        if (said == "first") {
+            EXPECT_EQ(first, nullptr) << "two starts listen for one folder";
+            first = probe.get();
+        } else if (said == "already_running") {
+            ++already_running;
+        } else {
+            ADD_FAILURE() << "a probe said " << said.toStdString();
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(already_running, 5);
+    for (const auto& probe : probes) {
+        EXPECT_TRUE(probe->waitForFinished(10000));
+    }
+    EXPECT_EQ(QString::fromLatin1(first->readAll()).trimmed(), QStringLiteral("asked 5"));
+}
+
+TEST_F(SeparateStartsTest, AKilledRunDoesNotKeepTheNextFromStarting) {
+    const auto killed = start_probe(60000);
+    ASSERT_EQ(first_line(*killed), QStringLiteral("first"));
+    killed->kill();  // SIGKILL: the socket file stays behind
+    ASSERT_TRUE(killed->waitForFinished(5000));
+    ASSERT_TRUE(fs::exists(SingleInstance::socket_path(runtime_.path(), folder_.path())));
+
+    const auto next = start_probe(0);
+    EXPECT_EQ(first_line(*next), QStringLiteral("first"));
+    next->waitForFinished(5000);
 }
 
 }  // namespace
