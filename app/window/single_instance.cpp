@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QString>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
