@@ -112,7 +112,7 @@ void DesktopNotices::announce_run_end(int succeeded, int failed) {
     if (!bus_.isConnected() || (succeeded <= 0 && failed <= 0)) {
         return;
     }
-    const Text summary = download_summary_text(succeeded, failed);
+    const Text summary = download_summary_text(std::max(succeeded, 0), std::max(failed, 0));
     if (!actions_offered_) {
         waiting_summary_ = summary;  // sent once the service has answered
         return;

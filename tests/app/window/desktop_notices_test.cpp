@@ -203,8 +203,15 @@ TEST_F(DesktopNoticesTest, ARunWithNothingDoneIsNotAnnounced) {
     run_service({QStringLiteral("actions")});
     DesktopNotices notices(program_bus_);
     notices.announce_run_end(0, 0);
+    notices.announce_run_end(-3, 0);
     pump_for(300ms);
     EXPECT_TRUE(service_->shown.empty());
+
+    // A count below zero is none.
+    notices.announce_run_end(4, -1);
+    ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
+    EXPECT_EQ(service_->shown.front().summary,
+              QString::fromUtf8("全部下载完成：4 首成功，0 首失败"));
 }
 
 TEST_F(DesktopNoticesTest, WithoutANotificationServiceNothingFails) {
