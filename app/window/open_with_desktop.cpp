@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "text/codepage.h"
@@ -52,7 +53,15 @@ DesktopOpener::~DesktopOpener() {
 
 void DesktopOpener::open(const std::filesystem::path& target) {
     // Absolute, so that a name starting with "-" is never read as an option.
-    const std::filesystem::path absolute = std::filesystem::absolute(target);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
+    if (error) {
+        // No current folder to start from: nothing names the target safely.
+        if (report_failure_) {
+            report_failure_(open_failure_message(false, 0, target));
+        }
+        return;
+    }
     auto& process = running_.emplace_back(std::make_unique<QProcess>());
     QProcess* started = process.get();
     // Nothing reads the launcher's output, and the program's own input is not its.
