@@ -13,9 +13,12 @@
 
 #include "app/core/program_directory.h"
 #include "app/startup/created_event.h"
+#include "app/window/bring_forward.h"
+#include "app/window/desktop_file_name.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
 #include "app/window/music_location.h"
+#include "app/window/single_instance.h"
 
 namespace vx {
 
@@ -44,6 +47,16 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
+    // The task bar pairs the window, and the launcher signal, with the menu entry.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+
+    // A second start for the same download folder brings the running window
+    // forward and ends here, before it writes a skin file or asks for the
+    // version.
+    SingleInstance instance(runtime_dir_from_environment(), folders.program_dir);
+    if (instance.start() == InstanceStart::already_running) {
+        return 0;
+    }
     MainWindow window(sites, folders.program_dir);
 
     const std::optional<int> early_exit =
@@ -55,6 +68,8 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
 
     window.show();
     window.fit_outer_size();
+    // Only now: a start during the created event must not show the window early.
+    instance.on_activate([&window] { bring_forward(window); });
     if (once_running) {
         QTimer::singleShot(0, &window, once_running);
     }

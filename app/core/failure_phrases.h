@@ -1,0 +1,30 @@
+#pragma once
+
+// Why something failed, in the Chinese a user reads (code page 936). The
+// system's English reasons stay in logs and tests; the window shows these.
+
+#include "text/text.h"
+
+namespace vx {
+
+// The phrase for a failed file operation's errno value: "磁盘已满" for ENOSPC,
+// "权限不足" for EACCES and so on. A value with no phrase of its own gives
+// "文件操作失败（错误 N）", which keeps the number for whoever looks into it.
+Text errno_phrase(int error);
+
+// Why a connection to a server could not be made.
+enum class ConnectFailure {
+    unknown,         // the transport did not say
+    refused,         // nobody listens at the address
+    timed_out,       // no answer in time
+    host_not_found,  // the name does not resolve
+};
+
+// "连接被拒绝", "连接超时", "找不到服务器"; empty for `unknown`.
+Text connect_failure_phrase(ConnectFailure failure);
+
+// The connect failure a libcurl result code stands for; `unknown` for a code
+// that is no failure to connect.
+ConnectFailure connect_failure_from_curl(int curl_code);
+
+}  // namespace vx

@@ -1,0 +1,29 @@
+#include "app/window/bring_forward.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace vx {
+namespace {
+
+// Activation goes through the window manager and lands a moment later.
+constexpr int kActivationSettleMs = 300;
+
+}  // namespace
+
+void bring_forward(QWidget& window) {
+    if (window.isMinimized()) {
+        window.showNormal();
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QTimer::singleShot(kActivationSettleMs, &window, [target = QPointer<QWidget>(&window)] {
+        if (target && !target->isActiveWindow()) {
+            QApplication::alert(target);
+        }
+    });
+}
+
+}  // namespace vx

@@ -1,0 +1,311 @@
+// The run's notification and the task bar's progress, checked on a private
+// session bus (the suite runs under dbus-run-session): a second connection
+// plays the desktop, with a notification service that records each call and
+// a listener for the launcher signal.
+
+#include "app/window/desktop_notices.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+void pump_for(std::chrono::milliseconds span) {
+    const auto deadline = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+struct Notification {
+    QString app_name;
+    QString app_icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+};
+
+}  // namespace
+
+// A notification service as a desktop runs it, recording what it is asked.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+  public:
+    explicit FakeNotificationService(QStringList capabilities)
+        : capabilities_(std::move(capabilities)) {}
+
+    std::vector<Notification> shown;
+    uint next_id = 7;
+
+  public slots:
+    Q_SCRIPTABLE QStringList GetCapabilities() { return capabilities_; }
+    Q_SCRIPTABLE uint Notify(const QString& app_name, uint /*replaces_id*/, const QString& app_icon,
+                             const QString& summary, const QString& body,
+                             const QStringList& actions, const QVariantMap& hints,
+                             int /*expire_timeout*/) {
+        shown.push_back({app_name, app_icon, summary, body, actions, hints});
+        return next_id++;
+    }
+
+  private:
+    QStringList capabilities_;
+};
+
+// Records every launcher-entry signal on the bus.
+class LauncherListener : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Update {
+        QString app_uri;
+        QVariantMap properties;
+    };
+    std::vector<Update> updates;
+
+  public slots:
+    void update(const QString& app_uri, const QVariantMap& properties) {
+        updates.push_back({app_uri, properties});
+    }
+};
+
+namespace {
+
+class DesktopNoticesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_bus_.isConnected()) << "run this suite under dbus-run-session";
+        ASSERT_TRUE(desktop_.isConnected());
+        ASSERT_TRUE(desktop_.connect(
+            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"), &listener_, SLOT(update(QString, QVariantMap))));
+    }
+    void TearDown() override {
+        desktop_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        desktop_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+
+    // Starts the notification service offering `capabilities`.
+    void run_service(QStringList capabilities) {
+        service_ = std::make_unique<FakeNotificationService>(std::move(capabilities));
+        ASSERT_TRUE(desktop_.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                            service_.get(),
+                                            QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(desktop_.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+
+    void emit_action(uint id, const QString& key) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        desktop_.send(signal);
+    }
+
+    QDBusConnection program_bus_ = running_session_bus();
+    QDBusConnection desktop_ =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
+    LauncherListener listener_;
+    std::unique_ptr<FakeNotificationService> service_;
+};
+
+TEST_F(DesktopNoticesTest, TheRunsEndIsAnnouncedAndItsActionOpensTheFolder) {
+    run_service({QStringLiteral("body"), QStringLiteral("actions")});
+    DesktopNotices notices(program_bus_);
+    int opened = 0;
+    notices.on_open_folder([&] { ++opened; });
+
+    notices.announce_run_end(35, 1);
+    ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
+    const Notification& shown = service_->shown.front();
+    EXPECT_EQ(shown.summary, QString::fromUtf8("全部下载完成：35 首成功，1 首失败"));
+    EXPECT_EQ(shown.app_icon, QStringLiteral("vellumix"));
+    EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("vellumix"));
+    EXPECT_EQ(shown.actions, (QStringList{"default", QString::fromUtf8("打开下载文件夹"),
+                                          "open-folder", QString::fromUtf8("打开下载文件夹")}));
+
+    // The id comes back asynchronously; give the reply time to arrive.
+    pump_for(100ms);
+    emit_action(99, QStringLiteral("default"));  // not ours
+    emit_action(7, QStringLiteral("something-else"));
+    pump_for(200ms);
+    EXPECT_EQ(opened, 0);
+    emit_action(7, QStringLiteral("default"));
+    EXPECT_TRUE(pump_until([&] { return opened == 1; }));
+    emit_action(7, QStringLiteral("open-folder"));
+    EXPECT_TRUE(pump_until([&] { return opened == 2; }));
+}
+
+TEST_F(DesktopNoticesTest, AnotherSenderCannotOpenTheFolder) {
+    run_service({QStringLiteral("actions")});
+    DesktopNotices notices(program_bus_);
+    int opened = 0;
+    notices.on_open_folder([&] { ++opened; });
+    notices.announce_run_end(1, 0);
+    ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
+    pump_for(100ms);
+
+    QDBusConnection stranger =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+    signal << uint{7} << QStringLiteral("default");
+    stranger.send(signal);
+    pump_for(200ms);
+    EXPECT_EQ(opened, 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+}
+
+TEST_F(DesktopNoticesTest, WithoutActionsTheNotificationHasNone) {
+    run_service({QStringLiteral("body")});
+    DesktopNotices notices(program_bus_);
+    notices.announce_run_end(0, 2);
+    ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
+    EXPECT_EQ(service_->shown.front().summary,
+              QString::fromUtf8("全部下载完成：0 首成功，2 首失败"));
+    EXPECT_TRUE(service_->shown.front().actions.isEmpty());
+}
+
+TEST_F(DesktopNoticesTest, ARunWithNothingDoneIsNotAnnounced) {
+    run_service({QStringLiteral("actions")});
+    DesktopNotices notices(program_bus_);
+    notices.announce_run_end(0, 0);
+    notices.announce_run_end(-3, 0);
+    pump_for(300ms);
+    EXPECT_TRUE(service_->shown.empty());
+
+    // A count below zero is none.
+    notices.announce_run_end(4, -1);
+    ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
+    EXPECT_EQ(service_->shown.front().summary,
+              QString::fromUtf8("全部下载完成：4 首成功，0 首失败"));
+}
+
+TEST_F(DesktopNoticesTest, WithoutANotificationServiceNothingFails) {
+    DesktopNotices notices(program_bus_);
+    notices.announce_run_end(3, 0);
+    notices.show_progress(1, 3);
+    EXPECT_TRUE(pump_until([&] { return listener_.updates.size() == 1; }));
+    pump_for(200ms);
+}
+
+TEST_F(DesktopNoticesTest, TheTaskBarShowsTheShareEndedAndTheRowsLeft) {
+    DesktopNotices notices(program_bus_);
+    notices.show_progress(3, 4);
+    notices.show_progress(9, 4);  // more ended than due: full, none left
+    notices.clear_progress();
+    ASSERT_TRUE(pump_until([&] { return listener_.updates.size() == 3; }));
+
+    for (const auto& update : listener_.updates) {
+        EXPECT_EQ(update.app_uri, QStringLiteral("application://vellumix.desktop"));
+    }
+    const QVariantMap& running = listener_.updates[0].properties;
+    EXPECT_DOUBLE_EQ(running.value("progress").toDouble(), 0.75);
+    EXPECT_EQ(running.value("count").metaType(), QMetaType::fromType<qlonglong>());
+    EXPECT_EQ(running.value("count").toLongLong(), 1);
+    EXPECT_TRUE(running.value("progress-visible").toBool());
+    EXPECT_TRUE(running.value("count-visible").toBool());
+
+    EXPECT_DOUBLE_EQ(listener_.updates[1].properties.value("progress").toDouble(), 1.0);
+    EXPECT_EQ(listener_.updates[1].properties.value("count").toLongLong(), 0);
+
+    const QVariantMap& cleared = listener_.updates[2].properties;
+    EXPECT_FALSE(cleared.value("progress-visible").toBool());
+    EXPECT_FALSE(cleared.value("count-visible").toBool());
+}
+
+TEST_F(DesktopNoticesTest, AProgressStillShownGoesWithTheWindow) {
+    {
+        DesktopNotices notices(program_bus_);
+        notices.show_progress(1, 2);
+    }
+    ASSERT_TRUE(pump_until([&] { return listener_.updates.size() == 2; }));
+    EXPECT_FALSE(listener_.updates[1].properties.value("progress-visible").toBool());
+
+    {
+        DesktopNotices cleared(program_bus_);
+        cleared.show_progress(2, 2);
+        cleared.clear_progress();
+    }
+    pump_for(200ms);
+    EXPECT_EQ(listener_.updates.size(), 4u) << "a cleared progress is not cleared again";
+}
+
+TEST(DesktopNoticesNoBus, ADisconnectedBusDoesNothing) {
+    DesktopNotices notices(QDBusConnection(QStringLiteral("never-connected")));
+    notices.announce_run_end(1, 1);
+    notices.show_progress(1, 2);
+    notices.clear_progress();
+    pump_for(50ms);
+}
+
+TEST(SessionBusAddress, OnlyABusThatRunsIsUsed) {
+    const testing::TempFolder runtime;
+    const testing::TempFolder empty_runtime;
+    // A bus socket in the runtime folder, as systemd's user session makes it.
+    const std::filesystem::path socket = runtime.path() / "bus";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+
+    const QString from_runtime = QStringLiteral("unix:path=") + QString::fromStdString(socket);
+    const struct {
+        std::string_view variable;
+        std::filesystem::path runtime_dir;
+        QString expected;
+    } cases[] = {
+        {"unix:path=/run/user/1000/bus", empty_runtime.path(), "unix:path=/run/user/1000/bus"},
+        {"", runtime.path(), from_runtime},
+        {"autolaunch:", runtime.path(), from_runtime},
+        {"autolaunch:", empty_runtime.path(), ""},
+        {"", empty_runtime.path(), ""},
+        {"", "", ""},
+        {"", "relative", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(session_bus_address(c.variable, c.runtime_dir), c.expected)
+            << c.variable << " " << c.runtime_dir;
+    }
+}
+
+}  // namespace
+}  // namespace vx
+
+#include "desktop_notices_test.moc"
