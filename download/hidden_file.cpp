@@ -41,6 +41,28 @@ struct Looked {
     int error = 0;
 };
 
+// What a failed open says about the entry. Gone since the look (raced): as
+// good as missing. Not ours to open, or swapped for a link, a directory or a
+// leased file: not ours to use. Anything else (no descriptors left, an I/O
+// error) says nothing about the entry, whose bytes may well be ours and are
+// not to be thrown away.
+Look open_refusal(int error) {
+    switch (error) {
+        case ENOENT:
+            return Look::missing;
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case ENXIO:
+        case EISDIR:
+        case ETXTBSY:
+        case EWOULDBLOCK:
+            return Look::untrusted;
+        default:
+            return Look::failed;
+    }
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -62,9 +84,7 @@ Looked look_at(const std::filesystem::path& path, int flags) {
     UniqueFd fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         looked.error = errno;
-        // Gone since the look (raced): as good as missing. Not ours to open:
-        // not ours to use.
-        looked.look = errno == ENOENT ? Look::missing : Look::untrusted;
+        looked.look = open_refusal(errno);
         return looked;
     }
     struct stat opened {};
