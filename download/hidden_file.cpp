@@ -1,0 +1,293 @@
+#include "download/hidden_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace vx {
+namespace {
+
+// A neighbour who keeps planting at the name gets this many tries out of us.
+constexpr int kOpenAttempts = 4;
+// File systems whose owners and modes are made up at mount time.
+constexpr std::array<unsigned long, 4> kNoOwnerFileSystems = {
+    0x4d44ul,      // vfat, msdos
+    0x2011BAB0ul,  // exFAT
+    0x65735546ul,  // FUSE (ntfs-3g)
+    0x5346544eul,  // NTFS (kernel)
+};
+constexpr mode_t kFallbackUmask = 022;
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.filename().string() + "\"";
+}
+
+enum class Look { missing, trusted, untrusted, failed };
+
+struct Looked {
+    Look look = Look::failed;
+    UniqueFd fd;
+    int error = 0;
+};
+
+// What a failed open says about the entry. Gone since the look (raced): as
+// good as missing. Not ours to open, or swapped for a link, a directory or a
+// leased file: not ours to use. Anything else (no descriptors left, an I/O
+// error) says nothing about the entry, whose bytes may well be ours and are
+// not to be thrown away.
+Look open_refusal(int error) {
+    switch (error) {
+        case ENOENT:
+            return Look::missing;
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case ENXIO:
+        case EISDIR:
+        case ETXTBSY:
+        case EWOULDBLOCK:
+            return Look::untrusted;
+        default:
+            return Look::failed;
+    }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Looks at the entry at `path` without following it, and opens it with
+// `flags` only when it is a regular file: a FIFO or a device is never opened.
+Looked look_at(const std::filesystem::path& path, int flags) {
+    Looked looked;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        looked.error = errno;
+        looked.look = errno == ENOENT ? Look::missing : Look::failed;
+        return looked;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        looked.look = Look::untrusted;
+        return looked;
+    }
+    UniqueFd fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        looked.error = errno;
+        looked.look = open_refusal(errno);
+        return looked;
+    }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) {
+        looked.error = errno;
+        return looked;
+    }
+    // Swapped between the look and the open: the swapped-in entry is as
+    // suspect as anything planted.
+    const bool trusted = same_file(named, opened) &&
+                         trusted_hidden_file(opened, ::geteuid(), keeps_owners_and_modes(fd.get()));
+    looked.look = trusted ? Look::trusted : Look::untrusted;
+    if (trusted) {
+        looked.fd = std::move(fd);
+    }
+    return looked;
+}
+
+// Removes the name of an untrusted entry; the thing a link points to, or the
+// other names of a hard-linked file, stay as they are.
+Outcome remove_untrusted(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        return Outcome::success();
+    }
+    return Outcome::failure(
+        "passed over " + quoted(path) +
+        ", which is not a file of ours and cannot be removed: " + error_text(errno));
+}
+
+std::optional<mode_t> umask_from_proc() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        constexpr std::string_view kKey = "Umask:";
+        if (line.starts_with(kKey)) {
+            const std::string digits = line.substr(kKey.size());
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(digits.c_str(), &end, 8);
+            if (end != digits.c_str() && value <= 0777) {
+                return static_cast<mode_t>(value);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool keeps_owners_and_modes(int fd) {
+    struct statfs about {};
+    if (::fstatfs(fd, &about) != 0) {
+        return true;  // unknown: the strict checks apply
+    }
+    const auto magic = static_cast<unsigned long>(about.f_type);
+    for (const unsigned long no_owners : kNoOwnerFileSystems) {
+        if (magic == no_owners) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept) {
+    if (!S_ISREG(facts.st_mode) || facts.st_nlink != 1) {
+        return false;
+    }
+    if (!owners_and_modes_kept) {
+        return true;
+    }
+    return facts.st_uid == user && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
+    HiddenFileOpening opening;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        Looked looked = look_at(path, O_RDWR);
+        if (looked.look == Look::trusted) {
+            opening.ok = true;
+            opening.kept = true;
+            opening.fd = std::move(looked.fd);
+            return opening;
+        }
+        if (looked.look == Look::failed) {
+            opening.reason = "cannot look at " + quoted(path) + ": " + error_text(looked.error);
+            return opening;
+        }
+        if (looked.look == Look::untrusted) {
+            Outcome removed = remove_untrusted(path);
+            if (!removed.ok) {
+                opening.reason = std::move(removed.reason);
+                return opening;
+            }
+        }
+        UniqueFd fd(::open(path.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (!fd) {
+            if (errno == EEXIST) {
+                continue;  // planted again since: look again
+            }
+            opening.reason = "cannot create " + quoted(path) + ": " + error_text(errno);
+            return opening;
+        }
+        // A umask may have taken the owner's own bits away.
+        ::fchmod(fd.get(), 0600);
+        opening.ok = true;
+        opening.fd = std::move(fd);
+        return opening;
+    }
+    opening.reason = "something kept appearing at " + quoted(path);
+    return opening;
+}
+
+std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
+                                            std::size_t max_bytes) {
+    Looked looked = look_at(path, O_RDONLY);
+    if (looked.look == Look::untrusted) {
+        remove_untrusted(path);
+    }
+    if (looked.look != Look::trusted) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    while (bytes.size() <= max_bytes) {
+        const ssize_t got = ::read(looked.fd.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return std::nullopt;  // longer than any file of ours of this kind
+}
+
+Outcome remove_hidden_file(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        return Outcome::success();
+    }
+    return Outcome::failure("cannot remove " + quoted(path) + ": " + error_text(errno));
+}
+
+Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string staged = (folder / ".vellumix-XXXXXX").string();
+    UniqueFd fd(::mkostemp(staged.data(), O_CLOEXEC));  // mode 0600, made with O_EXCL
+    if (!fd) {
+        return Outcome::failure("cannot create a file beside " + quoted(path) + ": " +
+                                error_text(errno));
+    }
+    int error = 0;
+    bool written = write_all(fd.get(), bytes, error);
+    if (written && !fd.close()) {
+        error = errno;
+        written = false;
+    }
+    if (!written) {
+        ::unlink(staged.c_str());
+        return Outcome::failure("cannot write " + quoted(path) + ": " + error_text(error));
+    }
+    if (::rename(staged.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(staged.c_str());
+        return Outcome::failure("cannot put " + quoted(path) + " in place: " + error_text(error));
+    }
+    return Outcome::success();
+}
+
+mode_t usual_file_mode() {
+    return 0666 & ~umask_from_proc().value_or(kFallbackUmask);
+}
+
+Outcome finish_track_file(int fd, const std::filesystem::path& part,
+                          const std::filesystem::path& target) {
+    // Where modes are made up, the file system may refuse to change them.
+    if (::fchmod(fd, usual_file_mode()) != 0 && keeps_owners_and_modes(fd)) {
+        return Outcome::failure("cannot set the mode of " + quoted(part) + ": " +
+                                error_text(errno));
+    }
+    if (::rename(part.c_str(), target.c_str()) != 0) {
+        return Outcome::failure("cannot move " + quoted(part) + " over " + quoted(target) + ": " +
+                                error_text(errno));
+    }
+    return Outcome::success();
+}
+
+bool write_all(int fd, std::string_view bytes, int& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace vx

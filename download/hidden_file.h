@@ -1,0 +1,70 @@
+#pragma once
+
+// The one way the hidden files beside a track (part file, validators, range
+// map) are opened. Anyone who may write to the download folder could plant
+// something at a hidden name: a named pipe that would block a reader, a link
+// that would lead writes elsewhere, a file of their own with chosen bytes. So a
+// hidden file is used only when it is a regular file of ours, with one link and
+// writable by nobody else; anything else is never followed, read or blocked on:
+// its name is removed when we may remove it, else it is passed over, and a
+// fresh file takes its place.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "skin_engine/unique_fd.h"  // the shared descriptor holder
+#include "text/outcome.h"
+
+namespace vx {
+
+// File systems that keep no owners or modes of their own (vfat, exFAT, NTFS
+// through FUSE or the kernel) show every file as the mounting user's with one
+// made-up mode; there only the type and link checks mean anything.
+bool keeps_owners_and_modes(int fd);
+
+// Whether an entry with these facts may be used as a hidden file by `user`.
+bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept);
+
+struct HiddenFileOpening : Outcome {
+    UniqueFd fd;        // open for reading and writing, positioned at the start
+    bool kept = false;  // an earlier file of ours, bytes and all; else a new empty one
+};
+
+// Opens the hidden file at `path`: the one there when it can be trusted, else
+// a new one (mode 0600, made with O_EXCL). Fails, with a reason, only when the
+// entry there is untrusted and cannot be removed, or the folder refuses.
+HiddenFileOpening open_hidden_file(const std::filesystem::path& path);
+
+// The bytes of the hidden file at `path` when it is there, trusted and at most
+// `max_bytes` long; none otherwise. An untrusted entry is removed when we may.
+std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
+                                            std::size_t max_bytes);
+
+// Removes the hidden file at `path` (the name only: a link is not followed).
+// Succeeds when nothing is there.
+Outcome remove_hidden_file(const std::filesystem::path& path);
+
+// Writes `bytes` to a new file in the same folder and renames it over `path`,
+// so that a reader finds the old bytes or the new, never a mix, and whatever
+// stood at `path` is replaced, not written through.
+Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Gives the finished body in `fd` the mode any new file gets here (0666 less
+// the umask), then renames `part` over `target`.
+Outcome finish_track_file(int fd, const std::filesystem::path& part,
+                          const std::filesystem::path& target);
+
+// The mode a file made with 0666 gets under this process's umask.
+mode_t usual_file_mode();
+
+// Writes all of `bytes` to `fd`, going on after interruptions; false with
+// `error` set to the errno of the write that failed.
+bool write_all(int fd, std::string_view bytes, int& error);
+
+}  // namespace vx
