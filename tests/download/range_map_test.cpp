@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/download/memory_store.h"
+
 namespace vx {
 namespace {
 
@@ -125,21 +127,7 @@ TEST(RangeMapText, RejectsWhatWeNeverWrite) {
     }
 }
 
-class MemoryStore : public RangeMapStore {
-  public:
-    std::optional<std::string> load() override { return text; }
-    bool save(std::string_view bytes) override {
-        if (refuse) {
-            return false;
-        }
-        text = std::string(bytes);
-        return true;
-    }
-    void remove() override { text.reset(); }
-
-    std::optional<std::string> text;
-    bool refuse = false;
-};
+using testing::MemoryStore;
 
 TEST(RangeMapStore, LoadsOnlyTheMapOfThisVersionOfTheFile) {
     MemoryStore store;

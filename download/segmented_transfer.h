@@ -1,0 +1,70 @@
+#pragma once
+
+// Fetches the missing ranges of one file on several connections at once, all
+// driven by one curl multi handle on the calling thread. Each range's bytes
+// are written in place into the part file; the range map records them and is
+// saved every few seconds, so a killed run costs at most those seconds.
+//
+// The first request of a split download is an open range from the first gap
+// on; once the other connections take over the ranges after it, it is closed
+// when it reaches the start of the next one. (A plain fetch that already holds
+// a running first response closes it and lets this take over from the bytes
+// it wrote.)
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "download/range_map.h"
+#include "download/rate_limit.h"
+#include "download/segment_plan.h"
+#include "http/file_fetch.h"
+#include "http/transfer_control.h"
+
+namespace vx {
+
+struct SegmentedFetchRequest {
+    std::string address;    // as curl takes it (spaces already escaped)
+    std::string validator;  // the If-Range value: the strong ETag, else the Last-Modified date
+    std::size_t connections = 1;
+};
+
+struct SegmentedFetchOptions {
+    const TransferControl* control = nullptr;  // Pause and Stop
+    RateLimit* rate_limit = nullptr;           // the program's shared limit; none when null
+    RangeMapStore* store = nullptr;            // where the map is kept; not kept when null
+    std::chrono::milliseconds save_every{2000};
+    std::uint64_t min_piece = kMinPieceBytes;
+    std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
+    // A range that fails this many times in a row without a byte fails the file.
+    int tries_per_range = 5;
+    // Before asking again for a range that failed without a byte.
+    std::chrono::milliseconds retry_pause{1000};
+    std::function<void(const FetchProgress&)> on_progress;  // as bytes arrive
+};
+
+enum class SegmentedOutcome {
+    whole,      // every byte of the file is in the part file
+    fall_back,  // a range was not served as asked: fetch on one connection instead
+    stopped,    // the control was stopped
+    failed,     // a write failed, or a range failed again and again
+};
+
+struct SegmentedFetchResult {
+    SegmentedOutcome outcome = SegmentedOutcome::failed;
+    std::string reason;                // in English, for logs
+    long status = 0;                   // the answer that made it fall back or fail; 0 when none
+    std::uint64_t bytes = 0;           // body bytes written in this run
+    std::size_t requests = 0;          // range requests sent
+    std::size_t most_connections = 0;  // the most that ran at once
+};
+
+// `part_fd` is the part file, open for writing (never with O_APPEND); `map`
+// says what it holds, and is kept up to date. The map's total is the file's size.
+SegmentedFetchResult fetch_segments(int part_fd, RangeMap& map,
+                                    const SegmentedFetchRequest& request,
+                                    const SegmentedFetchOptions& options);
+
+}  // namespace vx
