@@ -38,6 +38,17 @@ std::optional<Piece> SegmentPlan::next() {
     return start(back);
 }
 
+std::optional<Piece> SegmentPlan::take(std::uint64_t begin) {
+    const auto at = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [begin](const ByteRange& range) { return range.begin == begin; });
+    if (at == waiting_.end()) {
+        return std::nullopt;
+    }
+    const ByteRange range = *at;
+    waiting_.erase(at);
+    return start(range);
+}
+
 std::uint64_t SegmentPlan::accept(std::size_t id, std::uint64_t length) {
     const auto at = find(id);
     if (at == in_flight_.end()) {

@@ -37,6 +37,10 @@ class SegmentPlan {
     // is worth a connection of its own.
     std::optional<Piece> next();
 
+    // The waiting range that begins at `begin`, for a transfer already running
+    // from there (a fetch's first response); none when no waiting range does.
+    std::optional<Piece> take(std::uint64_t begin);
+
     // Takes `length` bytes that arrived for piece `id` at its position; returns
     // how many of them belong to it (fewer once a split moved its end).
     std::uint64_t accept(std::size_t id, std::uint64_t length);

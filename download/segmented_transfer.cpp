@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "download/range_request.h"
+#include "download/response_relay.h"
 #include "http/curl_handle.h"
 #include "http/resume_headers.h"
 #include "http/transfer_loop.h"
@@ -21,12 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Driver;
-
 // One range request in flight, and what its answer has shown so far.
 struct Connection {
-    Driver* driver = nullptr;
     RangeRequest request;
+    std::unique_ptr<ResponseRelay> relay;
     std::size_t piece = 0;
     std::uint64_t offset = 0;  // where its range was asked to begin
     ResponseHeaderLines headers;
@@ -61,22 +60,29 @@ bool write_at(int fd, const char* data, std::uint64_t length, std::uint64_t offs
 class Driver {
   public:
     Driver(int fd, RangeMap& map, const SegmentedFetchRequest& request,
-           const SegmentedFetchOptions& options)
+           const SegmentedFetchOptions& options, std::optional<FirstResponse> first)
         : fd_(fd),
           map_(&map),
           request_(&request),
           options_(&options),
           plan_(map, options.min_piece),
-          cap_(std::clamp<std::size_t>(request.connections, 1, 64)) {}
+          cap_(std::clamp<std::size_t>(request.connections, 1, 64)),
+          multi_(first ? std::move(first->multi) : CurlMulti(curl_multi_init())) {
+        if (first) {
+            adopt(std::move(*first));
+        }
+    }
 
     ~Driver() { close_all(); }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     SegmentedFetchResult run();
-    std::size_t take_body(Connection& connection, const char* data, std::size_t length);
 
   private:
+    void adopt(FirstResponse first);
+    void listen(Connection& connection);
+    std::size_t take_body(Connection& connection, const char* data, std::size_t length);
     bool hold_for_control_or_budget();
     bool start_connections(Clock::time_point now);
     void handle_finished();
@@ -93,7 +99,7 @@ class Driver {
     const SegmentedFetchOptions* options_;
     SegmentPlan plan_;
     std::size_t cap_;  // connections allowed; lowered when the server turns more away
-    CurlMulti multi_{curl_multi_init()};
+    CurlMulti multi_;
     std::vector<std::unique_ptr<Connection>> running_;
     SegmentedFetchResult result_;
     std::optional<SegmentedOutcome> ending_;  // set by a connection that ends the whole
@@ -105,14 +111,35 @@ class Driver {
     bool unsaved_ = false;
 };
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-    static_cast<Connection*>(user)->headers.take(std::string_view(data, size * count));
-    return size * count;
+void Driver::listen(Connection& connection) {
+    connection.relay->set_header_sink(
+        [&connection](std::string_view line) { connection.headers.take(line); });
+    connection.relay->set_body_sink([this, &connection](const char* data, std::size_t length) {
+        return take_body(connection, data, length);
+    });
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto* connection = static_cast<Connection*>(user);
-    return connection->driver->take_body(*connection, data, size * count);
+void Driver::adopt(FirstResponse first) {
+    auto connection = std::make_unique<Connection>();
+    connection->request = RangeRequest{std::move(first.easy), std::move(first.headers)};
+    connection->relay = std::move(first.relay);
+    connection->offset = first.position;
+    connection->answer = RangeAnswer::take;  // judged by the fetch that started it
+    const auto piece = plan_.take(first.position);
+    if (!multi_ || !connection->request.easy || !connection->relay || !piece) {
+        // Nothing to go on with here: the transfer ends, the ranges are asked for anew.
+        if (multi_ && connection->request.easy) {
+            curl_multi_remove_handle(multi_.get(), connection->request.easy.get());
+        }
+        if (piece) {
+            plan_.release(piece->id);
+        }
+        return;
+    }
+    connection->piece = piece->id;
+    listen(*connection);
+    running_.push_back(std::move(connection));
+    result_.most_connections = 1;
 }
 
 void Driver::judge(Connection& connection) {
@@ -178,17 +205,13 @@ bool Driver::start_connections(Clock::time_point now) {
             return false;
         }
         auto connection = std::make_unique<Connection>();
-        connection->driver = this;
         connection->request = std::move(*request);
+        connection->relay = std::make_unique<ResponseRelay>();
         connection->piece = id;
         connection->offset = piece.position;
-        CURL* const easy = connection->request.easy.get();
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, connection.get());
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, connection.get());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, connection.get());
-        if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+        listen(*connection);
+        connection->relay->attach(connection->request.easy.get());
+        if (curl_multi_add_handle(multi_.get(), connection->request.easy.get()) != CURLM_OK) {
             plan_.release(id);
             return false;
         }
@@ -248,11 +271,11 @@ void Driver::handle_finished() {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
-        Connection* connection = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
-        const CURLcode code = message->data.result;
-        if (connection != nullptr) {
-            end_connection(*connection, code);
+        const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& held) {
+            return held->request.easy.get() == message->easy_handle;
+        });
+        if (found != running_.end()) {
+            end_connection(**found, message->data.result);
         }
     }
 }
@@ -377,9 +400,10 @@ SegmentedFetchResult Driver::run() {
 
 SegmentedFetchResult fetch_segments(int part_fd, RangeMap& map,
                                     const SegmentedFetchRequest& request,
-                                    const SegmentedFetchOptions& options) {
+                                    const SegmentedFetchOptions& options,
+                                    std::optional<FirstResponse> first) {
     ensure_curl_started();
-    Driver driver(part_fd, map, request, options);
+    Driver driver(part_fd, map, request, options, std::move(first));
     return driver.run();
 }
 

@@ -5,21 +5,23 @@
 // are written in place into the part file; the range map records them and is
 // saved every few seconds, so a killed run costs at most those seconds.
 //
-// The first request of a split download is an open range from the first gap
-// on; once the other connections take over the ranges after it, it is closed
-// when it reaches the start of the next one. (A plain fetch that already holds
-// a running first response closes it and lets this take over from the bytes
-// it wrote.)
+// A fetch that has already started the file's first GET hands it over as it
+// runs: it goes on as the first range, and is closed when it reaches the
+// start of the next one, which other connections fetch meanwhile.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "download/range_map.h"
 #include "download/rate_limit.h"
+#include "download/response_relay.h"
 #include "download/segment_plan.h"
+#include "http/curl_handle.h"
 #include "http/file_fetch.h"
 #include "http/transfer_control.h"
 
@@ -61,10 +63,24 @@ struct SegmentedFetchResult {
     std::size_t most_connections = 0;  // the most that ran at once
 };
 
+// A first GET under way, handed over by the fetch that started it. Its body
+// has been judged (the whole file, or the asked range of it) and written up to
+// `position`, which the map already holds up to; the relay's sinks are
+// replaced here. `easy` is still added to `multi`, which then drives all
+// connections of the file.
+struct FirstResponse {
+    CurlMulti multi;
+    CurlEasy easy;
+    CurlSlist headers;  // the request's, kept alive with it
+    std::unique_ptr<ResponseRelay> relay;
+    std::uint64_t position = 0;  // the file offset of the next body byte it delivers
+};
+
 // `part_fd` is the part file, open for writing (never with O_APPEND); `map`
 // says what it holds, and is kept up to date. The map's total is the file's size.
 SegmentedFetchResult fetch_segments(int part_fd, RangeMap& map,
                                     const SegmentedFetchRequest& request,
-                                    const SegmentedFetchOptions& options);
+                                    const SegmentedFetchOptions& options,
+                                    std::optional<FirstResponse> first = std::nullopt);
 
 }  // namespace vx

@@ -47,6 +47,21 @@ TEST(SegmentPlan, HandsOutTheGapsOfAResumedFileFirst) {
     EXPECT_TRUE(SegmentPlan(RangeMap(0)).finished());
 }
 
+TEST(SegmentPlan, ARunningTransferTakesTheRangeThatBeginsWhereItStands) {
+    RangeMap held(16 * MiB);
+    held.add({0, MiB});
+    SegmentPlan plan(held);
+    EXPECT_FALSE(plan.take(0));        // held already
+    EXPECT_FALSE(plan.take(2 * MiB));  // inside a gap, not at its start
+    const auto first = plan.take(MiB);
+    ASSERT_TRUE(first);
+    EXPECT_EQ((ByteRange{first->position, first->end}), (ByteRange{MiB, 16 * MiB}));
+    const auto second = plan.next();  // the others split it, as for any range in flight
+    ASSERT_TRUE(second);
+    EXPECT_EQ((ByteRange{second->begin, second->end}), (ByteRange{8 * MiB + MiB / 2, 16 * MiB}));
+    EXPECT_EQ(plan.piece(first->id)->end, 8 * MiB + MiB / 2);
+}
+
 TEST(SegmentPlan, AFinishedConnectionTakesTheBackHalfOfTheLargestRangeLeft) {
     SegmentPlan plan{RangeMap(16 * MiB)};
     const Piece a = *plan.next();

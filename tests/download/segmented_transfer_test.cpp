@@ -14,6 +14,7 @@
 
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
+#include "download/response_relay.h"
 #include "tests/download/memory_store.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
@@ -98,6 +99,65 @@ TEST_F(SegmentedFetch, FetchesTheWholeFileOverSeveralConnectionsAtOnce) {
         EXPECT_NE(range.back(), '-') << range;
     }
     EXPECT_EQ(parse_range_map(*store_.text).record->map, map);
+}
+
+// What a fetch does before it splits a download: a plain GET whose body it
+// writes itself, run until `until` bytes are in, then handed over running.
+FirstResponse start_first_get(const std::string& address, int fd, RangeMap& map,
+                              std::uint64_t until) {
+    FirstResponse first;
+    first.multi.reset(curl_multi_init());
+    first.easy.reset(curl_easy_init());
+    first.relay = std::make_unique<ResponseRelay>();
+    std::uint64_t& position = first.position;
+    first.relay->set_body_sink([&, fd](const char* data, std::size_t length) -> std::size_t {
+        if (::pwrite(fd, data, length, static_cast<off_t>(position)) !=
+            static_cast<ssize_t>(length)) {
+            return 0;
+        }
+        map.add({position, position + length});
+        position += length;
+        return length;
+    });
+    curl_easy_setopt(first.easy.get(), CURLOPT_URL, address.c_str());
+    curl_easy_setopt(first.easy.get(), CURLOPT_HTTP_VERSION,
+                     static_cast<long>(CURL_HTTP_VERSION_1_0));
+    first.relay->attach(first.easy.get());
+    curl_multi_add_handle(first.multi.get(), first.easy.get());
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (position < until && std::chrono::steady_clock::now() < give_up) {
+        int running = 0;
+        curl_multi_perform(first.multi.get(), &running);
+        curl_multi_poll(first.multi.get(), nullptr, 0, 20, nullptr);
+    }
+    return first;
+}
+
+TEST_F(SegmentedFetch, TheFirstGetGoesOnAsTheFirstRangeUntilTheNextOneBegins) {
+    serve(4 << 20, 2 << 20);
+    request_.connections = 4;
+    RangeMap map(expected_.size());
+    FirstResponse first = start_first_get(request_.address, fd_, map, 128 * KiB);
+    const std::uint64_t handed_at = first.position;
+    ASSERT_GE(handed_at, 128 * KiB);
+    ASSERT_LT(handed_at, 1u << 20);
+    SegmentedFetchOptions options;
+    options.min_piece = 256 * KiB;
+    const SegmentedFetchResult result =
+        fetch_segments(fd_, map, request_, options, std::move(first));
+    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    EXPECT_EQ(part_bytes(), expected_);
+    EXPECT_EQ(result.most_connections, 4u);
+    // The first GET was not asked again: three more requests, none from byte 0.
+    const auto asked = ranges_asked();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), "");
+    EXPECT_EQ(result.requests, 3u);
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_NE(asked[i].rfind("bytes=0-", 0), 0u) << asked[i];
+    }
+    // It was closed near the start of the second range, not left to send the whole file.
+    EXPECT_LT(site_->media_bytes_sent(), expected_.size() + expected_.size() / 10);
 }
 
 TEST_F(SegmentedFetch, ACutRangeIsAskedForAgainFromWhereItStopped) {
