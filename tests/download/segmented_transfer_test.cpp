@@ -16,6 +16,7 @@
 #include "demo/media_validators.h"
 #include "download/response_relay.h"
 #include "tests/download/memory_store.h"
+#include "tests/http/lib_server.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
@@ -250,6 +251,73 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     ASSERT_EQ(resumed.outcome, SegmentedOutcome::whole) << resumed.reason;
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(site_->media_bytes_sent(), expected_.size() - saved->held_bytes());
+}
+
+// A server that serves ranges of a fixed body, but turns away the first
+// `refusals` requests that do not start at byte 0 with a 503.
+class RefusingServer {
+  public:
+    RefusingServer(std::string body, int refusals) : body_(std::move(body)), refusals_(refusals) {
+        server_.server().Get(
+            "/a.mp3", [this](const httplib::Request& request, httplib::Response& response) {
+                const auto& ranges = request.ranges;
+                const std::size_t first =
+                    ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
+                const std::size_t last = ranges.empty() || ranges[0].second < 0
+                                             ? body_.size() - 1
+                                             : static_cast<std::size_t>(ranges[0].second);
+                // The library would cut the body once more by the request's ranges.
+                const_cast<httplib::Request&>(request).ranges.clear();
+                if (first != 0 && refusals_-- > 0) {
+                    response.status = 503;
+                    response.set_content("busy", "text/plain");
+                    return;
+                }
+                response.status = 206;
+                response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                         std::to_string(last) + "/" +
+                                                         std::to_string(body_.size()));
+                response.set_content(body_.substr(first, last - first + 1), "audio/mpeg");
+            });
+        server_.start();
+    }
+    std::string url() const { return server_.url("/a.mp3"); }
+
+  private:
+    std::string body_;
+    std::atomic<int> refusals_;
+    test::LibServer server_;
+};
+
+TEST_F(SegmentedFetch, ABusyServerIsAskedAgainAndOneThatKeepsRefusingFailsTheFile) {
+    std::string body(3 << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    SegmentedFetchOptions options;
+    options.retry_pause = 10ms;
+    options.min_piece = 256 * KiB;
+    request_.validator = "\"v\"";
+    request_.connections = 4;
+    {
+        RefusingServer server(body, 2);
+        request_.address = server.url();
+        RangeMap map(body.size());
+        const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
+        ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+        EXPECT_EQ(part_bytes(), body);
+    }
+    {
+        RefusingServer server(body, 1000);
+        request_.address = server.url();
+        RangeMap map(body.size());
+        const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
+        EXPECT_EQ(result.outcome, SegmentedOutcome::failed);
+        EXPECT_EQ(result.status, 503);
+        // The range from byte 0 was served whole; the rest was refused.
+        EXPECT_TRUE(map.holds({0, 1}));
+        EXPECT_FALSE(map.whole());
+    }
 }
 
 }  // namespace
