@@ -1,7 +1,8 @@
 // Split downloads against the demo site's paced media server on loopback:
 // one file on 1 and on 4 connections (time, and peak resident size), and the
-// shared speed limit held over a whole download (the achieved average
-// against the limit; goal within 10% under 1 MB/s over 30 s).
+// shared speed limit held over a whole download, and over two lanes at once
+// (the achieved average against the limit; goal within 10% under 1 MB/s
+// over 30 s).
 //
 // bench_segments [seconds]: how long the limit case runs (30 by default).
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
@@ -35,8 +37,7 @@ struct Run {
     double seconds = 0;
 };
 
-Run fetch_once(std::size_t size, std::size_t pace, std::size_t connections,
-               vx::RateLimit* limit) {
+Run fetch_once(std::size_t size, std::size_t pace, std::size_t connections, vx::RateLimit* limit) {
     vx::DemoSiteOptions options;
     options.mp3_size = size;
     options.media_pace = pace;
@@ -77,22 +78,36 @@ int main(int argc, char** argv) {
     const long before = peak_resident_kb();
     const Run one = fetch_once(24 * MiB, 2 * MiB, 1, nullptr);
     const Run four = fetch_once(24 * MiB, 2 * MiB, 4, nullptr);
-    std::printf("24 MiB at 2 MiB/s per connection: 1 connection %.2f s, 4 connections %.2f s "
-                "(%.2fx faster; %zu requests, %zu at once)\n",
-                one.seconds, four.seconds, one.seconds / four.seconds, four.result.requests,
-                four.result.most_connections);
+    std::printf(
+        "24 MiB at 2 MiB/s per connection: 1 connection %.2f s, 4 connections %.2f s "
+        "(%.2fx faster; %zu requests, %zu at once)\n",
+        one.seconds, four.seconds, one.seconds / four.seconds, four.result.requests,
+        four.result.most_connections);
     std::printf("peak resident size %.1f MB (before %.1f MB; goal < 64 MB)\n",
-                static_cast<double>(peak_resident_kb()) / 1024,
-                static_cast<double>(before) / 1024);
+                static_cast<double>(peak_resident_kb()) / 1024, static_cast<double>(before) / 1024);
 
     const std::uint64_t rate = vx::kilobytes_per_second(1000);  // just under 1 MB/s
     vx::RateLimit limit(rate);
     const auto size = static_cast<std::size_t>(static_cast<double>(rate) * limit_seconds);
     const Run limited = fetch_once(size, 0, 4, &limit);
     const double achieved = static_cast<double>(size) / limited.seconds;
-    std::printf("limit %llu B/s on 4 connections: %.1f s, average %.0f B/s = %.3f of the limit "
-                "(goal within 0.90-1.10)\n",
-                static_cast<unsigned long long>(rate), limited.seconds, achieved,
-                achieved / static_cast<double>(rate));
+    std::printf(
+        "limit %llu B/s on 4 connections: %.1f s, average %.0f B/s = %.3f of the limit "
+        "(goal within 0.90-1.10)\n",
+        static_cast<unsigned long long>(rate), limited.seconds, achieved,
+        achieved / static_cast<double>(rate));
+
+    // Two lanes at once, each a file on 4 connections, under the same limit.
+    limit.set_limit(rate);
+    const auto start = Clock::now();
+    std::thread other([&] { fetch_once(size / 2, 0, 4, &limit); });
+    fetch_once(size / 2, 0, 4, &limit);
+    other.join();
+    const double both = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "limit %llu B/s on 2 lanes x 4 connections: %.1f s, average %.0f B/s = %.3f of "
+        "the limit\n",
+        static_cast<unsigned long long>(rate), both, static_cast<double>(size) / both,
+        static_cast<double>(size) / both / static_cast<double>(rate));
     return 0;
 }
