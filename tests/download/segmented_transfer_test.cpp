@@ -253,6 +253,24 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     EXPECT_EQ(site_->media_bytes_sent(), expected_.size() - saved->held_bytes());
 }
 
+TEST_F(SegmentedFetch, NothingIsAskedForWhilePausedFromTheStart) {
+    serve(2 << 20, 0);
+    request_.connections = 4;
+    TransferControl control;
+    control.pause();
+    SegmentedFetchOptions options;
+    options.control = &control;
+    RangeMap map(expected_.size());
+    auto running =
+        std::async(std::launch::async, [&] { return fetch_segments(fd_, map, request_, options); });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(ranges_asked().empty());
+    control.resume();
+    const SegmentedFetchResult result = running.get();
+    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    EXPECT_EQ(part_bytes(), expected_);
+}
+
 // A server that serves ranges of a fixed body, but turns away the first
 // `refusals` requests that do not start at byte 0 with a 503.
 class RefusingServer {
