@@ -106,6 +106,7 @@ class Driver {
     std::string ending_reason_;
     long ending_status_ = 0;
     int fails_in_row_ = 0;  // range requests ended without a byte since the last byte
+    int cuts_ = 0;          // range requests cut after some bytes
     Clock::time_point no_request_before_{};
     Clock::time_point last_save_ = Clock::now();
     bool unsaved_ = false;
@@ -259,8 +260,12 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
                     (connection.status != 0 ? "status " + std::to_string(connection.status)
                                             : std::string(curl_easy_strerror(code)));
             }
+        } else if (++cuts_ > options_->cuts_per_run) {
+            ending_ = SegmentedOutcome::failed;
+            ending_reason_ =
+                "ranges cut " + std::to_string(cuts_) + " times: " + curl_easy_strerror(code);
         }
-        // A range cut after some bytes is asked for again at once from where it stopped.
+        // Otherwise a range cut after some bytes is asked for again at once from where it stopped.
     }
     std::erase_if(running_, [&](const auto& held) { return held.get() == &connection; });
 }

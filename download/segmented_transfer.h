@@ -44,6 +44,10 @@ struct SegmentedFetchOptions {
     int tries_per_range = 5;
     // Before asking again for a range that failed without a byte.
     std::chrono::milliseconds retry_pause{1000};
+    // Ranges cut after some bytes are asked for again at once, up to this many
+    // times in a run; then the run fails and the caller's retry takes over,
+    // resuming from the map.
+    int cuts_per_run = 32;
     std::function<void(const FetchProgress&)> on_progress;  // as bytes arrive
 };
 

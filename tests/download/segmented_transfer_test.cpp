@@ -338,5 +338,43 @@ TEST_F(SegmentedFetch, ABusyServerIsAskedAgainAndOneThatKeepsRefusingFailsTheFil
     }
 }
 
+TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
+    const std::string body(2 << 20, 'x');
+    test::LibServer server;
+    // Every answer announces its range and sends only half of it.
+    server.server().Get("/a.mp3", [&body](const httplib::Request& request,
+                                          httplib::Response& response) {
+        const auto& ranges = request.ranges;
+        const std::size_t first = ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
+        const std::size_t length = body.size() - first;
+        const_cast<httplib::Request&>(request).ranges.clear();
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                 std::to_string(body.size() - 1) + "/" +
+                                                 std::to_string(body.size()));
+        response.set_content_provider(
+            length, "audio/mpeg",
+            [&body, first, length](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset >= length / 2) {
+                    return false;
+                }
+                return sink.write(body.data() + first + offset, length / 2 - offset);
+            });
+    });
+    server.start();
+    request_.address = server.url("/a.mp3");
+    request_.validator = "\"v\"";
+    request_.connections = 1;
+    SegmentedFetchOptions options;
+    options.cuts_per_run = 3;
+    RangeMap map(body.size());
+    const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
+    EXPECT_EQ(result.outcome, SegmentedOutcome::failed);
+    EXPECT_EQ(result.requests, 4u);
+    // Each request got half of what was left: 1/2, 3/4, 7/8, 15/16 of the file.
+    EXPECT_EQ(map.ranges(), (std::vector<ByteRange>{{0, body.size() - body.size() / 16}}));
+    EXPECT_EQ(part_bytes(), body.substr(0, body.size() - body.size() / 16));
+}
+
 }  // namespace
 }  // namespace vx
