@@ -1,0 +1,95 @@
+#include "download/rate_limit.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "http/transfer_loop.h"
+
+namespace vx {
+namespace {
+
+// A burst of an eighth of a second's budget: enough to keep a receive buffer
+// busy, small enough that a short download stays near the limit too.
+constexpr double kBurstSeconds = 0.125;
+constexpr double kMinBurstBytes = 16 * 1024;
+
+double seconds(RateLimit::Clock::duration span) {
+    return std::chrono::duration<double>(span).count();
+}
+
+}  // namespace
+
+RateLimit::RateLimit(std::uint64_t bytes_per_second, Clock::time_point now)
+    : rate_(bytes_per_second), balance_(0), counted_(now) {
+    balance_ = capacity();
+}
+
+double RateLimit::capacity() const {
+    return std::max(kMinBurstBytes, static_cast<double>(rate_) * kBurstSeconds);
+}
+
+double RateLimit::balance_at(Clock::time_point now) const {
+    if (now <= counted_) {
+        return balance_;
+    }
+    return std::min(capacity(), balance_ + seconds(now - counted_) * static_cast<double>(rate_));
+}
+
+void RateLimit::set_limit(std::uint64_t bytes_per_second, Clock::time_point now) {
+    const std::lock_guard lock(mutex_);
+    // What the old limit allowed up to now stays allowed, and a debt stays
+    // owed; an unlimited stretch leaves no debt behind.
+    const double kept = rate_ == 0 ? 0 : balance_at(now);
+    counted_ = std::max(counted_, now);
+    rate_ = bytes_per_second;
+    balance_ = std::min(kept, capacity());
+}
+
+std::uint64_t RateLimit::limit() const {
+    const std::lock_guard lock(mutex_);
+    return rate_;
+}
+
+void RateLimit::spend(std::uint64_t bytes, Clock::time_point now) {
+    const std::lock_guard lock(mutex_);
+    if (rate_ == 0) {
+        return;
+    }
+    balance_ = balance_at(now) - static_cast<double>(bytes);
+    counted_ = std::max(counted_, now);
+}
+
+RateLimit::Clock::duration RateLimit::wait(Clock::time_point now) const {
+    const std::lock_guard lock(mutex_);
+    if (rate_ == 0) {
+        return Clock::duration::zero();
+    }
+    const double balance = balance_at(now);
+    if (balance >= 0) {
+        return Clock::duration::zero();
+    }
+    const double span = -balance / static_cast<double>(rate_);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(span)) +
+           Clock::duration(1);
+}
+
+bool wait_for_budget(const RateLimit* limit, const TransferControl* control) {
+    if (limit == nullptr) {
+        return control == nullptr || !control->stopped();
+    }
+    for (;;) {
+        const auto hold = limit->wait();
+        if (hold == RateLimit::Clock::duration::zero()) {
+            return control == nullptr || !control->stopped();
+        }
+        const auto step = std::min<std::chrono::milliseconds>(
+            std::chrono::ceil<std::chrono::milliseconds>(hold), kControlPollStep);
+        if (control == nullptr) {
+            std::this_thread::sleep_for(step);
+        } else if (!control->wait_running_for(step)) {
+            return false;
+        }
+    }
+}
+
+}  // namespace vx

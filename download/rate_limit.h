@@ -1,0 +1,53 @@
+#pragma once
+
+// The program's one speed limit: a token bucket that every transfer spends
+// from, whatever lane or connection it runs on. Bytes are spent as they
+// arrive and may run the budget into debt; a transfer in debt holds still
+// until the debt is paid off, so the average stays at the limit however many
+// transfers share it. A new limit counts at once, for running transfers too.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+#include "http/transfer_control.h"
+
+namespace vx {
+
+// The settings give the limit in KB per second, where 1 KB is 1024 bytes.
+constexpr std::uint64_t kilobytes_per_second(std::uint64_t kb) noexcept {
+    return kb * 1024;
+}
+
+class RateLimit {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // 0: no limit.
+    explicit RateLimit(std::uint64_t bytes_per_second = 0, Clock::time_point now = Clock::now());
+
+    void set_limit(std::uint64_t bytes_per_second, Clock::time_point now = Clock::now());
+    std::uint64_t limit() const;
+
+    // Records bytes that arrived.
+    void spend(std::uint64_t bytes, Clock::time_point now = Clock::now());
+
+    // How long a transfer should hold before it takes more; zero when it may go on.
+    Clock::duration wait(Clock::time_point now = Clock::now()) const;
+
+  private:
+    double balance_at(Clock::time_point now) const;  // under mutex_
+    double capacity() const;                         // under mutex_
+
+    mutable std::mutex mutex_;
+    std::uint64_t rate_;
+    double balance_;  // bytes that may still come at once; below zero, a debt
+    Clock::time_point counted_;
+};
+
+// For a transfer that can only hold in its write callback: waits until the
+// budget allows more, in steps short enough that Stop ends the wait at once
+// and Pause holds it. False once stopped. `limit` may be null (no limit).
+bool wait_for_budget(const RateLimit* limit, const TransferControl* control);
+
+}  // namespace vx

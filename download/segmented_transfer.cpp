@@ -1,0 +1,415 @@
+#include "download/segmented_transfer.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "download/range_request.h"
+#include "download/response_relay.h"
+#include "http/curl_handle.h"
+#include "http/resume_headers.h"
+#include "http/transfer_loop.h"
+
+namespace vx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One range request in flight, and what its answer has shown so far.
+struct Connection {
+    RangeRequest request;
+    std::unique_ptr<ResponseRelay> relay;
+    std::size_t piece = 0;
+    std::uint64_t offset = 0;  // where its range was asked to begin
+    ResponseHeaderLines headers;
+    std::optional<RangeAnswer> answer;  // settled by the first body byte, or at the end
+    long status = 0;
+    int write_error = 0;  // errno of a failed write; 0 while none failed
+    bool got_bytes = false;
+    Clock::duration idle{};  // running time since its last byte
+};
+
+// Writes all of `length` at `offset`; false with errno set when it could not.
+bool write_at(int fd, const char* data, std::uint64_t length, std::uint64_t offset) {
+    while (length > 0) {
+        const ssize_t written = ::pwrite(fd, data, length, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::uint64_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+class Driver {
+  public:
+    Driver(int fd, RangeMap& map, const SegmentedFetchRequest& request,
+           const SegmentedFetchOptions& options, std::optional<FirstResponse> first)
+        : fd_(fd),
+          map_(&map),
+          request_(&request),
+          options_(&options),
+          plan_(map, options.min_piece),
+          cap_(std::clamp<std::size_t>(request.connections, 1, 64)),
+          multi_(first ? std::move(first->multi) : CurlMulti(curl_multi_init())) {
+        if (first) {
+            adopt(std::move(*first));
+        }
+    }
+
+    ~Driver() { close_all(); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    SegmentedFetchResult run();
+
+  private:
+    void adopt(FirstResponse first);
+    void listen(Connection& connection);
+    std::size_t take_body(Connection& connection, const char* data, std::size_t length);
+    bool hold_for_control_or_budget();
+    bool start_connections(Clock::time_point now);
+    void handle_finished();
+    void close_done_and_silent(Clock::duration since_last_look);
+    void end_connection(Connection& connection, CURLcode code);
+    void judge(Connection& connection);
+    void close_all();
+    void save(bool force);
+    SegmentedFetchResult finish(SegmentedOutcome outcome, std::string reason, long status = 0);
+
+    int fd_;
+    RangeMap* map_;
+    const SegmentedFetchRequest* request_;
+    const SegmentedFetchOptions* options_;
+    SegmentPlan plan_;
+    std::size_t cap_;  // connections allowed; lowered when the server turns more away
+    CurlMulti multi_;
+    std::vector<std::unique_ptr<Connection>> running_;
+    SegmentedFetchResult result_;
+    std::optional<SegmentedOutcome> ending_;  // set by a connection that ends the whole
+    std::string ending_reason_;
+    long ending_status_ = 0;
+    int fails_in_row_ = 0;  // range requests ended without a byte since the last byte
+    int cuts_ = 0;          // range requests cut after some bytes
+    Clock::time_point no_request_before_{};
+    Clock::time_point last_save_ = Clock::now();
+    bool unsaved_ = false;
+};
+
+void Driver::listen(Connection& connection) {
+    connection.relay->set_header_sink(
+        [&connection](std::string_view line) { connection.headers.take(line); });
+    connection.relay->set_body_sink([this, &connection](const char* data, std::size_t length) {
+        return take_body(connection, data, length);
+    });
+}
+
+void Driver::adopt(FirstResponse first) {
+    auto connection = std::make_unique<Connection>();
+    connection->request = RangeRequest{std::move(first.easy), std::move(first.headers)};
+    connection->relay = std::move(first.relay);
+    connection->offset = first.position;
+    connection->answer = RangeAnswer::take;  // judged by the fetch that started it
+    const auto piece = plan_.take(first.position);
+    if (!multi_ || !connection->request.easy || !connection->relay || !piece) {
+        // Nothing to go on with here: the transfer ends, the ranges are asked for anew.
+        if (multi_ && connection->request.easy) {
+            curl_multi_remove_handle(multi_.get(), connection->request.easy.get());
+        }
+        if (piece) {
+            plan_.release(piece->id);
+        }
+        return;
+    }
+    connection->piece = piece->id;
+    listen(*connection);
+    running_.push_back(std::move(connection));
+    result_.most_connections = 1;
+}
+
+void Driver::judge(Connection& connection) {
+    curl_easy_getinfo(connection.request.easy.get(), CURLINFO_RESPONSE_CODE, &connection.status);
+    connection.answer =
+        judge_range_answer(connection.status, connection.headers.find("Content-Range"),
+                           connection.offset, map_->total());
+}
+
+std::size_t Driver::take_body(Connection& connection, const char* data, std::size_t length) {
+    if (!connection.answer) {
+        judge(connection);
+    }
+    const auto piece = plan_.piece(connection.piece);
+    // An answer that is not the asked range is never written.
+    if (connection.answer != RangeAnswer::take || !piece) {
+        return 0;
+    }
+    const std::uint64_t usable = std::min<std::uint64_t>(length, piece->left());
+    if (usable > 0) {
+        if (!write_at(fd_, data, usable, piece->position)) {
+            connection.write_error = errno;
+            return 0;
+        }
+        plan_.accept(connection.piece, usable);
+        map_->add({piece->position, piece->position + usable});
+        result_.bytes += usable;
+        connection.got_bytes = true;
+        connection.idle = {};
+        fails_in_row_ = 0;
+        unsaved_ = true;
+        if (options_->rate_limit != nullptr) {
+            options_->rate_limit->spend(usable);
+        }
+        if (options_->on_progress) {
+            options_->on_progress(FetchProgress{map_->held_bytes(), map_->total()});
+        }
+    }
+    // Past the piece's end (a split moved it): taking less ends the transfer.
+    return usable == length ? length : 0;
+}
+
+bool Driver::start_connections(Clock::time_point now) {
+    if (now < no_request_before_) {
+        return true;
+    }
+    // All pieces are taken before any request goes out, so that each asks
+    // only up to where the next one begins.
+    std::vector<std::size_t> fresh;
+    while (running_.size() + fresh.size() < cap_) {
+        const auto piece = plan_.next();
+        if (!piece) {
+            break;
+        }
+        fresh.push_back(piece->id);
+    }
+    for (const std::size_t id : fresh) {
+        const Piece piece = *plan_.piece(id);
+        auto request = make_range_request(request_->address, piece.position, piece.end,
+                                          request_->validator, options_->idle_limit);
+        if (!request) {
+            plan_.release(id);
+            return false;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->request = std::move(*request);
+        connection->relay = std::make_unique<ResponseRelay>();
+        connection->piece = id;
+        connection->offset = piece.position;
+        listen(*connection);
+        connection->relay->attach(connection->request.easy.get());
+        if (curl_multi_add_handle(multi_.get(), connection->request.easy.get()) != CURLM_OK) {
+            plan_.release(id);
+            return false;
+        }
+        running_.push_back(std::move(connection));
+        ++result_.requests;
+    }
+    result_.most_connections = std::max(result_.most_connections, running_.size());
+    return true;
+}
+
+// Takes the connection out; what its piece lacks goes back to the plan.
+void Driver::end_connection(Connection& connection, CURLcode code) {
+    curl_multi_remove_handle(multi_.get(), connection.request.easy.get());
+    const bool done = plan_.piece(connection.piece) && plan_.piece(connection.piece)->done();
+    plan_.release(connection.piece);
+    if (connection.write_error != 0) {
+        ending_ = SegmentedOutcome::failed;
+        ending_reason_ = std::string("write failed: ") + std::strerror(connection.write_error);
+    } else if (!done) {
+        if (!connection.answer && connection.status == 0) {
+            // No body came: judge whatever answer there was (none when it did not connect).
+            curl_easy_getinfo(connection.request.easy.get(), CURLINFO_RESPONSE_CODE,
+                              &connection.status);
+            if (connection.status != 0) {
+                judge(connection);
+            }
+        }
+        if (connection.answer == RangeAnswer::fall_back) {
+            ending_ = SegmentedOutcome::fall_back;
+            ending_status_ = connection.status;
+            ending_reason_ = "range at " + std::to_string(connection.offset) +
+                             " not served as asked (status " + std::to_string(connection.status) +
+                             ")";
+        } else if (!connection.got_bytes) {
+            // Refused, busy or broken before a byte: fewer connections, a pause, then again.
+            ++fails_in_row_;
+            no_request_before_ = Clock::now() + options_->retry_pause;
+            cap_ = std::max<std::size_t>(1, std::min(cap_, running_.size() - 1));
+            if (fails_in_row_ >= options_->tries_per_range) {
+                ending_ = SegmentedOutcome::failed;
+                ending_status_ = connection.status;
+                ending_reason_ =
+                    "range at " + std::to_string(connection.offset) + " failed " +
+                    std::to_string(fails_in_row_) + " times: " +
+                    (connection.status != 0 ? "status " + std::to_string(connection.status)
+                                            : std::string(curl_easy_strerror(code)));
+            }
+        } else if (++cuts_ > options_->cuts_per_run) {
+            ending_ = SegmentedOutcome::failed;
+            ending_reason_ =
+                "ranges cut " + std::to_string(cuts_) + " times: " + curl_easy_strerror(code);
+        }
+        // Otherwise a range cut after some bytes is asked for again at once from where it stopped.
+    }
+    std::erase_if(running_, [&](const auto& held) { return held.get() == &connection; });
+}
+
+void Driver::handle_finished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& held) {
+            return held->request.easy.get() == message->easy_handle;
+        });
+        if (found != running_.end()) {
+            end_connection(**found, message->data.result);
+        }
+    }
+}
+
+void Driver::close_done_and_silent(Clock::duration since_last_look) {
+    std::vector<Connection*> closing;
+    for (const auto& connection : running_) {
+        connection->idle += since_last_look;
+        const auto piece = plan_.piece(connection->piece);
+        // Done: its request reached the start of the next range. Silent: cut.
+        if ((piece && piece->done()) || connection->idle >= options_->idle_limit) {
+            closing.push_back(connection.get());
+        }
+    }
+    for (Connection* connection : closing) {
+        end_connection(*connection, CURLE_OPERATION_TIMEDOUT);
+    }
+}
+
+void Driver::close_all() {
+    for (const auto& connection : running_) {
+        curl_multi_remove_handle(multi_.get(), connection->request.easy.get());
+        plan_.release(connection->piece);
+    }
+    running_.clear();
+}
+
+void Driver::save(bool force) {
+    if (options_->store == nullptr || (!unsaved_ && !force)) {
+        return;
+    }
+    // The map never claims bytes that are not on the disk yet.
+    ::fdatasync(fd_);
+    save_range_map(*options_->store, RangeMapRecord{request_->validator, *map_});
+    unsaved_ = false;
+    last_save_ = Clock::now();
+}
+
+SegmentedFetchResult Driver::finish(SegmentedOutcome outcome, std::string reason, long status) {
+    close_all();
+    save(false);
+    result_.outcome = outcome;
+    result_.reason = std::move(reason);
+    result_.status = status;
+    return result_;
+}
+
+// Pause holds every connection (nothing is read, nothing is asked), and so
+// does a spent budget. True when something was held.
+bool Driver::hold_for_control_or_budget() {
+    const TransferControl* control = options_->control;
+    if (control != nullptr && control->paused()) {
+        save(false);
+        control->wait_running_for(kControlPollStep);
+        return true;
+    }
+    if (options_->rate_limit != nullptr) {
+        const auto wait = options_->rate_limit->wait();
+        if (wait > Clock::duration::zero()) {
+            const auto step = std::min<std::chrono::milliseconds>(
+                std::chrono::ceil<std::chrono::milliseconds>(wait), kControlPollStep);
+            if (control != nullptr) {
+                control->wait_running_for(step);
+            } else {
+                std::this_thread::sleep_for(step);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+SegmentedFetchResult Driver::run() {
+    if (map_->total() == 0 || request_->validator.empty()) {
+        return finish(SegmentedOutcome::fall_back, "no size or no validator to split by");
+    }
+    if (!multi_) {
+        return finish(SegmentedOutcome::failed, "cannot set up curl");
+    }
+    auto last_look = Clock::now();
+    for (;;) {
+        if (options_->control != nullptr && options_->control->stopped()) {
+            return finish(SegmentedOutcome::stopped, "stopped");
+        }
+        if (ending_) {
+            return finish(*ending_, ending_reason_, ending_status_);
+        }
+        if (hold_for_control_or_budget()) {
+            last_look = Clock::now();  // held time is not a server's silence
+            continue;
+        }
+        const auto now = Clock::now();
+        if (!start_connections(now)) {
+            return finish(SegmentedOutcome::failed, "cannot set up curl");
+        }
+        if (running_.empty()) {
+            if (plan_.finished()) {
+                return map_->whole() ? finish(SegmentedOutcome::whole, {})
+                                     : finish(SegmentedOutcome::failed, "ranges left unfetched");
+            }
+            std::this_thread::sleep_for(std::min<Clock::duration>(
+                kControlPollStep, std::max<Clock::duration>(no_request_before_ - now, {})));
+            continue;
+        }
+        int still_running = 0;
+        curl_multi_perform(multi_.get(), &still_running);
+        handle_finished();
+        const auto looked = Clock::now();
+        close_done_and_silent(looked - last_look);
+        last_look = looked;
+        if (looked - last_save_ >= options_->save_every) {
+            save(false);
+        }
+        if (!ending_ && !running_.empty()) {
+            curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(kControlPollStep.count()),
+                            nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+SegmentedFetchResult fetch_segments(int part_fd, RangeMap& map,
+                                    const SegmentedFetchRequest& request,
+                                    const SegmentedFetchOptions& options,
+                                    std::optional<FirstResponse> first) {
+    ensure_curl_started();
+    Driver driver(part_fd, map, request, options, std::move(first));
+    return driver.run();
+}
+
+}  // namespace vx

@@ -1,0 +1,102 @@
+#include "download/rate_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "tests/support/stop_bound.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = RateLimit::Clock;
+
+// Transfers that take `chunk` bytes whenever the shared budget lets them,
+// on a clock that moves 1 ms at a time; the average over `span`.
+double simulated_rate(RateLimit& limit, Clock::time_point start, std::size_t transfers,
+                      std::uint64_t chunk, Clock::duration span) {
+    std::uint64_t moved = 0;
+    for (auto now = start; now < start + span; now += 1ms) {
+        for (std::size_t t = 0; t < transfers; ++t) {
+            if (limit.wait(now) == Clock::duration::zero()) {
+                limit.spend(chunk, now);
+                moved += chunk;
+            }
+        }
+    }
+    return static_cast<double>(moved) / std::chrono::duration<double>(span).count();
+}
+
+TEST(RateLimit, HoldsTheAverageWhateverTheNumberOfTransfers) {
+    struct Case {
+        std::uint64_t limit;
+        std::size_t transfers;
+        std::uint64_t chunk;
+    };
+    const Case cases[] = {
+        {kilobytes_per_second(1024), 1, 16 * 1024},
+        {kilobytes_per_second(1024), 8, 16 * 1024},
+        {kilobytes_per_second(1024), 32, 256 * 1024},  // chunks larger than the burst
+        {kilobytes_per_second(256), 4, 1500},
+        {kilobytes_per_second(5 * 1024), 8, 64 * 1024},
+    };
+    for (const Case& c : cases) {
+        const auto start = Clock::time_point() + 1h;
+        RateLimit limit(c.limit, start);
+        const double rate = simulated_rate(limit, start, c.transfers, c.chunk, 30s);
+        EXPECT_NEAR(rate / static_cast<double>(c.limit), 1.0, 0.02)
+            << c.limit << " B/s over " << c.transfers << " transfers of " << c.chunk;
+    }
+}
+
+TEST(RateLimit, ZeroMeansNoLimit) {
+    const auto start = Clock::time_point() + 1h;
+    RateLimit limit(0, start);
+    limit.spend(1ull << 40, start);
+    EXPECT_EQ(limit.wait(start), Clock::duration::zero());
+}
+
+TEST(RateLimit, ANewLimitCountsForRunningTransfersAtOnce) {
+    const auto start = Clock::time_point() + 1h;
+    RateLimit limit(kilobytes_per_second(1024), start);
+    limit.spend(1024 * 1024, start);  // one second's worth, at once
+    EXPECT_GT(limit.wait(start), 800ms);
+    limit.set_limit(kilobytes_per_second(4096), start);  // the debt is paid off four times as fast
+    EXPECT_LT(limit.wait(start), 300ms);
+    EXPECT_GT(limit.wait(start), 200ms);
+    limit.set_limit(0, start);
+    EXPECT_EQ(limit.wait(start), Clock::duration::zero());
+    EXPECT_EQ(limit.limit(), 0u);
+
+    // Unlimited bytes leave no debt when a limit comes back.
+    limit.spend(1ull << 30, start + 1s);
+    limit.set_limit(kilobytes_per_second(512), start + 1s);
+    EXPECT_EQ(limit.wait(start + 1s), Clock::duration::zero());
+    const double rate = simulated_rate(limit, start + 1s, 3, 8192, 30s);
+    EXPECT_NEAR(rate / (512.0 * 1024), 1.0, 0.02);
+}
+
+TEST(RateLimit, StopEndsAWaitForTheBudgetAtOnce) {
+    RateLimit limit(1024);
+    limit.spend(1 << 20);  // a debt of about 17 minutes
+    TransferControl control;
+    auto waiting =
+        std::async(std::launch::async, [&] { return wait_for_budget(&limit, &control); });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    const auto stopped_at = std::chrono::steady_clock::now();
+    control.stop();
+    ASSERT_EQ(waiting.wait_for(testing::kTransferStopBound), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
+
+    EXPECT_TRUE(wait_for_budget(nullptr, nullptr));
+    RateLimit free(0);
+    EXPECT_TRUE(wait_for_budget(&free, nullptr));
+}
+
+}  // namespace
+}  // namespace vx
