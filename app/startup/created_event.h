@@ -7,15 +7,13 @@
 #include <optional>
 
 #include "app/core/site_addresses.h"
-#include "app/core/track_window.h"
 #include "app/startup/startup_seam.h"
 
 namespace vx {
 
 // Runs the created event. Returns the exit code when the program must end now,
 // nullopt when start-up goes on.
-std::optional<int> run_created_event(const SiteAddresses& sites, TrackWindow& window,
-                                     const StartupSeam& seam,
+std::optional<int> run_created_event(const SiteAddresses& sites, const StartupSeam& seam,
                                      const std::function<void()>& process_events);
 
 }  // namespace vx

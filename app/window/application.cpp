@@ -47,8 +47,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     MainWindow window(sites, folders.program_dir);
 
     const std::optional<int> early_exit =
-        run_created_event(sites, window.track_window(), desktop_startup_seam(),
-                          [] { QApplication::processEvents(); });
+        run_created_event(sites, desktop_startup_seam(), [] { QApplication::processEvents(); });
     if (early_exit) {
         return *early_exit;
     }

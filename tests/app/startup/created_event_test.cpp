@@ -36,10 +36,9 @@ TEST(CreatedEvent, InstallsTheEngineAndAppliesSkinEight) {
     const testing::ProcessPlaces places(data, temp.path() / "home",
                                         temp.path() / "parent" / "program");
     qApp->setStyleSheet({});
-    testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(silent_sites(), window, seam.seam(),
+    const auto exit_code = run_created_event(silent_sites(), seam.seam(),
                                              [] { QCoreApplication::processEvents(); });
 
     EXPECT_EQ(exit_code, std::nullopt);

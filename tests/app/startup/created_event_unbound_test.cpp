@@ -23,10 +23,9 @@ TEST(CreatedEvent, AnEngineThatCannotBeBoundEndsTheProgram) {
     std::ofstream(temp.path() / "blocker") << "x";
     const testing::ProcessPlaces places(temp.path() / "blocker" / "data", temp.path() / "home",
                                         temp.path() / "parent" / "program");
-    testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(testing::silent_sites(), window, seam.seam(), {});
+    const auto exit_code = run_created_event(testing::silent_sites(), seam.seam(), {});
 
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_NE(*exit_code, 0);
