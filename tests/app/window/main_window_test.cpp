@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/core/program_version.h"
 #include "tests/support/app_fixture.h"
 #include "text/codepage.h"
 
@@ -139,19 +140,18 @@ TEST_F(AppTest, AClearedListNeverShowsUnderTheOldIndexes) {
     for (const char* name : {"a", "b", "c"}) {
         tracks().set_cell(tracks().append_row(), kNameColumn, name);
     }
-    window->track_list_model().publish_changes();
     const QAbstractItemModel& model = window->track_list_model();
-    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_TRUE(wait_for([&] { return model.rowCount() == 3; }, std::chrono::seconds(2)));
 
     tracks().clear();
     tracks().set_cell(tracks().append_row(), kNameColumn, "new");
+    // No event loop has run since: the view has not heard of the new list.
     EXPECT_EQ(model.rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(model.data(model.index(row, kNameColumn)).toString(), QString()) << row;
     }
 
-    window->track_list_model().publish_changes();
-    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_TRUE(wait_for([&] { return model.rowCount() == 1; }, std::chrono::seconds(2)));
     EXPECT_EQ(model.data(model.index(0, kNameColumn)).toString(), QString("new"));
 }
 
