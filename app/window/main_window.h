@@ -39,6 +39,7 @@ class MainWindow final : public QWidget {
 
     // Any thread may use these.
     TrackList& track_list() { return tracks_; }
+    const TrackList& track_list() const { return tracks_; }
     const ControlValues& control_values() const { return controls_; }
     WorkerSlots& worker_slots() { return slots_; }
     const TrackListModel& track_list_model() const { return model_; }

@@ -40,14 +40,14 @@ void WindowDriver::search(int kind) {
 }
 
 bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
-    const TrackListModel& model = window_.track_list_model();
+    const TrackList& tracks = window_.track_list();
     return run_until(
         [&] {
-            if (model.stored_rows() != rows) {
+            if (tracks.row_count() != rows) {
                 return false;
             }
             for (int row = rows - 1; row >= 0; --row) {
-                if (model.cell(row, kMp3AddressColumn).empty()) {
+                if (tracks.cell(row, kMp3AddressColumn).empty()) {
                     return false;
                 }
             }
