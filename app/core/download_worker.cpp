@@ -76,8 +76,9 @@ void download_worker(const WorkerContext& context) {
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.program_dir / *file_name, options, policy);
 
-        const TrackState outcome = result.ok ? TrackState{TrackDone{}}
-                                             : TrackState{failed_state(result, context.env.retry_policy)};
+        const TrackState outcome = result.ok
+                                       ? TrackState{TrackDone{}}
+                                       : TrackState{failed_state(result, context.env.retry_policy)};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};
@@ -87,7 +88,8 @@ void download_worker(const WorkerContext& context) {
             // A stopped row is ready again, so the next Download all resumes it;
             // one whose file is complete says so.
             if (progress.shown() || result.ok) {
-                unpaced.set_state(row, result.ok ? TrackState{TrackDone{}} : TrackState{TrackReady{}});
+                unpaced.set_state(row,
+                                  result.ok ? TrackState{TrackDone{}} : TrackState{TrackReady{}});
             }
             throw;
         }

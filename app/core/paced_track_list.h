@@ -22,8 +22,7 @@ void pace(const TransferControl& control);
 
 class PacedTrackList {
   public:
-    PacedTrackList(TrackList& tracks, const ControlValues& controls,
-                   const TransferControl& control)
+    PacedTrackList(TrackList& tracks, const ControlValues& controls, const TransferControl& control)
         : tracks_(tracks), controls_(controls), control_(control) {}
 
     void clear();

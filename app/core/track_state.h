@@ -40,7 +40,8 @@ struct TrackFailed {
     bool operator==(const TrackFailed&) const = default;
 };
 
-using TrackState = std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed>;
+using TrackState =
+    std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed>;
 
 // What the status cell says: "准备下载", "下载中 37%", "下载成功", "下载失败"
 // (empty while unmarked).

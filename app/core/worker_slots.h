@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/site_addresses.h"
 #include "app/core/control_values.h"
+#include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
 #include "app/core/transfer_settings.h"
 #include "http/fetch_retry.h"

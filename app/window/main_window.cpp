@@ -87,8 +87,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
 
     connect(&search_button_, &QPushButton::clicked, this,
             [this] { search_clicked(environment()); });
-    connect(&pause_button_, &QPushButton::clicked, this,
-            &MainWindow::pause_button_clicked);
+    connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
     connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
     connect(&download_button_, &QPushButton::clicked, this,
             [this] { download_all_clicked(environment()); });
@@ -150,8 +149,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 WorkerEnvironment MainWindow::environment() {
-    return WorkerEnvironment{sites_,  program_dir_,           tracks_,      controls_,
-                             slots_, read_transfer_settings(), retry_policy_};
+    return WorkerEnvironment{
+        sites_, program_dir_, tracks_, controls_, slots_, read_transfer_settings(), retry_policy_};
 }
 
 }  // namespace vx

@@ -90,9 +90,9 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     add_row("no identifier", site->addresses().media_base + ".mp3");
     download_all();
 
-    const char* statuses[] = {kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone,
-                              kStatusDone,   kStatusFailed, kStatusFailed, kStatusFailed,
-                              kStatusFailed, kStatusDone,   "",            kStatusFailed};
+    const char* statuses[] = {
+        kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone, kStatusDone, kStatusFailed,
+        kStatusFailed, kStatusFailed, kStatusFailed, kStatusDone, "",          kStatusFailed};
     for (int row = 0; row < 12; ++row) {
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(statuses[row])) << row;
     }
@@ -106,8 +106,7 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
         {7, "传输中断"},           {8, "没有试听地址"}, {11, "没有试听地址"},
     };
     for (const auto& reason : reasons) {
-        EXPECT_THAT(cp936_to_utf8(status_tip(reason.row)),
-                    ::testing::HasSubstr(reason.says))
+        EXPECT_THAT(cp936_to_utf8(status_tip(reason.row)), ::testing::HasSubstr(reason.says))
             << reason.row;
     }
     EXPECT_EQ(waits_seen(), 6u);  // refused and cut, three each

@@ -36,11 +36,12 @@ class StoreWorkersTest : public ::testing::Test {
     }
 
     WorkerEnvironment env() {
-        return WorkerEnvironment{site->addresses(), folder.path(), tracks, controls, slots, {},
-                                 policy};
+        return WorkerEnvironment{
+            site->addresses(), folder.path(), tracks, controls, slots, {}, policy};
     }
 
-    static bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    static bool wait_until(const std::function<bool()>& done,
+                           std::chrono::milliseconds limit = 10s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -120,8 +121,8 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     start(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = kSize, .media_pace = kSize});
     search(1);
     const auto download = slots.start(Slot::worker_thread, env(), download_worker);
-    ASSERT_TRUE(wait_until(
-        [&] { return std::holds_alternative<TrackDownloading>(tracks.state(0)); }));
+    ASSERT_TRUE(
+        wait_until([&] { return std::holds_alternative<TrackDownloading>(tracks.state(0)); }));
 
     search(2);
     ASSERT_TRUE(ended(download));
@@ -135,7 +136,8 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     // The old track's file was completed under its own name.
     const DemoTrack& old_track = site->tracks(1)[0];
     EXPECT_TRUE(file_content(*track_file_name(old_track.name)) == site->mp3_file(old_track));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / *track_file_name(site->tracks(2)[0].name)));
+    EXPECT_FALSE(
+        std::filesystem::exists(folder.path() / *track_file_name(site->tracks(2)[0].name)));
 }
 
 // How a row ends, by what its fetch met, whether Stop came and whether its

@@ -99,7 +99,8 @@ TEST(TrackListTest, OperationsFromManyThreadsStayWhole) {
         writers.emplace_back([&list, t] {
             for (int i = 0; i < 2000; ++i) {
                 if (const auto row = list.row(i % 8)) {
-                    list.set_state(row->handle, TrackDownloading{static_cast<std::uint64_t>(i), 2000});
+                    list.set_state(row->handle,
+                                   TrackDownloading{static_cast<std::uint64_t>(i), 2000});
                 } else {
                     list.set_cell(list.append_row(), kNameColumn, Text(std::to_string(t)));
                 }

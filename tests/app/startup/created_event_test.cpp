@@ -38,8 +38,8 @@ TEST(CreatedEvent, InstallsTheEngineAndAppliesSkinEight) {
     qApp->setStyleSheet({});
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(silent_sites(), seam.seam(),
-                                             [] { QCoreApplication::processEvents(); });
+    const auto exit_code =
+        run_created_event(silent_sites(), seam.seam(), [] { QCoreApplication::processEvents(); });
 
     EXPECT_EQ(exit_code, std::nullopt);
     EXPECT_TRUE(seam.events.empty());

@@ -183,10 +183,9 @@ TEST(CheckForUpdate, AgainstTheDemoAuthorSite) {
         DemoSiteOptions options;
         options.published_version = published;
         const DemoSite site(options);
-            testing::RecordingSeam seam;
+        testing::RecordingSeam seam;
 
-        const auto exit_code =
-            check_for_update(site.addresses(), seam.seam(), {}).exit_code;
+        const auto exit_code = check_for_update(site.addresses(), seam.seam(), {}).exit_code;
 
         if (published == current) {
             EXPECT_EQ(exit_code, std::nullopt);
