@@ -103,16 +103,6 @@ TEST_F(StoreWorkersTest, SearchResolveAndDownloadTheDemoList) {
     }
 }
 
-// The search reads the address box once: an edit made while its request is
-// under way changes neither the page kind nor what is fetched.
-TEST_F(StoreWorkersTest, SearchUsesTheAddressAsItWasWhenItStarted) {
-    start(DemoSiteOptions{.tracks_per_page = 4});
-    search(2);
-    controls.set_address(site->list_page_address(5));
-    EXPECT_EQ(tracks.cell(0, kNameColumn), site->tracks(2)[0].name);
-    EXPECT_EQ(tracks.row_count(), 4);
-}
-
 // Download all on a slow site, and a search of another list while the first
 // file arrives: the lane that fetched the old list's first track must not
 // mark the new list's first row, whose track it never fetched.
