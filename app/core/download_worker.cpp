@@ -11,45 +11,48 @@
 namespace vx {
 namespace {
 
-bool due(const Text& status) {
-    return status == kStatusReady || status == kStatusFailed;
-}
-
 // A row whose page named no identifier has the media server's base followed
 // directly by ".mp3": there is nothing to fetch.
 bool has_no_identifier(const Text& address) {
     return address.view().ends_with("/.mp3");
 }
 
-Text failure_tip(const FileFetchResult& result, const RetryPolicy& policy) {
-    Text tip = download_failure_reason(result);
+TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy) {
+    Text reason = download_failure_reason(result);
     if (result.transient() && !policy.waits.empty()) {
-        tip += retried_note(policy.waits.size());
+        reason += retried_note(policy.waits.size());
     }
-    return tip;
+    return TrackFailed{result.failure, std::move(reason)};
 }
 
 }  // namespace
 
 void download_worker(const WorkerContext& context) {
-    TrackWindow& window = context.window;
-    TrackWindow& unpaced = context.env.window;
+    PacedTrackList& tracks = context.tracks;
+    TrackList& unpaced = context.env.tracks;
     NamesInFlight names_in_flight;
 
-    const int rows = window.row_count();
-    run_in_lanes(context.env.transfers.parallel_downloads, rows, context.control, [&](int row) {
-        if (!due(window.cell(row, kStatusColumn))) {
+    const int rows = tracks.row_count();
+    run_in_lanes(context.env.transfers.parallel_downloads, rows, context.control, [&](int index) {
+        // Every later write for this track goes through its handle: once a
+        // search has cleared the list, they are dropped rather than marking
+        // whatever row now has this index.
+        const std::optional<TrackRow> track = tracks.row(index);
+        if (!track || !is_due(track->state)) {
             return;
         }
-        const auto file_name = track_file_name(window.cell(row, kNameColumn));
-        const Text address = window.cell(row, kMp3AddressColumn);
+        const RowHandle row = track->handle;
+        const auto file_name = track_file_name(track->name);
+        const Text& address = track->mp3_address;
 
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
-        if (!file_name || address.empty() || has_no_identifier(address)) {
-            window.set_cell(row, kStatusColumn, kStatusFailed);
-            window.set_cell_tip(row, kStatusColumn,
-                                file_name ? no_address_reason() : unusable_name_reason());
+        if (!file_name) {
+            tracks.set_state(row, TrackFailed{FetchFailure::no_target, unusable_name_reason()});
+            return;
+        }
+        if (address.empty() || has_no_identifier(address)) {
+            tracks.set_state(row, TrackFailed{FetchFailure::bad_address, no_address_reason()});
             return;
         }
 
@@ -73,21 +76,20 @@ void download_worker(const WorkerContext& context) {
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.program_dir / *file_name, options, policy);
 
-        const Text status = result.ok ? kStatusDone : kStatusFailed;
+        const TrackState outcome = result.ok
+                                       ? TrackState{TrackDone{}}
+                                       : TrackState{failed_state(result, context.env.retry_policy)};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};
             }
-            window.set_cell(row, kStatusColumn, status);
-            if (!result.ok) {
-                window.set_cell_tip(row, kStatusColumn,
-                                    failure_tip(result, context.env.retry_policy));
-            }
+            tracks.set_state(row, outcome);
         } catch (const WorkerStopped&) {
             // A stopped row is ready again, so the next Download all resumes it;
             // one whose file is complete says so.
             if (progress.shown() || result.ok) {
-                unpaced.set_cell(row, kStatusColumn, result.ok ? kStatusDone : kStatusReady);
+                unpaced.set_state(row,
+                                  result.ok ? TrackState{TrackDone{}} : TrackState{TrackReady{}});
             }
             throw;
         }

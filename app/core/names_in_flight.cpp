@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/core/paced_track_window.h"
+#include "app/core/paced_track_list.h"
 
 namespace vx {
 

@@ -1,7 +1,5 @@
 #include "app/core/progress_cell.h"
 
-#include "app/core/download_status.h"
-
 namespace vx {
 
 void ProgressCell::show(const FetchProgress& progress) {
@@ -18,7 +16,7 @@ void ProgressCell::flush() {
     if (!unshown_) {
         return;
     }
-    window_.set_cell(row_, kStatusColumn, download_progress_text(latest_.received, latest_.total));
+    tracks_.set_state(row_, TrackDownloading{latest_.received, latest_.total});
     shown_ = true;
     unshown_ = false;
     last_shown_ = std::chrono::steady_clock::now();

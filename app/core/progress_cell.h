@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "app/core/track_window.h"
+#include "app/core/track_list.h"
 #include "http/file_fetch.h"
 
 namespace vx {
@@ -17,8 +17,8 @@ class ProgressCell {
     // the transfer has run this long.
     static constexpr std::chrono::milliseconds kInterval{250};
 
-    ProgressCell(TrackWindow& window, int row)
-        : window_(window), row_(row), last_shown_(std::chrono::steady_clock::now()) {}
+    ProgressCell(TrackList& tracks, RowHandle row)
+        : tracks_(tracks), row_(row), last_shown_(std::chrono::steady_clock::now()) {}
 
     void show(const FetchProgress& progress);
     // Shows the latest progress if the cell lags behind (a try has ended).
@@ -26,8 +26,8 @@ class ProgressCell {
     bool shown() const { return shown_; }
 
   private:
-    TrackWindow& window_;
-    const int row_;
+    TrackList& tracks_;
+    const RowHandle row_;
     FetchProgress latest_;
     bool shown_ = false;
     bool unshown_ = false;

@@ -18,11 +18,11 @@ constexpr std::string_view kIdentifierEnd = ".mp3',\r";
 // At its end the run simply ends: stopping whatever the slots hold by then
 // could cut off a newer search or a download started meanwhile.
 void resolve_worker(const WorkerContext& context) {
-    TrackWindow& window = context.window;
+    PacedTrackList& tracks = context.tracks;
     const SiteAddresses& sites = context.env.sites;
 
     // Rows added later are not visited.
-    const int rows = window.row_count();
+    const int rows = tracks.row_count();
     const int lanes = context.env.transfers.parallel_resolves;
     // Side by side, the lanes keep their connections to the catalogue site
     // open: on a far site a new connection costs two round trips more than
@@ -34,8 +34,11 @@ void resolve_worker(const WorkerContext& context) {
     run_in_lanes(lanes, rows, context.control, [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved.
-        const std::optional<Text> page_address =
-            track_page_address(sites, window.cell(row, kLinkColumn));
+        const std::optional<TrackRow> track = tracks.row(row);
+        if (!track) {
+            return;
+        }
+        const std::optional<Text> page_address = track_page_address(sites, track->link);
         if (!page_address) {
             return;
         }
@@ -44,7 +47,7 @@ void resolve_worker(const WorkerContext& context) {
         params.connections = connections ? &*connections : nullptr;
         const Text page = web_access(*page_address, params);
         const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
-        window.set_cell(row, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
+        tracks.set_cell(track->handle, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
     });
 }
 

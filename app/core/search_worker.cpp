@@ -19,12 +19,15 @@ Text cut_for_list(Text text) {
 }  // namespace
 
 void search_worker(const WorkerContext& context) {
-    TrackWindow& window = context.window;
+    PacedTrackList& tracks = context.tracks;
     RegexObject regex;
 
-    const ListPageKind& kind = choose_list_page_kind(window.address_text());
-    window.clear_rows();
-    const Text page = web_access(window.address_text(), &context.control);
+    // Read once: the page kind and the fetch follow the same address, even
+    // when the box is edited meanwhile.
+    const Text address = tracks.address();
+    const ListPageKind& kind = choose_list_page_kind(address);
+    tracks.clear();
+    const Text page = web_access(address, &context.control);
     // A search stopped during its request fills nothing.
     pace(context.control);
 
@@ -32,11 +35,11 @@ void search_worker(const WorkerContext& context) {
                   kQuoteTokensAsQuotes);
     const int matches = regex.match_count();
     for (int match = 1; match <= matches; ++match) {
-        const int row = window.append_row();
-        window.set_cell(row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
-        window.set_cell(row, kNameColumn,
+        const RowHandle row = tracks.append_row();
+        tracks.set_cell(row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
+        tracks.set_cell(row, kNameColumn,
                         cut_for_list(regex.submatch_text(match, kind.name_group)));
-        window.set_cell(row, kStatusColumn, kStatusReady);
+        tracks.set_state(row, TrackReady{});
     }
 
     // Refused when this search was stopped meanwhile: a stopped search does

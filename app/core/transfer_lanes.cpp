@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/paced_track_window.h"
+#include "app/core/paced_track_list.h"
 
 namespace vx {
 

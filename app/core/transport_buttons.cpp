@@ -16,14 +16,13 @@ void stop_clicked(WorkerSlots& worker_slots) {
     worker_slots.stop_slots();
 }
 
-void pause_clicked(TrackWindow& window, WorkerSlots& worker_slots) {
-    const Text caption = window.pause_caption();
-    if (caption == kCaptionPause) {
+void pause_clicked(ControlValues& controls, WorkerSlots& worker_slots) {
+    if (controls.pause_toggle() == PauseToggle::pause) {
         worker_slots.pause_slots();
-        window.set_pause_caption(kCaptionContinue);
-    } else if (caption == kCaptionContinue) {
+        controls.set_pause_toggle(PauseToggle::resume);
+    } else {
         worker_slots.resume_slots();
-        window.set_pause_caption(kCaptionPause);
+        controls.set_pause_toggle(PauseToggle::pause);
     }
 }
 

@@ -3,7 +3,7 @@
 // What the four buttons do. Each handler runs on the window's thread and
 // returns at once; none refuses a second click.
 
-#include "app/core/track_window.h"
+#include "app/core/control_values.h"
 #include "app/core/worker_slots.h"
 
 namespace vx {
@@ -14,8 +14,8 @@ void search_clicked(const WorkerEnvironment& env);
 void download_all_clicked(const WorkerEnvironment& env);
 // Stops both slots' workers; the Pause caption stays as it is.
 void stop_clicked(WorkerSlots& worker_slots);
-// "暂停": pause both slots, caption "继续"; "继续": resume both, caption
-// "暂停"; any other caption: nothing.
-void pause_clicked(TrackWindow& window, WorkerSlots& worker_slots);
+// Decided by the toggle alone. Reading "暂停": pause both slots, then it
+// reads "继续"; reading "继续": resume both, then it reads "暂停".
+void pause_clicked(ControlValues& controls, WorkerSlots& worker_slots);
 
 }  // namespace vx

@@ -1,6 +1,6 @@
 #include "app/core/worker_slots.h"
 
-#include "app/core/paced_track_window.h"
+#include "app/core/paced_track_list.h"
 
 #include <algorithm>
 #include <system_error>
@@ -51,7 +51,7 @@ std::shared_ptr<Worker> WorkerSlots::start(Slot slot, const WorkerEnvironment& e
     Worker& self = *worker;
     try {
         worker->thread_ = std::thread([&self, routine, env] {
-            PacedTrackWindow paced(env.window, self.control_);
+            PacedTrackList paced(env.tracks, env.controls, self.control_);
             try {
                 routine(WorkerContext{env, self.control_, paced});
             } catch (const WorkerStopped&) {

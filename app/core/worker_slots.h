@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/control_values.h"
 #include "app/core/site_addresses.h"
-#include "app/core/track_window.h"
+#include "app/core/track_list.h"
 #include "app/core/transfer_settings.h"
 #include "http/fetch_retry.h"
 #include "http/transfer_control.h"
@@ -22,12 +23,16 @@ namespace vx {
 
 class WorkerSlots;
 
-// What every worker works with. The window and the slots outlive all workers.
+class PacedTrackList;
+
+// What every worker works with. The list, the controls' values and the slots
+// outlive all workers.
 struct WorkerEnvironment {
     SiteAddresses sites;
     std::filesystem::path program_dir;
-    // Calls on it are carried to the window's thread; they do not pace.
-    TrackWindow& window;
+    // Used directly, these do not pace.
+    TrackList& tracks;
+    const ControlValues& controls;
     WorkerSlots& worker_slots;
     // Read from the settings file when the worker was started.
     TransferSettings transfers;
@@ -36,12 +41,12 @@ struct WorkerEnvironment {
 };
 
 // What a worker routine gets: the environment, its own control, and the
-// window seen through that control (each call waits while paused and ends
+// track list seen through that control (each call waits while paused and ends
 // the worker once stopped).
 struct WorkerContext {
     WorkerEnvironment env;
     const TransferControl& control;
-    TrackWindow& window;
+    PacedTrackList& tracks;
 };
 
 using WorkerRoutine = void (*)(const WorkerContext&);

@@ -1,15 +1,15 @@
 #pragma once
 
-// The three worker routines. They reach the window through context.window,
-// whose every call waits while the worker is paused and ends it once stopped;
-// their requests run under the worker's control.
+// The three worker routines. They reach the track list through
+// context.tracks, whose every call waits while the worker is paused and ends
+// it once stopped; their requests run under the worker's control.
 
-#include "app/core/paced_track_window.h"
+#include "app/core/paced_track_list.h"
 #include "app/core/worker_slots.h"
 
 namespace vx {
 
-// Reads the address box, fetches that list page and fills the track list with
+// Reads the address box once, fetches that list page and fills the track list with
 // one row per track; then starts resolve_worker into the worker slot.
 void search_worker(const WorkerContext& context);
 

@@ -7,7 +7,7 @@
 namespace vx {
 
 std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAddresses& sites,
-                                     TrackWindow& window, const StartupSeam& seam,
+                                     const StartupSeam& seam,
                                      const std::function<void()>& process_events) {
     // The library is opened never to be unloaded, so the skin stays applied
     // after this holder is gone.
@@ -18,7 +18,7 @@ std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAd
         }
         return 1;
     }
-    return check_for_update(sites, window, seam, process_events).exit_code;
+    return check_for_update(sites, seam, process_events).exit_code;
 }
 
 }  // namespace vx

@@ -8,7 +8,6 @@
 
 #include "app/core/program_folders.h"
 #include "app/core/site_addresses.h"
-#include "app/core/track_window.h"
 #include "app/startup/startup_seam.h"
 
 namespace vx {
@@ -16,7 +15,7 @@ namespace vx {
 // Runs the created event with the folders that start-up worked out. Returns the exit code when the
 // program must end now, nullopt when start-up goes on.
 std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAddresses& sites,
-                                     TrackWindow& window, const StartupSeam& seam,
+                                     const StartupSeam& seam,
                                      const std::function<void()>& process_events);
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "app/startup/version_check.h"
 
+#include "app/core/program_version.h"
 #include "http/web_access.h"
 #include "text/text_between.h"
 #include "text/text_ops.h"
@@ -36,8 +37,7 @@ bool is_success_status(std::string_view status_text) {
            is_digit(status_text[2]) && (status_text.size() == 3 || status_text[3] == ' ');
 }
 
-UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
-                                   const StartupSeam& seam,
+UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
                                    const std::function<void()>& process_events) {
     WebAccessParams params;
     params.process_events = process_events;
@@ -51,7 +51,7 @@ UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& wind
     if (!published) {
         return {Outcome::failure("update notice: no version markers"), std::nullopt};
     }
-    if (*published == window.version_text()) {
+    if (*published == Text(kProgramVersion)) {
         return {Outcome::success(), std::nullopt};
     }
     if (seam.show_message) {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "app/core/site_addresses.h"
-#include "app/core/track_window.h"
 #include "app/startup/startup_seam.h"
 #include "text/outcome.h"
 #include "text/text.h"
@@ -44,11 +43,10 @@ struct UpdateCheckResult : Outcome {
 };
 
 // Fetches the update-notice page and compares. When the page publishes a
-// version other than the label's caption: the message, then the author's home
+// version other than the program's own: the message, then the author's home
 // page, then exit code 0. A page that cannot be fetched or read tells nothing,
 // and start-up goes on.
-UpdateCheckResult check_for_update(const SiteAddresses& sites, TrackWindow& window,
-                                   const StartupSeam& seam,
+UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
                                    const std::function<void()>& process_events);
 
 }  // namespace vx

@@ -60,7 +60,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     MainWindow window(sites, folders.program_dir);
 
     const std::optional<int> early_exit =
-        run_created_event(folders, sites, window.track_window(), desktop_startup_seam(),
+        run_created_event(folders, sites, desktop_startup_seam(),
                           [] { QApplication::processEvents(); });
     if (early_exit) {
         return *early_exit;

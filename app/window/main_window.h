@@ -1,7 +1,9 @@
 #pragma once
 
 // The main window: the address box, the four buttons, the version label and
-// the track list, placed at fixed pixel positions; and the workers' slots.
+// the track list, placed at fixed pixel positions; and the workers' slots. The
+// track list and the controls' values live in the core: the window writes the
+// user's edits into them and draws itself from them.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +17,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/call_queue.h"
-#include "app/core/carried_track_window.h"
+#include "app/core/control_values.h"
 #include "app/core/site_addresses.h"
-#include "app/core/track_window.h"
+#include "app/core/track_list.h"
 #include "app/core/worker_slots.h"
 #include "app/window/track_list_model.h"
 
 namespace vx {
 
-class MainWindow final : public QWidget, private TrackWindow {
+class MainWindow final : public QWidget {
     Q_OBJECT
 
   public:
@@ -36,8 +37,10 @@ class MainWindow final : public QWidget, private TrackWindow {
     MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir);
     ~MainWindow() override;
 
-    // The window's operations as any thread may use them.
-    TrackWindow& track_window() { return carried_; }
+    // Any thread may use these.
+    TrackList& track_list() { return tracks_; }
+    const TrackList& track_list() const { return tracks_; }
+    const ControlValues& control_values() const { return controls_; }
     WorkerSlots& worker_slots() { return slots_; }
     const TrackListModel& track_list_model() const { return model_; }
 
@@ -54,15 +57,12 @@ class MainWindow final : public QWidget, private TrackWindow {
     // Sizes the window so that its frame, once it has one, measures the outer size.
     void fit_outer_size();
 
-    // Stops every worker, lets go of those blocked on the window and joins
-    // them, waiting no longer than `limit`. False when some did not end.
+    // Stops every worker and joins them, waiting no longer than `limit`.
+    // False when some did not end.
     bool shut_down_workers(std::chrono::milliseconds limit);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-
-  private slots:
-    void drain_calls();
 
   private:
     // How long fit_outer_size waits for a window manager's frame: 20 x 50 ms.
@@ -71,23 +71,14 @@ class MainWindow final : public QWidget, private TrackWindow {
 
     WorkerEnvironment environment();
     void fit_outer_size_until_framed(int checks_left);
-
-    // The operations themselves, on the window's thread only.
-    void clear_rows() override;
-    int append_row() override;
-    void set_cell(int row, int column, const Text& text) override;
-    void set_cell_tip(int row, int column, const Text& tip) override;
-    Text cell(int row, int column) override;
-    int row_count() override;
-    Text address_text() override;
-    Text version_text() override;
-    Text pause_caption() override;
-    void set_pause_caption(const Text& caption) override;
+    void pause_button_clicked();
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
     std::function<void(const QUrl&)> open_url_;
     RetryPolicy retry_policy_;
+    TrackList tracks_;
+    ControlValues controls_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.
@@ -99,9 +90,6 @@ class MainWindow final : public QWidget, private TrackWindow {
     QLineEdit address_box_;
     QTreeView track_list_;
     TrackListModel model_;
-
-    CallQueue calls_;
-    CarriedTrackWindow carried_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

@@ -6,10 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/core/track_window.h"
 #include "app/window/qt_text.h"
 #include "app/window/settings_file.h"
-#include "app/window/track_list_model.h"
 
 namespace vx {
 namespace {
@@ -30,10 +28,13 @@ void add_count_menu(QMenu& menu, const QString& title, std::string_view key, int
 
 }  // namespace
 
-QString mp3_addresses_of(const TrackListModel& model, const std::vector<int>& rows) {
+QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows) {
     QStringList lines;
-    for (const int row : rows) {
-        lines << to_qstring(model.cell(row, kMp3AddressColumn));
+    for (const RowHandle row : rows) {
+        if (row.generation != tracks.generation()) {
+            continue;
+        }
+        lines << to_qstring(tracks.cell(row, kMp3AddressColumn));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -59,7 +60,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
 
     QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));
     copy->setEnabled(!context.selected_rows.empty());
-    const QString addresses = mp3_addresses_of(context.model, context.selected_rows);
+    const QString addresses = mp3_addresses_of(context.tracks, context.selected_rows);
     QObject::connect(copy, &QAction::triggered, menu.get(), [addresses] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(addresses);

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/track_list.h"
+
 namespace vx {
 
-class TrackListModel;
-
 struct TrackListMenuContext {
-    const TrackListModel& model;
-    // The selected rows, in list order.
-    std::vector<int> selected_rows;
+    const TrackList& tracks;
+    // The selected rows, in list order; those of a cleared list read nothing.
+    std::vector<RowHandle> selected_rows;
     // The folder the tracks land in.
     std::filesystem::path download_folder;
     // Opens an address in the desktop's handler (a file manager for a folder).
@@ -30,7 +30,8 @@ struct TrackListMenuContext {
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 
-// The MP3 addresses of `rows`, one per line, as shown (UTF-8).
-QString mp3_addresses_of(const TrackListModel& model, const std::vector<int>& rows);
+// The MP3 addresses of `rows`, one per line, as shown (UTF-8). A row of a
+// cleared list is left out.
+QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows);
 
 }  // namespace vx

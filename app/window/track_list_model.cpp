@@ -20,85 +20,30 @@ constexpr std::string_view kColumnTitles[TrackListModel::kColumns] = {
 
 }  // namespace
 
-TrackListModel::TrackListModel(QObject* parent) : QAbstractTableModel(parent) {
-    publish_timer_.setSingleShot(true);
+TrackListModel::TrackListModel(TrackList& tracks, QObject* parent)
+    : QAbstractTableModel(parent), tracks_(tracks), generation_(tracks.generation()) {
     publish_timer_.setInterval(kPublishIntervalMs);
     connect(&publish_timer_, &QTimer::timeout, this, &TrackListModel::publish_changes);
-}
-
-void TrackListModel::clear_rows() {
-    beginResetModel();
-    rows_.clear();
-    tips_.clear();
-    published_rows_ = 0;
-    changed_first_ = changed_last_ = -1;
-    endResetModel();
-}
-
-int TrackListModel::append_row() {
-    rows_.emplace_back();
-    schedule_publish();
-    return static_cast<int>(rows_.size()) - 1;
-}
-
-void TrackListModel::set_cell(int row, int column, const Text& text) {
-    if (row < 0 || row >= stored_rows() || column < 0 || column >= kColumns) {
-        return;
-    }
-    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
-    if (!tips_.empty()) {
-        tips_.erase(tip_key(row, column));
-    }
-    note_changed(row);
-}
-
-void TrackListModel::set_cell_tip(int row, int column, const Text& tip) {
-    if (row < 0 || row >= stored_rows() || column < 0 || column >= kColumns) {
-        return;
-    }
-    if (tip.empty()) {
-        tips_.erase(tip_key(row, column));
-    } else {
-        tips_[tip_key(row, column)] = tip;
-    }
-    note_changed(row);
-}
-
-Text TrackListModel::cell_tip(int row, int column) const {
-    const auto found = tips_.find(tip_key(row, column));
-    return found != tips_.end() ? found->second : Text();
-}
-
-void TrackListModel::note_changed(int row) {
-    if (row < published_rows_) {
-        changed_first_ = changed_first_ < 0 ? row : std::min(changed_first_, row);
-        changed_last_ = std::max(changed_last_, row);
-    }
-    schedule_publish();
-}
-
-Text TrackListModel::cell(int row, int column) const {
-    if (row < 0 || row >= stored_rows() || column < 0 || column >= kColumns) {
-        return {};
-    }
-    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    publish_timer_.start();
 }
 
 void TrackListModel::publish_changes() {
-    if (changed_first_ >= 0) {
-        emit dataChanged(index(changed_first_, 0), index(changed_last_, kColumns - 1));
-        changed_first_ = changed_last_ = -1;
+    const TrackListChanges changes = tracks_.take_changes();
+    if (changes.generation != generation_) {
+        beginResetModel();
+        generation_ = changes.generation;
+        published_rows_ = changes.rows;
+        endResetModel();
+        return;
     }
-    if (stored_rows() > published_rows_) {
-        beginInsertRows(QModelIndex(), published_rows_, stored_rows() - 1);
-        published_rows_ = stored_rows();
+    if (changes.first_changed >= 0 && changes.first_changed < published_rows_) {
+        const int last = std::min(changes.last_changed, published_rows_ - 1);
+        emit dataChanged(index(changes.first_changed, 0), index(last, kColumns - 1));
+    }
+    if (changes.rows > published_rows_) {
+        beginInsertRows(QModelIndex(), published_rows_, changes.rows - 1);
+        published_rows_ = changes.rows;
         endInsertRows();
-    }
-}
-
-void TrackListModel::schedule_publish() {
-    if (!publish_timer_.isActive()) {
-        publish_timer_.start();
     }
 }
 
@@ -115,10 +60,10 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return to_qstring(cell(index.row(), index.column()));
+        return to_qstring(tracks_.cell(handle(index.row()), index.column()));
     }
     if (role == Qt::ToolTipRole) {
-        const Text tip = cell_tip(index.row(), index.column());
+        const Text tip = tracks_.tip(handle(index.row()), index.column());
         return tip.empty() ? QVariant() : QVariant(to_qstring(tip));
     }
     if (role == Qt::TextAlignmentRole) {

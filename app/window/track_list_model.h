@@ -1,18 +1,16 @@
 #pragma once
 
-// The track list's store and its model for the view. Every change is stored
-// at once; the view hears of new rows and changed cells in batches on a
-// timer, because a view told of every single change repaints between them
-// and thousands of rows would then take minutes.
+// The track list as the view shows it. The list lives in the core; this
+// model looks at it every few tens of milliseconds and tells the view of new
+// rows and changed cells in one batch, because a view told of every single
+// change repaints between them and thousands of rows would then take
+// minutes. Nothing that changes the list ever waits for it.
 
 #include <QAbstractTableModel>
 #include <QTimer>
-#include <array>
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
 
-#include "text/text.h"
+#include "app/core/track_list.h"
 
 namespace vx {
 
@@ -20,23 +18,20 @@ class TrackListModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    static constexpr int kColumns = 4;
+    static constexpr int kColumns = kTrackColumns;
 
-    explicit TrackListModel(QObject* parent = nullptr);
+    // The model takes the list's record of changes: one model per list.
+    explicit TrackListModel(TrackList& tracks, QObject* parent = nullptr);
 
-    // The store, in code page 936. Reading a missing row gives the empty
-    // text; writing one does nothing.
-    void clear_rows();
-    int append_row();
-    void set_cell(int row, int column, const Text& text);
-    Text cell(int row, int column) const;
-    // A cell's tooltip, shown by the view; setting the cell's text clears it.
-    void set_cell_tip(int row, int column, const Text& tip);
-    Text cell_tip(int row, int column) const;
-    int stored_rows() const { return static_cast<int>(rows_.size()); }
-
-    // Tells the view of everything stored since the last time.
+    // Tells the view of everything changed since the last time. A list
+    // cleared meanwhile resets the view, so rows of a new list never show
+    // under the old one's indexes.
     void publish_changes();
+
+    // The row the view shows at `row`, as a handle: it reads nothing once
+    // the list has been cleared.
+    RowHandle handle(int row) const { return RowHandle{generation_, row}; }
+    const TrackList& tracks() const { return tracks_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,18 +39,9 @@ class TrackListModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    void schedule_publish();
-    void note_changed(int row);
-    static std::int64_t tip_key(int row, int column) {
-        return static_cast<std::int64_t>(row) * kColumns + column;
-    }
-
-    std::vector<std::array<Text, kColumns>> rows_;
-    // Few cells carry a tip (failed downloads), so they are kept apart.
-    std::unordered_map<std::int64_t, Text> tips_;
-    int published_rows_ = 0;  // the rows the view knows of
-    int changed_first_ = -1;  // changed cells among those, as a row range
-    int changed_last_ = -1;
+    TrackList& tracks_;
+    std::uint64_t generation_ = 0;  // of the list the view shows
+    int published_rows_ = 0;        // the rows the view knows of
     QTimer publish_timer_;
 };
 

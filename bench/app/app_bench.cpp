@@ -99,9 +99,9 @@ struct Bench {
     }
     // Every row due again, for the next Download all.
     void mark_all_ready() {
-        vx::TrackWindow& tracks = window.track_window();
+        vx::TrackList& tracks = window.track_list();
         for (int row = 0; row < tracks.row_count(); ++row) {
-            tracks.set_cell(row, vx::kStatusColumn, vx::kStatusReady);
+            tracks.set_state(tracks.row(row)->handle, vx::TrackReady{});
         }
     }
 };
@@ -158,7 +158,7 @@ void download_200() {
     const vx::testing::TempFolder curl_folder;
     const std::filesystem::path& curl_dir = curl_folder.path();
     std::string command = "curl -s";
-    vx::TrackWindow& tracks = bench.window.track_window();
+    vx::TrackList& tracks = bench.window.track_list();
     for (int row = 0; row < tracks.row_count(); ++row) {
         command += " -o '" + (curl_dir / ("f" + std::to_string(row))).string() + "' '" +
                    tracks.cell(row, vx::kMp3AddressColumn).str() + "'";

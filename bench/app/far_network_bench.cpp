@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/core/track_window.h"
+#include "app/core/track_list.h"
 #include "bench/app/aria2c_run.h"
 #include "bench/app/network_settings.h"
 #include "bench/app/window_driver.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/core/track_window.h"
+#include "app/core/track_list.h"
 #include "app/window/control_names.h"
 #include "text/codepage.h"
 
@@ -40,14 +40,14 @@ void WindowDriver::search(int kind) {
 }
 
 bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
-    const TrackListModel& model = window_.track_list_model();
+    const TrackList& tracks = window_.track_list();
     return run_until(
         [&] {
-            if (model.stored_rows() != rows) {
+            if (tracks.row_count() != rows) {
                 return false;
             }
             for (int row = rows - 1; row >= 0; --row) {
-                if (model.cell(row, kMp3AddressColumn).empty()) {
+                if (tracks.cell(row, kMp3AddressColumn).empty()) {
                     return false;
                 }
             }
@@ -59,17 +59,16 @@ bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
 bool WindowDriver::download_all(std::chrono::seconds limit) {
     window_.findChild<QPushButton*>(QString::fromUtf8(kDownloadAllButton))->click();
     const std::shared_ptr<Worker> download = window_.worker_slots().worker_thread();
-    const TrackListModel& model = window_.track_list_model();
-    const Text done(kStatusDone);
-    const Text failed(kStatusFailed);
+    const TrackList& tracks = window_.track_list();
     return run_until(
         [&] {
             if (ended(download)) {
                 return true;
             }
-            for (int row = 0; row < model.stored_rows(); ++row) {
-                const Text status = model.cell(row, kStatusColumn);
-                if (status != done && status != failed) {
+            for (int row = 0; row < tracks.row_count(); ++row) {
+                const TrackState state = tracks.state(row);
+                if (!std::holds_alternative<TrackDone>(state) &&
+                    !std::holds_alternative<TrackFailed>(state)) {
                     return false;
                 }
             }
@@ -79,11 +78,11 @@ bool WindowDriver::download_all(std::chrono::seconds limit) {
 }
 
 int WindowDriver::row_count() const {
-    return window_.track_list_model().stored_rows();
+    return window_.track_list().row_count();
 }
 
 Text WindowDriver::cell(int row, int column) const {
-    return window_.track_list_model().cell(row, column);
+    return window_.track_list().cell(row, column);
 }
 
 int WindowDriver::rows_done() const {

@@ -53,6 +53,11 @@ void AppTest::set_address(const Text& address) {
     box->setText(QString::fromStdString(cp936_to_utf8(address)));
 }
 
+Text AppTest::pause_caption() const {
+    const auto* found = window->findChild<QPushButton*>(QString::fromUtf8(kPauseButton));
+    return found != nullptr ? Text(utf8_to_cp936(found->text().toStdString())) : Text();
+}
+
 bool AppTest::wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {

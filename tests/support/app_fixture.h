@@ -30,10 +30,15 @@ class AppTest : public ::testing::Test {
     // Starts the demo site and a window pointed at it.
     void start(DemoSiteOptions options = {});
 
-    TrackWindow& tracks() { return window->track_window(); }
+    TrackList& tracks() { return window->track_list(); }
+    // A row of the current list, for writes; its status cell's tooltip.
+    RowHandle row(int index) { return RowHandle{tracks().generation(), index}; }
+    Text status_tip(int index) { return tracks().tip(row(index), kStatusColumn); }
     WorkerSlots& worker_slots() { return window->worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);
+    // What the Pause button says.
+    Text pause_caption() const;
     // Writes the settings file the window reads when a worker starts.
     void write_settings(const std::string& content) const;
 

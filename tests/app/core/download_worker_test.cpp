@@ -48,11 +48,11 @@ class DownloadTest : public AppTest {
     }
     std::string target_of(int index) const { return "/" + track(index).media_id.str() + ".mp3"; }
 
-    void add_row(const Text& name, const Text& address, const Text& status = kStatusReady) {
-        const int row = tracks().append_row();
+    void add_row(const Text& name, const Text& address, const TrackState& state = TrackReady{}) {
+        const RowHandle row = tracks().append_row();
         tracks().set_cell(row, kNameColumn, name);
         tracks().set_cell(row, kMp3AddressColumn, address);
-        tracks().set_cell(row, kStatusColumn, status);
+        tracks().set_state(row, state);
     }
 
     std::mutex waits_mutex;
@@ -85,14 +85,14 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     add_row("refused", "http://127.0.0.1:1/x.mp3");
     add_row("cut", address_of(6));
     add_row("unresolved", "");
-    add_row("done before", address_of(7), kStatusDone);
-    add_row("other", address_of(7), "x");
+    add_row("done before", address_of(7), TrackDone{});
+    add_row("unmarked", address_of(7), TrackUnmarked{});
     add_row("no identifier", site->addresses().media_base + ".mp3");
     download_all();
 
-    const char* statuses[] = {kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone,
-                              kStatusDone,   kStatusFailed, kStatusFailed, kStatusFailed,
-                              kStatusFailed, kStatusDone,   "x",           kStatusFailed};
+    const char* statuses[] = {
+        kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone, kStatusDone, kStatusFailed,
+        kStatusFailed, kStatusFailed, kStatusFailed, kStatusDone, "",          kStatusFailed};
     for (int row = 0; row < 12; ++row) {
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(statuses[row])) << row;
     }
@@ -106,12 +106,11 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
         {7, "传输中断"},           {8, "没有试听地址"}, {11, "没有试听地址"},
     };
     for (const auto& reason : reasons) {
-        EXPECT_THAT(cp936_to_utf8(window->track_list_model().cell_tip(reason.row, kStatusColumn)),
-                    ::testing::HasSubstr(reason.says))
+        EXPECT_THAT(cp936_to_utf8(status_tip(reason.row)), ::testing::HasSubstr(reason.says))
             << reason.row;
     }
     EXPECT_EQ(waits_seen(), 6u);  // refused and cut, three each
-    EXPECT_TRUE(window->track_list_model().cell_tip(0, kStatusColumn).empty());
+    EXPECT_TRUE(status_tip(0).empty());
 
     const std::string shortened = std::string(251, 'L') + ".mp3";
     EXPECT_EQ(track_files(),
@@ -130,7 +129,7 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     download_all();
     EXPECT_EQ(tracks().cell(5, kStatusColumn), Text(kStatusDone));
     EXPECT_EQ(tracks().cell(7, kStatusColumn), Text(kStatusDone));
-    EXPECT_TRUE(window->track_list_model().cell_tip(7, kStatusColumn).empty());
+    EXPECT_TRUE(status_tip(7).empty());
     for (const int row : {1, 6, 8, 11}) {
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusFailed)) << row;
     }

@@ -28,11 +28,11 @@ class LanesTest : public AppTest {
     }
     void add_rows() {
         for (const DemoTrack& track : list()) {
-            const int row = tracks().append_row();
+            const RowHandle row = tracks().append_row();
             tracks().set_cell(row, kNameColumn, track.name);
             tracks().set_cell(row, kMp3AddressColumn,
                               site->addresses().media_base + track.media_id + ".mp3");
-            tracks().set_cell(row, kStatusColumn, kStatusReady);
+            tracks().set_state(row, TrackReady{});
         }
     }
     std::set<std::string> expected_files() const {

@@ -14,7 +14,7 @@ std::string path_of(const Text& address, const SiteAddresses& sites) {
     return address.str().substr(sites.catalogue_base.size());
 }
 
-std::vector<Text> column(TrackWindow& tracks, int column) {
+std::vector<Text> column(const TrackList& tracks, int column) {
     std::vector<Text> cells;
     for (int row = 0; row < tracks.row_count(); ++row) {
         cells.push_back(tracks.cell(row, column));
@@ -60,25 +60,26 @@ constexpr auto kStopBound = 500ms;
 TEST_F(TransportTest, PauseAndStopBeforeAnySearch) {
     start();
     click(kPauseButton);
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
     click(kStopButton);
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
     click(kPauseButton);
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
     EXPECT_EQ(worker_slots().search_thread(), nullptr);
     EXPECT_EQ(worker_slots().worker_thread(), nullptr);
 
-    // Any other caption: the click does nothing.
-    tracks().set_pause_caption("x");
+    // The click decides by the toggle alone, not by what the caption says.
+    window->findChild<QPushButton*>(QString::fromUtf8(kPauseButton))->setText("x");
     click(kPauseButton);
-    EXPECT_EQ(tracks().pause_caption(), Text("x"));
+    EXPECT_EQ(window->control_values().pause_toggle(), PauseToggle::resume);
+    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
     EXPECT_TRUE(site->requests().empty());
 }
 
 TEST_F(TransportTest, PauseHoldsTheWorkersUntilContinue) {
     start_slow_resolve_run();
     click(kPauseButton);
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
     keep_running(100ms);  // what was under way when the click came
 
     const std::size_t requests = site->requests().size();
@@ -89,7 +90,7 @@ TEST_F(TransportTest, PauseHoldsTheWorkersUntilContinue) {
     EXPECT_EQ(column(tracks(), kMp3AddressColumn), addresses);
 
     click(kPauseButton);
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     for (const Text& address : column(tracks(), kMp3AddressColumn)) {
         EXPECT_NE(address, site->addresses().media_base + ".mp3");
@@ -100,7 +101,7 @@ TEST_F(TransportTest, StopEndsTheWorkersForGood) {
     start_slow_resolve_run();
     const auto took = stop_and_time();
     EXPECT_LT(took, kStopBound) << took.count() << " ms";
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
 
     const std::size_t requests = site->requests().size();
     const std::vector<Text> addresses = column(tracks(), kMp3AddressColumn);
@@ -170,7 +171,7 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
         EXPECT_FALSE(tracks().cell(row, kLinkColumn).empty());
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady));
     }
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
 }
 
 TEST_F(TransportTest, DownloadAllDuringAResolveRunTakesItsSlot) {
@@ -229,7 +230,8 @@ TEST_F(TransportTest, PausedStarterStartsNothingUntilContinue) {
     start();
     g_starter_go = false;
     g_held_steps = 0;
-    const WorkerEnvironment env{site->addresses(), program_dir, tracks(), worker_slots(), {}, {}};
+    const WorkerEnvironment env{site->addresses(), program_dir, tracks(), window->control_values(),
+                                worker_slots(),    {},          {}};
     const auto held = worker_slots().start(Slot::worker_thread, env, held_worker);
     const auto starter = worker_slots().start(Slot::search_thread, env, late_starter);
     ASSERT_TRUE(wait_for([] { return g_held_steps > 0; }));

@@ -36,10 +36,9 @@ TEST(CreatedEvent, InstallsTheEngineAndAppliesSkinEight) {
     const ProgramFolders folders =
         testing::portable_folders(data, temp.path() / "parent" / "program");
     qApp->setStyleSheet({});
-    testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code = run_created_event(folders, silent_sites(), window, seam.seam(),
+    const auto exit_code = run_created_event(folders, silent_sites(), seam.seam(),
                                              [] { QCoreApplication::processEvents(); });
 
     EXPECT_EQ(exit_code, std::nullopt);

@@ -23,11 +23,9 @@ TEST(CreatedEvent, AnEngineThatCannotBeBoundEndsTheProgram) {
     std::ofstream(temp.path() / "blocker") << "x";
     const ProgramFolders folders = testing::portable_folders(temp.path() / "blocker" / "data",
                                                              temp.path() / "parent" / "program");
-    testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
 
-    const auto exit_code =
-        run_created_event(folders, testing::silent_sites(), window, seam.seam(), {});
+    const auto exit_code = run_created_event(folders, testing::silent_sites(), seam.seam(), {});
 
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_NE(*exit_code, 0);

@@ -1,5 +1,7 @@
 #include "app/startup/version_check.h"
 
+#include "app/core/program_version.h"
+
 #include <httplib.h>
 
 #include <gmock/gmock.h>
@@ -125,28 +127,26 @@ TEST(CheckForUpdate, AgainstTheAuthorsPage) {
         const char* what;
         int status;
         std::string page;
-        Text caption;
         bool ends;  // the program ends with exit code 0 after message and home page
     };
+    const std::string current(kProgramVersion);
     const Case cases[] = {
-        {"same version", 200, notice_page("1.0.1"), "1.0.1", false},
-        {"the label's caption is what counts", 200, notice_page("2.0"), "2.0", false},
-        {"newer version", 200, notice_page("1.0.2"), "1.0.1", true},
-        {"space before the end marker", 200, notice_page("1.0.1 "), "1.0.1", true},
-        {"empty version between markers", 200, notice_page(""), "1.0.1", true},
-        {"page without markers", 200, "<html><body>maintenance</body></html>", "1.0.1", false},
-        {"not found, whatever the body says", 404, notice_page("9.9"), "1.0.1", false},
-        {"server error", 500, notice_page("9.9"), "1.0.1", false},
+        {"same version", 200, notice_page(current), false},
+        {"another version", 200, notice_page(current + ".1"), true},
+        {"space before the end marker", 200, notice_page(current + " "), true},
+        {"empty version between markers", 200, notice_page(""), true},
+        {"page without markers", 200, "<html><body>maintenance</body></html>", false},
+        {"not found, whatever the body says", 404, notice_page("9.9"), false},
+        {"server error", 500, notice_page("9.9"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AuthorSite site(c.status, c.page);
         SiteAddresses sites;
         sites.author_base = site.base();
-        testing::LabelOnlyWindow window(c.caption);
         testing::RecordingSeam seam;
 
-        const auto exit_code = check_for_update(sites, window, seam.seam(), {}).exit_code;
+        const auto exit_code = check_for_update(sites, seam.seam(), {}).exit_code;
 
         EXPECT_EQ(site.targets(), std::vector<std::string>{"/?post=5"});
         if (c.ends) {
@@ -168,9 +168,8 @@ TEST(CheckForUpdate, NoServerTellsNothing) {
     }
     SiteAddresses sites;
     sites.author_base = base;
-    testing::LabelOnlyWindow window("1.0.1");
     testing::RecordingSeam seam;
-    const UpdateCheckResult result = check_for_update(sites, window, seam.seam(), {});
+    const UpdateCheckResult result = check_for_update(sites, seam.seam(), {});
     EXPECT_EQ(result.exit_code, std::nullopt);
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(result.reason, ::testing::HasSubstr("711"));
@@ -223,11 +222,10 @@ TEST(CheckForUpdate, ASiteThatDoesNotAnswerInTimeTellsNothing) {
         test::RawServer site(c.script);
         SiteAddresses sites;
         sites.author_base = "http://127.0.0.1:" + std::to_string(site.port());
-        testing::LabelOnlyWindow window("1.0.1");
         testing::RecordingSeam seam;
 
         const auto started = std::chrono::steady_clock::now();
-        const UpdateCheckResult result = check_for_update(sites, window, seam.seam(), {});
+        const UpdateCheckResult result = check_for_update(sites, seam.seam(), {});
         const auto took = std::chrono::steady_clock::now() - started;
 
         EXPECT_LT(took, kBound);
@@ -239,18 +237,17 @@ TEST(CheckForUpdate, ASiteThatDoesNotAnswerInTimeTellsNothing) {
 
 // The demo's author site, which the demo program starts against.
 TEST(CheckForUpdate, AgainstTheDemoAuthorSite) {
-    for (const char* published : {"1.0.1", "1.0.2"}) {
+    const std::string current(kProgramVersion);
+    for (const std::string& published : {current, current + ".1"}) {
         SCOPED_TRACE(published);
         DemoSiteOptions options;
         options.published_version = published;
         const DemoSite site(options);
-        testing::LabelOnlyWindow window("1.0.1");
         testing::RecordingSeam seam;
 
-        const auto exit_code =
-            check_for_update(site.addresses(), window, seam.seam(), {}).exit_code;
+        const auto exit_code = check_for_update(site.addresses(), seam.seam(), {}).exit_code;
 
-        if (std::string_view(published) == "1.0.1") {
+        if (published == current) {
             EXPECT_EQ(exit_code, std::nullopt);
             EXPECT_TRUE(seam.events.empty());
         } else {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/core/program_version.h"
 #include "tests/support/app_fixture.h"
 #include "text/codepage.h"
 
@@ -69,11 +70,16 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
         EXPECT_EQ(list->columnWidth(column), widths[column]);
     }
 
-    // What the workers and the created event read.
-    EXPECT_EQ(tracks().address_text(), list_index_address(site->addresses()));
-    EXPECT_EQ(tracks().version_text(), Text("1.0.1"));
-    EXPECT_EQ(tracks().pause_caption(), Text(kCaptionPause));
+    // What the workers and the buttons read, kept in the core.
+    EXPECT_EQ(window->control_values().address(), list_index_address(site->addresses()));
+    EXPECT_EQ(kProgramVersion, "1.0.1");
+    EXPECT_EQ(window->control_values().pause_toggle(), PauseToggle::pause);
+    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
     EXPECT_EQ(tracks().row_count(), 0);
+
+    // The user's edits reach the core as they are made.
+    set_address("http://127.0.0.1:1/Òô");  // 音
+    EXPECT_EQ(window->control_values().address(), Text("http://127.0.0.1:1/Òô"));
 }
 
 TEST_F(AppTest, ShownWindowMeasures549By603FrameIncluded) {
@@ -93,17 +99,17 @@ TEST_F(AppTest, ShownWindowMeasures549By603FrameIncluded) {
 TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
     start();
     Text missing = "x";
-    int first = -1;
+    RowHandle first;
     std::atomic<bool> finished{false};
     std::thread worker([&] {
-        TrackWindow& carried = tracks();
-        first = carried.append_row();
-        carried.append_row();
-        carried.set_cell(first, kNameColumn, "\xD2\xF4");  // 音
-        carried.set_cell(1, kStatusColumn, kStatusReady);
-        carried.set_cell(7, kNameColumn, "nowhere");
-        carried.set_cell(0, 9, "no column");
-        missing = carried.cell(7, kNameColumn);
+        TrackList& list = tracks();
+        first = list.append_row();
+        const RowHandle second = list.append_row();
+        list.set_cell(first, kNameColumn, "\xD2\xF4");  // 音
+        list.set_state(second, TrackReady{});
+        list.set_cell(RowHandle{first.generation, 7}, kNameColumn, "nowhere");
+        list.set_cell(first, 9, "no column");
+        missing = list.cell(7, kNameColumn);
         finished = true;
     });
     const bool ended = wait_for([&] { return finished.load(); });
@@ -112,7 +118,7 @@ TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
     EXPECT_EQ(missing, Text());
     EXPECT_EQ(tracks().row_count(), 2);
 
-    EXPECT_EQ(first, 0);
+    EXPECT_EQ(first.row, 0);
     EXPECT_EQ(tracks().cell(0, kNameColumn), Text("\xD2\xF4"));
     EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusReady));
     EXPECT_EQ(tracks().cell(1, kNameColumn), Text());
@@ -121,9 +127,32 @@ TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
     ASSERT_TRUE(wait_for([&] { return model.rowCount() == 2; }, std::chrono::seconds(2)));
     EXPECT_EQ(model.data(model.index(0, kNameColumn)).toString(), shown("\xD2\xF4"));
 
-    tracks().clear_rows();
+    tracks().clear();
     EXPECT_EQ(tracks().row_count(), 0);
-    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(wait_for([&] { return model.rowCount() == 0; }, std::chrono::seconds(2)));
+}
+
+// A clear and a refill to fewer rows between two batches: until the view
+// hears of the new list it shows nothing of it under the old indexes, and
+// then it starts over.
+TEST_F(AppTest, AClearedListNeverShowsUnderTheOldIndexes) {
+    start();
+    for (const char* name : {"a", "b", "c"}) {
+        tracks().set_cell(tracks().append_row(), kNameColumn, name);
+    }
+    const QAbstractItemModel& model = window->track_list_model();
+    ASSERT_TRUE(wait_for([&] { return model.rowCount() == 3; }, std::chrono::seconds(2)));
+
+    tracks().clear();
+    tracks().set_cell(tracks().append_row(), kNameColumn, "new");
+    // No event loop has run since: the view has not heard of the new list.
+    EXPECT_EQ(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(model.data(model.index(row, kNameColumn)).toString(), QString()) << row;
+    }
+
+    ASSERT_TRUE(wait_for([&] { return model.rowCount() == 1; }, std::chrono::seconds(2)));
+    EXPECT_EQ(model.data(model.index(0, kNameColumn)).toString(), QString("new"));
 }
 
 }  // namespace

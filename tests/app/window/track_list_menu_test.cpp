@@ -46,7 +46,7 @@ class TrackListMenuTest : public AppTest {
         AppTest::SetUp();
         start();
         for (const char* address : {"http://m/1.mp3", "http://m/2.mp3", "http://m/3.mp3"}) {
-            const int row = tracks().append_row();
+            const RowHandle row = tracks().append_row();
             tracks().set_cell(row, kMp3AddressColumn, address);
         }
         keep_running(std::chrono::milliseconds(60));  // let the view hear of the rows
@@ -66,6 +66,22 @@ TEST_F(TrackListMenuTest, CopiesTheSelectedRowsAddressesOnePerLine) {
     ASSERT_TRUE(copy->isEnabled());
     copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/3.mp3");
+}
+
+// The list was cleared and filled again before the view heard of it: the
+// selection named rows of the old list, and they are dropped.
+TEST_F(TrackListMenuTest, ASelectionOfAClearedListCopiesNothing) {
+    QItemSelectionModel* selection = list()->selectionModel();
+    const auto& model = window->track_list_model();
+    selection->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tracks().clear();
+    tracks().set_cell(tracks().append_row(), kMp3AddressColumn, "http://m/new.mp3");
+    tracks().append_row();
+
+    const auto menu = window->track_list_menu();
+    QAction* copy = find_action(*menu, "复制试听地址");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled());
 }
 
 TEST_F(TrackListMenuTest, NothingToCopyWithoutASelection) {

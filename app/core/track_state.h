@@ -1,0 +1,54 @@
+#pragma once
+
+// A track's download state as a value, and the texts the list shows for it.
+// The workers decide on the value; only the list's status cell and its
+// tooltip turn it into words.
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "http/file_fetch.h"
+#include "text/text.h"
+
+namespace vx {
+
+// Status texts of the status column (code page 936).
+inline constexpr const char* kStatusReady = "\xD7\xBC\xB1\xB8\xCF\xC2\xD4\xD8";   // 准备下载
+inline constexpr const char* kStatusDone = "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6";    // 下载成功
+inline constexpr const char* kStatusFailed = "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC";  // 下载失败
+
+// A row just appended, before the search marks it ready: shown empty.
+struct TrackUnmarked {
+    bool operator==(const TrackUnmarked&) const = default;
+};
+struct TrackReady {
+    bool operator==(const TrackReady&) const = default;
+};
+struct TrackDownloading {
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total;
+    bool operator==(const TrackDownloading&) const = default;
+};
+struct TrackDone {
+    Text note;  // the tooltip; usually empty
+    bool operator==(const TrackDone&) const = default;
+};
+struct TrackFailed {
+    FetchFailure kind = FetchFailure::none;
+    Text reason;  // the tooltip
+    bool operator==(const TrackFailed&) const = default;
+};
+
+using TrackState =
+    std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed>;
+
+// What the status cell says: "准备下载", "下载中 37%", "下载成功", "下载失败"
+// (empty while unmarked).
+Text status_text(const TrackState& state);
+// The status cell's tooltip: a failure's reason or a done track's note.
+Text status_tip(const TrackState& state);
+// Download all takes rows that are ready, and those that failed before.
+bool is_due(const TrackState& state);
+
+}  // namespace vx
