@@ -12,7 +12,7 @@ declare -A paths=(
     [bench_regex_object]=text/bench_regex_object
     [bench_codepage]=text/bench_codepage
     [bench_web_access]=http/bench_web_access
-    [bench_file_fetch]=http/bench_file_fetch
+    [bench_file_fetch]=download/bench_file_fetch
     [app_bench]=app/app_bench
     [far_network_bench]=app/far_network_bench
 )

@@ -1,4 +1,4 @@
-#include "http/part_file.h"
+#include "download/part_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

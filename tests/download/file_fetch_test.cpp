@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "http/file_fetch.h"
-#include "http/part_file.h"
+#include "download/file_fetch.h"
+#include "download/part_file.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 // The headers a resume reads: Content-Range, Retry-After and the validators.
 
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 #include <gtest/gtest.h>
 

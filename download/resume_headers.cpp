@@ -1,4 +1,4 @@
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 #include <curl/curl.h>
 

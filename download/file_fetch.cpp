@@ -1,4 +1,4 @@
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "download/part_file.h"
+#include "download/resume_headers.h"
 #include "http/curl_handle.h"
 #include "http/curl_options.h"
-#include "http/part_file.h"
-#include "http/resume_headers.h"
 #include "http/transfer_loop.h"
 #include "http/url_parts.h"
 
