@@ -5,6 +5,7 @@
 
 #include "http/cookies.h"
 #include "http/header_text.h"
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 #include "text/regex_object.h"
 #include "text/text_between.h"
@@ -27,12 +28,9 @@ void run(const std::function<void()>& process_events) {
 // compared without case, or npos. Bytewise, so that it never misses what the
 // pattern engine could see.
 std::size_t find_ascii_nocase(std::string_view text, std::string_view key, std::size_t from) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     for (std::size_t at = from; at + key.size() <= text.size(); ++at) {
         std::size_t i = 0;
-        while (i < key.size() && fold(text[at + i]) == key[i]) {
+        while (i < key.size() && ascii_lower(text[at + i]) == key[i]) {
             ++i;
         }
         if (i == key.size()) {
