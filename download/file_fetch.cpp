@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "download/part_file.h"
+#include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
 #include "http/curl_options.h"
+#include "http/header_block_collector.h"
 #include "http/transfer_loop.h"
 #include "http/url_parts.h"
 
@@ -24,10 +26,6 @@ constexpr long kMaxRedirects = 10;
 // Free space is looked at again after this many bytes; in between, writes
 // spend what the last look found above the floor.
 constexpr std::uint64_t kFreeSpaceRecheckBytes = 4u << 20;
-
-bool is_success(long status) {
-    return status >= 200 && status < 300;
-}
 
 std::string in_megabytes(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MB";
@@ -65,6 +63,68 @@ class FreeSpaceGuard {
     std::uint64_t since_look_ = 0;
 };
 
+// A failure and its reason (in English, for logs).
+struct Failure {
+    FetchFailure failure = FetchFailure::none;
+    std::string reason;
+};
+
+// What Stop or one of the limits made of a transfer, if anything.
+std::optional<Failure> failure_of_limits(const TransferOutcome& outcome,
+                                         const FileFetchOptions& options) {
+    if (outcome.stopped) {
+        return Failure{FetchFailure::stopped, "stopped"};
+    }
+    if (outcome.idle_timeout || outcome.out_of_time) {
+        return Failure{FetchFailure::timed_out, "timed out: nothing received for " +
+                                                    std::to_string(options.idle_limit.count()) +
+                                                    " ms"};
+    }
+    if (outcome.too_slow) {
+        return Failure{FetchFailure::too_slow,
+                       "too slow: under " + std::to_string(options.low_speed_bytes_per_second) +
+                           " bytes a second for " +
+                           std::to_string(options.low_speed_window.count()) + " ms"};
+    }
+    return std::nullopt;
+}
+
+// What curl's own result means, given the last status seen (0 for none).
+Failure failure_of_code(CURLcode code, long status) {
+    const std::string what = curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:  // only connecting has a time limit
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return {FetchFailure::no_connection, "no connection: " + what};
+        case CURLE_PARTIAL_FILE:
+            return {FetchFailure::cut_off, "cut-off body: " + what};
+        default:
+            break;
+    }
+    // A redirect that could not be followed (a loop, another scheme).
+    if (status >= 300 && status < 400) {
+        return {code == CURLE_TOO_MANY_REDIRECTS ? FetchFailure::http_status
+                                                 : FetchFailure::bad_address,
+                "redirect not followed: " + what};
+    }
+    return {FetchFailure::connection_reset,
+            status == 0 ? "no response: " + what : "connection broken: " + what};
+}
+
+// Content-Length as curl read it; none when not announced.
+std::optional<std::uint64_t> announced_length(CURL* easy) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced >= 0 ? std::optional(static_cast<std::uint64_t>(announced)) : std::nullopt;
+}
+
 // What a response is used for, settled when its first body byte arrives (or
 // when it ended without one).
 enum class Plan {
@@ -85,7 +145,7 @@ class Exchange {
           space_(part, options.min_free_bytes),
           offset_(offset) {}
 
-    void take_header(std::string_view line) { headers_.take(line); }
+    void take_header(std::string_view line) { headers_.add_line(line); }
 
     // Returns what was taken; less ends the transfer.
     std::size_t take_body(const char* data, std::size_t length) {
@@ -93,24 +153,7 @@ class Exchange {
             decide();
         }
         // An error page, or a range that does not fit, is never saved.
-        if (plan_ != Plan::write) {
-            return 0;
-        }
-        if (part_->size() + length > options_->max_body_bytes) {
-            fail(FetchFailure::too_large,
-                 "the body is larger than " + in_megabytes(options_->max_body_bytes));
-            return 0;
-        }
-        if (!space_.room_for(length)) {
-            fail(FetchFailure::disk_full, "disk full: writing on would leave less than " +
-                                              in_megabytes(options_->min_free_bytes) + " free");
-            return 0;
-        }
-        if (!part_->append(data, length)) {
-            const int error = part_->error();
-            fail(error == ENOSPC || error == EDQUOT ? FetchFailure::disk_full
-                                                    : FetchFailure::write_failed,
-                 std::string("write failed: ") + std::strerror(error));
+        if (plan_ != Plan::write || !write_chunk(data, length)) {
             return 0;
         }
         bytes_ += length;
@@ -121,48 +164,24 @@ class Exchange {
     // Called once the transfer ended.
     void settle(const TransferOutcome& outcome) {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
-        if (status_ == 429 || status_ == 503) {
-            if (const auto value = headers_.find("Retry-After")) {
-                retry_after_ = parse_retry_after(*value, std::time(nullptr));
-            }
-        }
+        note_retry_after();
         if (plan_ == Plan::refuse) {
             return;
         }
-        if (outcome.stopped) {
-            return fail(FetchFailure::stopped, "stopped");
-        }
-        if (outcome.idle_timeout || outcome.out_of_time) {
-            return fail(FetchFailure::timed_out, "timed out: nothing received for " +
-                                                     std::to_string(options_->idle_limit.count()) +
-                                                     " ms");
-        }
-        if (outcome.too_slow) {
-            return fail(FetchFailure::too_slow,
-                        "too slow: under " + std::to_string(options_->low_speed_bytes_per_second) +
-                            " bytes a second for " +
-                            std::to_string(options_->low_speed_window.count()) + " ms");
+        if (auto failure = failure_of_limits(outcome, *options_)) {
+            return fail(std::move(*failure));
         }
         if (plan_ == Plan::restart || plan_ == Plan::complete) {
             return;
         }
         if (outcome.code != CURLE_OK) {
-            return fail_by_code(outcome.code);
+            return fail(failure_of_code(outcome.code, status_));
         }
         if (plan_ == Plan::undecided) {
             decide();  // a response without a body
         }
-        if (plan_ != Plan::write) {
-            return;
-        }
-        curl_off_t announced = -1;
-        curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if ((announced >= 0 && static_cast<std::uint64_t>(announced) != bytes_) ||
-            (total_ && part_->size() != *total_)) {
-            fail(FetchFailure::cut_off,
-                 "cut-off body: " + std::to_string(part_->size()) + " of " +
-                     std::to_string(total_.value_or(static_cast<std::uint64_t>(announced))) +
-                     " bytes");
+        if (plan_ == Plan::write) {
+            check_whole_body();
         }
     }
 
@@ -176,101 +195,116 @@ class Exchange {
     bool resumed() const noexcept { return resumed_; }
 
   private:
-    void fail(FetchFailure failure, std::string reason) {
+    void fail(Failure failure) {
         plan_ = Plan::refuse;
-        failure_ = failure;
-        reason_ = std::move(reason);
+        failure_ = failure.failure;
+        reason_ = std::move(failure.reason);
     }
 
-    void fail_by_code(CURLcode code) {
-        const std::string what = curl_easy_strerror(code);
-        switch (code) {
-            case CURLE_COULDNT_RESOLVE_HOST:
-            case CURLE_COULDNT_CONNECT:
-            case CURLE_OPERATION_TIMEDOUT:  // only connecting has a time limit
-            case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PEER_FAILED_VERIFICATION:
-            case CURLE_SSL_CERTPROBLEM:
-            case CURLE_SSL_CIPHER:
-            case CURLE_SSL_CACERT_BADFILE:
-            case CURLE_SSL_ISSUER_ERROR:
-                return fail(FetchFailure::no_connection, "no connection: " + what);
-            case CURLE_PARTIAL_FILE:
-                return fail(FetchFailure::cut_off, "cut-off body: " + what);
-            default:
-                break;
+    // The size cap, the free-space floor, then the write itself.
+    bool write_chunk(const char* data, std::size_t length) {
+        if (part_->size() + length > options_->max_body_bytes) {
+            fail({FetchFailure::too_large,
+                  "the body is larger than " + in_megabytes(options_->max_body_bytes)});
+            return false;
         }
-        // A redirect that could not be followed (a loop, another scheme).
-        if (status_ >= 300 && status_ < 400) {
-            return fail(code == CURLE_TOO_MANY_REDIRECTS ? FetchFailure::http_status
-                                                         : FetchFailure::bad_address,
-                        "redirect not followed: " + what);
+        if (!space_.room_for(length)) {
+            fail({FetchFailure::disk_full, "disk full: writing on would leave less than " +
+                                               in_megabytes(options_->min_free_bytes) + " free"});
+            return false;
         }
-        fail(FetchFailure::connection_reset,
-             status_ == 0 ? "no response: " + what : "connection broken: " + what);
+        if (!part_->append(data, length)) {
+            const int error = part_->error();
+            fail({error == ENOSPC || error == EDQUOT ? FetchFailure::disk_full
+                                                     : FetchFailure::write_failed,
+                  std::string("write failed: ") + std::strerror(error)});
+            return false;
+        }
+        return true;
+    }
+
+    void note_retry_after() {
+        if (status_ == 429 || status_ == 503) {
+            if (const auto value = headers_.find("Retry-After")) {
+                retry_after_ = parse_retry_after(*value, std::time(nullptr));
+            }
+        }
+    }
+
+    ResponseFacts response_facts() const {
+        const auto range = headers_.find("Content-Range");
+        return ResponseFacts{
+            .status = status_,
+            .content_range = range ? parse_content_range(*range) : std::nullopt,
+            .content_length = announced_length(easy_),
+        };
+    }
+
+    HeldBytes held_bytes() const {
+        const std::optional<ResumeValidators>& kept = part_->validators();
+        return HeldBytes{.asked_from = offset_,
+                         .held = part_->size(),
+                         .known_total = kept ? kept->total : std::nullopt};
     }
 
     void decide() {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
-        curl_off_t announced = -1;
-        curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        const std::optional<ResumeValidators>& kept = part_->validators();
-        const auto range_header = headers_.find("Content-Range");
-        // None, or one that does not parse, fits nothing.
-        const ContentRange range = range_header
-                                       ? parse_content_range(*range_header).value_or(ContentRange{})
-                                       : ContentRange{};
-        const auto same_total = [&](std::optional<std::uint64_t> total) {
-            return !total || !kept || !kept->total || *total == *kept->total;
-        };
-        if (offset_ > 0 && status_ == 416) {
-            // Nothing left to send: the part file is whole when the server's
-            // total is its size.
-            const bool whole =
-                !range.first && range.total == part_->size() && same_total(range.total);
-            plan_ = whole ? Plan::complete : Plan::restart;
-            total_ = whole ? range.total : std::nullopt;
-            return;
-        }
-        if (!is_success(status_)) {
-            return fail(FetchFailure::http_status, "status " + std::to_string(status_));
-        }
-        if (offset_ > 0 && status_ == 206) {
-            if (range.first != offset_ || !same_total(range.total)) {
+        const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
+        switch (decision.action) {
+            case ResumeAction::complete:
+                plan_ = Plan::complete;
+                total_ = decision.total;
+                return;
+            case ResumeAction::ask_again:
                 plan_ = Plan::restart;
                 return;
-            }
-            if (range.total) {
-                total_ = range.total;
-            } else if (kept->total) {
-                total_ = kept->total;
-            } else if (announced >= 0) {
-                total_ = offset_ + static_cast<std::uint64_t>(announced);
-            }
-            resumed_ = true;
-        } else {
-            // The whole body (a 200, or the first request): the part file starts over.
-            if (announced >= 0) {
-                total_ = static_cast<std::uint64_t>(announced);
-            }
-            std::optional<ResumeValidators> validators;
-            if (auto value =
-                    resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"))) {
-                validators = ResumeValidators{.if_range = std::move(*value), .total = total_};
-            }
-            if (!part_->start_over(validators)) {
-                return fail(
-                    FetchFailure::write_failed,
-                    std::string("cannot empty the part file: ") + std::strerror(part_->error()));
-            }
+            case ResumeAction::refuse_status:
+                return fail({FetchFailure::http_status, "status " + std::to_string(status_)});
+            case ResumeAction::refuse_partial:
+                return fail({FetchFailure::http_status,
+                             "a partial answer (206) to a request for the whole body"});
+            case ResumeAction::append:
+                total_ = decision.total;
+                resumed_ = true;
+                break;
+            case ResumeAction::start_over:
+                total_ = decision.total;
+                if (!start_whole_body()) {
+                    return;
+                }
+                break;
         }
         if (total_ && *total_ > options_->max_body_bytes) {
-            return fail(FetchFailure::too_large, "the body's announced size " +
-                                                     std::to_string(*total_) + " is larger than " +
-                                                     in_megabytes(options_->max_body_bytes));
+            return fail({FetchFailure::too_large, "the body's announced size " +
+                                                      std::to_string(*total_) + " is larger than " +
+                                                      in_megabytes(options_->max_body_bytes)});
         }
         plan_ = Plan::write;
         report_progress();
+    }
+
+    // The part file starts over, keeping this body's validators for a later resume.
+    bool start_whole_body() {
+        std::optional<ResumeValidators> validators;
+        if (auto value = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"))) {
+            validators = ResumeValidators{.if_range = std::move(*value), .total = total_};
+        }
+        if (!part_->start_over(validators)) {
+            fail({FetchFailure::write_failed,
+                  std::string("cannot empty the part file: ") + std::strerror(part_->error())});
+            return false;
+        }
+        return true;
+    }
+
+    // The body ended: it must be as long as announced, and reach the total.
+    void check_whole_body() {
+        const std::optional<std::uint64_t> announced = announced_length(easy_);
+        if ((announced && *announced != bytes_) || (total_ && part_->size() != *total_)) {
+            fail({FetchFailure::cut_off, "cut-off body: " + std::to_string(part_->size()) + " of " +
+                                             std::to_string(total_ ? *total_ : *announced) +
+                                             " bytes"});
+        }
     }
 
     void report_progress() const {
@@ -284,7 +318,8 @@ class Exchange {
     const FileFetchOptions* options_;
     FreeSpaceGuard space_;
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
-    ResponseHeaderLines headers_;
+    // curl follows the redirects: the headers read are the latest response's.
+    HeaderBlockCollector headers_{LaterResponses::replace};
     Plan plan_ = Plan::undecided;
     FetchFailure failure_ = FetchFailure::none;
     std::string reason_;
@@ -319,15 +354,11 @@ TransferLimits limits_of(const FileFetchOptions& options) {
     return limits;
 }
 
-// Sends one GET, from `offset` on when it is not 0, and settles the answer.
-// Empty when curl could not be set up.
-std::optional<Exchange> exchange(const std::string& address, PartFile& part,
-                                 const FileFetchOptions& options, std::uint64_t offset) {
-    const CurlEasy easy(curl_easy_init());
-    const CurlMulti multi(curl_multi_init());
+// The request's own header lines: the plain fetch's, and Range with If-Range
+// when it continues from `offset`.
+std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset) {
     CurlSlist headers;
-    if (!easy || !multi || !append_header(headers, "Accept: */*") ||
-        !append_header(headers, "Pragma: no-cache")) {
+    if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
         return std::nullopt;
     }
     if (offset > 0) {
@@ -337,24 +368,41 @@ std::optional<Exchange> exchange(const std::string& address, PartFile& part,
             return std::nullopt;
         }
     }
-    std::optional<Exchange> result(std::in_place, easy.get(), part, options, offset);
-    CURL* const handle = easy.get();
+    return headers;
+}
+
+void set_fetch_options(CURL* handle, const std::string& address, const curl_slist* headers,
+                       Exchange& exchange, const FileFetchOptions& options) {
     set_common_options(handle, options.idle_limit);
     set_no_proxy(handle);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &*result);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &*result);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+}
+
+// Sends one GET, from `offset` on when it is not 0, and settles the answer.
+// Empty when curl could not be set up.
+std::optional<Exchange> exchange(const std::string& address, PartFile& part,
+                                 const FileFetchOptions& options, std::uint64_t offset) {
+    const CurlEasy easy(curl_easy_init());
+    const CurlMulti multi(curl_multi_init());
+    std::optional<CurlSlist> headers = request_header_list(part, offset);
+    if (!easy || !multi || !headers) {
+        return std::nullopt;
+    }
+    std::optional<Exchange> result(std::in_place, easy.get(), part, options, offset);
+    set_fetch_options(easy.get(), address, headers->get(), *result, options);
     const TransferOutcome outcome =
-        run_transfer(multi.get(), handle, options.control, limits_of(options));
+        run_transfer(multi.get(), easy.get(), options.control, limits_of(options));
     result->settle(outcome);
     return result;
 }
@@ -362,6 +410,101 @@ std::optional<Exchange> exchange(const std::string& address, PartFile& part,
 bool usable_file_name(const std::filesystem::path& target) {
     const std::filesystem::path name = target.filename();
     return !name.empty() && name != "." && name != "..";
+}
+
+// Why the fetch cannot begin at all, if it cannot.
+std::optional<Failure> refused_request(std::string_view url, const std::filesystem::path& target,
+                                       const FileFetchOptions& options) {
+    if (url.empty()) {
+        return Failure{FetchFailure::bad_address, "empty address"};
+    }
+    // Checked as web_access checks addresses: http or https, a host, a valid
+    // port, no control bytes.
+    if (!crack_url(url)) {
+        return Failure{FetchFailure::bad_address, "cannot parse the address"};
+    }
+    if (!usable_file_name(target)) {
+        return Failure{FetchFailure::no_target, "no target file name"};
+    }
+    if (options.control != nullptr && !options.control->wait_while_paused()) {
+        return Failure{FetchFailure::stopped, "stopped"};
+    }
+    return std::nullopt;
+}
+
+std::string escaped_spaces(std::string_view url) {
+    std::string address;
+    for (const char c : url) {
+        address += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+    }
+    return address;
+}
+
+// The requests of one try: the last one's exchange, or why none could be made.
+struct Requests {
+    std::optional<Exchange> last;
+    std::optional<Failure> failure;
+};
+
+// At most two requests: a range answer that does not fit empties the part
+// file and asks once more for the whole body. The body bytes of both count.
+Requests run_requests(const std::string& address, PartFile& part, const FileFetchOptions& options,
+                      FileFetchResult& result) {
+    Requests requests;
+    for (int request = 0; request < 2; ++request) {
+        const std::uint64_t offset = part.validators() ? part.size() : 0;
+        requests.last = exchange(address, part, options, offset);
+        if (!requests.last) {
+            requests.failure = Failure{FetchFailure::write_failed, "could not set up the transfer"};
+            return requests;
+        }
+        result.bytes += requests.last->bytes();
+        if (requests.last->plan() != Plan::restart) {
+            return requests;
+        }
+        if (!part.start_over(std::nullopt)) {
+            requests.failure =
+                Failure{FetchFailure::write_failed,
+                        std::string("cannot empty the part file: ") + std::strerror(part.error())};
+            return requests;
+        }
+    }
+    return requests;
+}
+
+// Moves a whole body into place, or says why not; the part file keeps what a
+// later try can resume.
+FileFetchResult finish(FileFetchResult result, const Exchange& last, PartFile& part,
+                       const std::filesystem::path& target) {
+    result.status = last.status();
+    result.total = last.total();
+    result.retry_after = last.retry_after();
+    result.resumed = last.resumed();
+    result.received = part.size();
+
+    std::error_code ignored;
+    if (last.plan() == Plan::restart) {
+        result = failure(result, FetchFailure::connection_reset,
+                         "the server's range answer does not fit");
+    } else if (last.plan() == Plan::refuse) {
+        result = failure(result, last.failure(), last.reason());
+    } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
+        result = failure(result, FetchFailure::empty_body, "empty body: the existing file is kept");
+    } else if (!part.commit()) {
+        return failure(
+            result, FetchFailure::write_failed,
+            std::string("cannot move the file into place: ") + std::strerror(part.error()));
+    } else {
+        result.ok = true;
+        return result;
+    }
+    // Received bytes stay for the next try, unless nothing could resume them:
+    // no bytes, no validator, or a body that is over the cap anyway.
+    if (part.size() == 0 || !part.validators() || result.failure == FetchFailure::too_large) {
+        part.discard();
+        result.received = 0;
+    }
+    return result;
 }
 
 }  // namespace
@@ -385,19 +528,8 @@ bool FileFetchResult::transient() const {
 FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,
                               const FileFetchOptions& options) {
     FileFetchResult result;
-    if (url.empty()) {
-        return failure(result, FetchFailure::bad_address, "empty address");
-    }
-    // Checked as web_access checks addresses: http or https, a host, a valid
-    // port, no control bytes.
-    if (!crack_url(url)) {
-        return failure(result, FetchFailure::bad_address, "cannot parse the address");
-    }
-    if (!usable_file_name(target)) {
-        return failure(result, FetchFailure::no_target, "no target file name");
-    }
-    if (options.control != nullptr && !options.control->wait_while_paused()) {
-        return failure(result, FetchFailure::stopped, "stopped");
+    if (auto refused = refused_request(url, target, options)) {
+        return failure(result, refused->failure, std::move(refused->reason));
     }
     ensure_curl_started();
     PartFileOpening opening = PartFile::open(target);
@@ -407,59 +539,11 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
                        opening.reason);
     }
     PartFile& part = *opening.file;
-    std::string address;
-    for (const char c : url) {
-        address += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+    Requests requests = run_requests(escaped_spaces(url), part, options, result);
+    if (requests.failure) {
+        return failure(result, requests.failure->failure, std::move(requests.failure->reason));
     }
-
-    // At most two requests: a range answer that does not fit empties the part
-    // file and asks once more for the whole body.
-    std::optional<Exchange> last;
-    for (int request = 0; request < 2; ++request) {
-        const std::uint64_t offset = part.validators() ? part.size() : 0;
-        last = exchange(address, part, options, offset);
-        if (!last) {
-            return failure(result, FetchFailure::write_failed, "could not set up the transfer");
-        }
-        result.bytes += last->bytes();
-        if (last->plan() != Plan::restart) {
-            break;
-        }
-        if (!part.start_over(std::nullopt)) {
-            return failure(
-                result, FetchFailure::write_failed,
-                std::string("cannot empty the part file: ") + std::strerror(part.error()));
-        }
-    }
-    result.status = last->status();
-    result.total = last->total();
-    result.retry_after = last->retry_after();
-    result.resumed = last->resumed();
-    result.received = part.size();
-
-    std::error_code ignored;
-    if (last->plan() == Plan::restart) {
-        result = failure(result, FetchFailure::connection_reset,
-                         "the server's range answer does not fit");
-    } else if (last->plan() == Plan::refuse) {
-        result = failure(result, last->failure(), last->reason());
-    } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
-        result = failure(result, FetchFailure::empty_body, "empty body: the existing file is kept");
-    } else if (!part.commit()) {
-        return failure(
-            result, FetchFailure::write_failed,
-            std::string("cannot move the file into place: ") + std::strerror(part.error()));
-    } else {
-        result.ok = true;
-        return result;
-    }
-    // Received bytes stay for the next try, unless nothing could resume them:
-    // no bytes, no validator, or a body that is over the cap anyway.
-    if (part.size() == 0 || !part.validators() || result.failure == FetchFailure::too_large) {
-        part.discard();
-        result.received = 0;
-    }
-    return result;
+    return finish(std::move(result), *requests.last, part, target);
 }
 
 }  // namespace vx
