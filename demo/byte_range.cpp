@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "text/ascii_case.h"
+
 namespace vx {
 namespace {
 
@@ -22,17 +24,7 @@ std::optional<std::size_t> whole_number(std::string_view digits) {
 }
 
 bool unit_matches(std::string_view header) {
-    if (header.size() < kUnit.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kUnit.size(); ++i) {
-        const char c = header[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != kUnit[i]) {
-            return false;
-        }
-    }
-    return true;
+    return starts_with_ascii_nocase(header, kUnit);
 }
 
 // A weak tag never matches: a range is only safe on the very same bytes.

@@ -239,8 +239,9 @@ Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view 
         return Outcome::failure("cannot create a file beside " + quoted(path) + ": " +
                                 error_text(errno));
     }
-    int error = 0;
-    bool written = write_all(fd.get(), bytes, error);
+    const WriteAllResult write = write_all(fd.get(), bytes);
+    int error = write.error;
+    bool written = write.ok();
     if (written && !fd.close()) {
         error = errno;
         written = false;
@@ -273,21 +274,6 @@ Outcome finish_track_file(int fd, const std::filesystem::path& part,
                                 error_text(errno));
     }
     return Outcome::success();
-}
-
-bool write_all(int fd, std::string_view bytes, int& error) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace vx

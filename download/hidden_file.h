@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "skin_engine/unique_fd.h"  // the shared descriptor holder
+#include "text/unique_fd.h"
+#include "text/write_all.h"
 #include "text/outcome.h"
 
 namespace vx {
@@ -62,9 +63,5 @@ Outcome finish_track_file(int fd, const std::filesystem::path& part,
 
 // The mode a file made with 0666 gets under this process's umask.
 mode_t usual_file_mode();
-
-// Writes all of `bytes` to `fd`, going on after interruptions; false with
-// `error` set to the errno of the write that failed.
-bool write_all(int fd, std::string_view bytes, int& error);
 
 }  // namespace vx

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "download/hidden_file.h"
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 namespace vx {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "http/curl_options.h"
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 namespace vx {
 namespace {

@@ -14,7 +14,8 @@
 #include "download/range_request.h"
 #include "download/response_relay.h"
 #include "http/curl_handle.h"
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
+#include "http/header_block_collector.h"
 #include "http/transfer_loop.h"
 
 namespace vx {
@@ -28,7 +29,7 @@ struct Connection {
     std::unique_ptr<ResponseRelay> relay;
     std::size_t piece = 0;
     std::uint64_t offset = 0;  // where its range was asked to begin
-    ResponseHeaderLines headers;
+    HeaderBlockCollector headers{LaterResponses::replace};
     std::optional<RangeAnswer> answer;  // settled by the first body byte, or at the end
     long status = 0;
     int write_error = 0;  // errno of a failed write; 0 while none failed
@@ -114,7 +115,7 @@ class Driver {
 
 void Driver::listen(Connection& connection) {
     connection.relay->set_header_sink(
-        [&connection](std::string_view line) { connection.headers.take(line); });
+        [&connection](std::string_view line) { connection.headers.add_line(line); });
     connection.relay->set_body_sink([this, &connection](const char* data, std::size_t length) {
         return take_body(connection, data, length);
     });

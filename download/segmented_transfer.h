@@ -22,7 +22,7 @@
 #include "download/response_relay.h"
 #include "download/segment_plan.h"
 #include "http/curl_handle.h"
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "http/transfer_control.h"
 
 namespace vx {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/ascii_case.h"
+
 namespace vx {
 
 Text normalize_header_names(std::string_view headers) {
@@ -40,8 +42,8 @@ Text normalize_header_names(std::string_view headers) {
 
 Text capitalize_first_letter(std::string_view text) {
     std::string out(text);
-    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z') {
-        out.front() = static_cast<char>(out.front() - 32);
+    if (!out.empty()) {
+        out.front() = ascii_upper(out.front());
     }
     return Text(std::move(out));
 }

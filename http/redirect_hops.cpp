@@ -210,9 +210,17 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
         return no_final_response(kSendFailedMessage);
     }
     ensure_curl_started();
+    // The multi handle's cache holds the connection: a borrowed one keeps it
+    // for the next call, the call's own closes it at the end. The easy handle
+    // is always new, so no option or cookie carries over from another call.
+    std::optional<KeptConnections::Lease> kept;
+    if (options.connections != nullptr) {
+        kept.emplace(options.connections->borrow());
+    }
+    const CurlMulti own_multi(kept && kept->multi() != nullptr ? nullptr : curl_multi_init());
+    CURLM* const multi = own_multi ? own_multi.get() : kept->multi();
     const CurlEasy easy(curl_easy_init());
-    const CurlMulti multi(curl_multi_init());
-    if (!easy || !multi) {
+    if (!easy || multi == nullptr) {
         return no_final_response(kSendFailedMessage);
     }
     std::optional<CurlSlist> first_host_headers = header_list_of(first_request.header_lines);
@@ -225,9 +233,6 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
     WebRequest request = first_request;  // a redirect may change the verb and body
     HopState hop;
     set_transfer_options(handle, request, hop);
-    if (options.connections != nullptr) {
-        options.connections->lend_to(handle);
-    }
     FirstHostCookies cookies(handle, request.cookie_store);
 
     // Running time across every hop; paused time does not count.
@@ -244,7 +249,7 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
 
         TransferLimits limits = idle_only(request.phase_limit);
         limits.time_budget = std::max(deadline - spent, std::chrono::milliseconds{0});
-        const TransferOutcome outcome = run_transfer(multi.get(), handle, control, limits);
+        const TransferOutcome outcome = run_transfer(multi, handle, control, limits);
         spent += outcome.running_time;
         const std::size_t body_size = request.message.body.size();
         if (outcome.stopped) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "http/connection_pool.h"
+#include "http/kept_connections.h"
 #include "http/transfer_control.h"
 #include "http/web_request.h"
 #include "text/outcome.h"
@@ -33,7 +33,7 @@ struct HopOptions {
     const TransferControl* control = nullptr;
     // Where the call's connection comes from and goes back to; null: a
     // connection of its own, closed at the end.
-    ConnectionPool* connections = nullptr;
+    KeptConnections* connections = nullptr;
 };
 
 // The final response; `reason` is the numbered message when none arrived.

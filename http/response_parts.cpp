@@ -6,6 +6,7 @@
 
 #include "http/cookies.h"
 #include "http/header_text.h"
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 #include "text/regex_object.h"
 #include "text/text_between.h"
@@ -28,12 +29,9 @@ void run(const std::function<void()>& process_events) {
 // compared without case, or npos. Bytewise, so that it never misses what the
 // pattern engine could see.
 std::size_t find_ascii_nocase(std::string_view text, std::string_view key, std::size_t from) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     for (std::size_t at = from; at + key.size() <= text.size(); ++at) {
         std::size_t i = 0;
-        while (i < key.size() && fold(text[at + i]) == key[i]) {
+        while (i < key.size() && ascii_lower(text[at + i]) == key[i]) {
             ++i;
         }
         if (i == key.size()) {
@@ -49,65 +47,6 @@ bool may_declare_charset(std::string_view window) {
     const std::size_t meta = find_ascii_nocase(window, "<meta", 0);
     return meta != std::string_view::npos &&
            find_ascii_nocase(window, "charset=", meta) != std::string_view::npos;
-}
-
-namespace {
-
-int parse_status_code(std::string_view status_line) {
-    // "HTTP/x.y NNN ..."
-    const auto space = status_line.find(' ');
-    if (!status_line.starts_with("HTTP/") || space == std::string_view::npos) {
-        return 0;
-    }
-    const std::string_view digits = status_line.substr(space + 1, 3);
-    int code = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    return error == std::errc{} && end == digits.data() + digits.size() ? code : 0;
-}
-
-}  // namespace
-
-void HeaderBlockCollector::add_line(std::string_view line) {
-    if (complete_) {
-        return;
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
-    if (line.empty()) {
-        if (in_block_) {
-            in_block_ = false;
-            complete_ = status_code_ < 100 || status_code_ >= 200;
-        }
-        return;
-    }
-    if (!in_block_) {
-        block_.clear();
-        status_code_ = parse_status_code(line);
-        in_block_ = true;
-    }
-    block_.append(line).append("\r\n");
-}
-
-std::string HeaderBlockCollector::location() const {
-    std::string value;
-    std::string_view rest = block_;
-    while (!rest.empty()) {
-        const auto end = rest.find("\r\n");
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
-        if (line.size() >= 9 && find_first(line, "Location:", 1, true) == 1) {
-            std::string_view v = line.substr(9);
-            while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) {
-                v.remove_prefix(1);
-            }
-            while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) {
-                v.remove_suffix(1);
-            }
-            value = std::string(v);
-        }
-    }
-    return value;
 }
 
 bool BodySink::append(std::string_view chunk) {

@@ -10,34 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "http/header_block_collector.h"
 #include "text/text.h"
 
 namespace vx {
 
 class RegexObject;
-
-// Collects the raw header block of the final response from header lines as
-// they arrive: each new status line starts the block again (interim 1xx
-// responses), the blank line ends it and is not kept, and every kept line
-// ends in CR LF. Lines after the final block (trailers) are ignored.
-class HeaderBlockCollector {
-  public:
-    void add_line(std::string_view line);
-
-    // The final (non-1xx) response's header block has ended.
-    bool complete() const noexcept { return complete_; }
-    const std::string& block() const noexcept { return block_; }
-    // The status code of the current block's status line; 0 when unreadable.
-    int status_code() const noexcept { return status_code_; }
-    // The last "Location" header's value of the block, spaces trimmed.
-    std::string location() const;
-
-  private:
-    std::string block_;
-    int status_code_ = 0;
-    bool in_block_ = false;
-    bool complete_ = false;
-};
 
 // The body as it arrives, up to `limit` bytes; past that it refuses more and
 // remembers that it overflowed.

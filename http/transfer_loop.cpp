@@ -4,6 +4,7 @@ namespace vx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Everything that moved on the wire so far; a change counts as activity.
 curl_off_t bytes_moved(CURL* easy) {
@@ -48,12 +49,100 @@ class Attached {
     bool added_ = false;
 };
 
+// Lets curl move what it can; the transfer's own result once it is done.
+// A multi handle that fails counts as a transfer that could not start.
+std::optional<CURLcode> perform(CURLM* multi, CURL* easy) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    std::optional<CURLcode> result;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            result = message->data.result;
+        }
+    }
+    return result;
+}
+
+// Holds the transfer still while the control is paused.
+class PauseFollower {
+  public:
+    PauseFollower(const TransferControl* control, CURL* easy) : control_(control), easy_(easy) {}
+
+    // False once Stop came.
+    bool follow() {
+        if (control_ == nullptr) {
+            return true;
+        }
+        if (control_->stopped()) {
+            return false;
+        }
+        const bool paused = control_->paused();
+        if (paused != held_) {
+            curl_easy_pause(easy_, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
+            held_ = paused;
+        }
+        return true;
+    }
+
+    bool held() const noexcept { return held_; }
+
+  private:
+    const TransferControl* control_;
+    CURL* easy_;
+    bool held_ = false;
+};
+
+// The limits, counted over running time only.
+class LimitWatch {
+  public:
+    explicit LimitWatch(const TransferLimits& limits) : limits_(&limits) {}
+
+    // Counts `step` more of running time; sets the outcome's flag of a limit
+    // passed and returns true then.
+    bool passed(milliseconds step, CURL* easy, TransferOutcome& outcome) {
+        outcome.running_time += step;
+        idle_ += step;
+        window_ += step;
+        if (const curl_off_t total = bytes_moved(easy); total != moved_) {
+            moved_ = total;
+            idle_ = milliseconds{0};
+        }
+        if (idle_ > limits_->idle) {
+            outcome.idle_timeout = true;
+            return true;
+        }
+        if (limits_->time_budget && outcome.running_time > *limits_->time_budget) {
+            outcome.out_of_time = true;
+            return true;
+        }
+        if (limits_->low_speed_window > milliseconds{0} && window_ >= limits_->low_speed_window) {
+            const curl_off_t received = bytes_received(easy);
+            if (static_cast<std::uint64_t>(received - received_at_window_start_) <
+                limits_->low_speed_bytes) {
+                outcome.too_slow = true;
+                return true;
+            }
+            received_at_window_start_ = received;
+            window_ = milliseconds{0};
+        }
+        return false;
+    }
+
+  private:
+    const TransferLimits* limits_;
+    milliseconds idle_{0};
+    milliseconds window_{0};
+    curl_off_t moved_ = -1;
+    curl_off_t received_at_window_start_ = 0;
+};
+
 }  // namespace
 
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
                              const TransferLimits& limits) {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
     TransferOutcome outcome;
     // A transfer that begins while paused (a redirect's next hop, say) sends
     // nothing until resumed.
@@ -66,74 +155,27 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
         outcome.code = CURLE_FAILED_INIT;
         return outcome;
     }
-    bool held = false;
+    PauseFollower pause(control, easy);
+    LimitWatch watch(limits);
     auto last_look = Clock::now();
-    milliseconds idle{0};
-    milliseconds window{0};
-    curl_off_t moved = -1;
-    curl_off_t received_at_window_start = 0;
     for (;;) {
         // Looked at before curl runs, so that a Pause that came in while
         // waiting holds the transfer before it takes in what woke it (a
         // redirect it would follow at once, say).
-        if (control != nullptr) {
-            if (control->stopped()) {
-                outcome.stopped = true;
-                break;
-            }
-            const bool paused = control->paused();
-            if (paused != held) {
-                curl_easy_pause(easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
-                held = paused;
-            }
-        }
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            outcome.code = CURLE_FAILED_INIT;
+        if (!pause.follow()) {
+            outcome.stopped = true;
             break;
         }
-        bool done = false;
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                outcome.code = message->data.result;
-                done = true;
-            }
-        }
-        if (done) {
+        if (const std::optional<CURLcode> done = perform(multi, easy)) {
+            outcome.code = *done;
             break;
         }
         const auto now = Clock::now();
-        const auto step = duration_cast<milliseconds>(now - last_look);
+        const auto step = std::chrono::duration_cast<milliseconds>(now - last_look);
         last_look = now;
-        if (held) {
-            continue_polling(multi);
-            continue;  // paused time counts against no limit
-        }
-        outcome.running_time += step;
-        idle += step;
-        window += step;
-        if (const curl_off_t total = bytes_moved(easy); total != moved) {
-            moved = total;
-            idle = milliseconds{0};
-        }
-        if (idle > limits.idle) {
-            outcome.idle_timeout = true;
+        // Paused time counts against no limit.
+        if (!pause.held() && watch.passed(step, easy, outcome)) {
             break;
-        }
-        if (limits.time_budget && outcome.running_time > *limits.time_budget) {
-            outcome.out_of_time = true;
-            break;
-        }
-        if (limits.low_speed_window > milliseconds{0} && window >= limits.low_speed_window) {
-            const curl_off_t received = bytes_received(easy);
-            if (static_cast<std::uint64_t>(received - received_at_window_start) <
-                limits.low_speed_bytes) {
-                outcome.too_slow = true;
-                break;
-            }
-            received_at_window_start = received;
-            window = milliseconds{0};
         }
         continue_polling(multi);
     }

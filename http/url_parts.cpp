@@ -1,18 +1,11 @@
 #include "http/url_parts.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "text/ascii_case.h"
 
 namespace vx {
 namespace {
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 // Control bytes would end or split the request line.
 bool has_control_bytes(std::string_view text) {
@@ -79,9 +72,9 @@ std::string UrlParts::absolute_form() const {
 
 std::optional<UrlParts> crack_url(std::string_view url) {
     UrlParts parts;
-    if (starts_with_nocase(url, "http://")) {
+    if (starts_with_ascii_nocase(url, "http://")) {
         url.remove_prefix(7);
-    } else if (starts_with_nocase(url, "https://")) {
+    } else if (starts_with_ascii_nocase(url, "https://")) {
         parts.secure = true;
         url.remove_prefix(8);
     } else {
@@ -137,7 +130,8 @@ std::optional<UrlParts> resolve_location(const UrlParts& base, std::string_view 
     if (location.empty()) {
         return std::nullopt;
     }
-    if (starts_with_nocase(location, "http://") || starts_with_nocase(location, "https://")) {
+    if (starts_with_ascii_nocase(location, "http://") ||
+        starts_with_ascii_nocase(location, "https://")) {
         return crack_url(location);
     }
     const std::string scheme = base.secure ? "https:" : "http:";

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "http/connection_pool.h"
+#include "http/kept_connections.h"
 #include "http/transfer_control.h"
 #include "text/text.h"
 
@@ -48,9 +48,9 @@ struct WebAccessParams {
 
     // Pause and Stop of the worker that runs the call; null for none.
     const TransferControl* control = nullptr;
-    // Connections kept open across calls; null: each call its own, closed at
-    // its end.
-    ConnectionPool* connections = nullptr;
+    // Connections kept open across calls, each held by one call at a time;
+    // null: each call its own, closed at its end.
+    KeptConnections* connections = nullptr;
     // The process-events step; the window's thread supplies one, elsewhere it is empty.
     std::function<void()> process_events;
 };
@@ -67,7 +67,9 @@ struct WebAccessParams {
 // alone, and the transport's cookie store stays with the first host.
 Text web_access(const Text& url, WebAccessParams& params);
 
-// The form every caller in the program uses: the address alone.
+// The address alone, with every other parameter at its default: the search's
+// form. Callers that need more (the resolve lanes' kept connections, the
+// version check's process-events step) fill a WebAccessParams.
 Text web_access(const Text& url, const TransferControl* control = nullptr);
 
 }  // namespace vx

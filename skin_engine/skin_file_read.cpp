@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "skin_engine/unique_fd.h"
+#include "text/unique_fd.h"
 
 namespace vx::skin {
 

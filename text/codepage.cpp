@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "text/ascii_case.h"
+
 namespace vx {
 namespace {
 
@@ -452,7 +454,7 @@ std::optional<Bytes> charset_to_cp936(std::string_view bytes, std::string_view c
             static_cast<unsigned char>(ch) >= 0x7F) {
             return std::nullopt;
         }
-        lower.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+        lower.push_back(ascii_lower(ch));
     }
     if (lower.empty()) {
         return std::nullopt;

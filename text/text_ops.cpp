@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/ascii_case.h"
 namespace vx {
 namespace {
 
@@ -12,10 +13,6 @@ constexpr std::size_t kNone = std::string_view::npos;
 
 bool is_high(char c) noexcept {
     return static_cast<unsigned char>(c) >= 0x80;
-}
-
-char ascii_lower(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
 // Whether a character starts at `pos`, given that one starts at `floor` <= pos.
@@ -332,9 +329,7 @@ Text remove_all_spaces(std::string_view text) {
 Text to_upper(std::string_view text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); i += character_length(out, i)) {
-        if (out[i] >= 'a' && out[i] <= 'z') {
-            out[i] = static_cast<char>(out[i] - 32);
-        }
+        out[i] = ascii_upper(out[i]);
     }
     return Text(std::move(out));
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "text/text.h"
 
 namespace vx {

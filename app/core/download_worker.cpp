@@ -6,7 +6,7 @@
 #include "app/core/track_file_name.h"
 #include "app/core/transfer_lanes.h"
 #include "app/core/workers.h"
-#include "http/fetch_retry.h"
+#include "download/fetch_retry.h"
 
 namespace vx {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "app/core/track_list.h"
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 
 namespace vx {
 

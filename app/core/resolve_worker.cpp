@@ -25,9 +25,10 @@ void resolve_worker(const WorkerContext& context) {
     const int rows = tracks.row_count();
     const int lanes = context.env.transfers.parallel_resolves;
     // Side by side, the lanes keep their connections to the catalogue site
-    // open: on a far site a new connection costs two round trips more than
-    // the request itself. One lane opens one per page, as always.
-    std::optional<ConnectionPool> connections;
+    // open, each its own: on a far site a new connection costs two round
+    // trips more than the request itself. One lane opens one per page, as
+    // always.
+    std::optional<KeptConnections> connections;
     if (lanes > 1) {
         connections.emplace();
     }

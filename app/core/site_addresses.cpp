@@ -4,17 +4,10 @@
 #include <string_view>
 
 #include "http/url_parts.h"
+#include "text/ascii_case.h"
 
 namespace vx {
 namespace {
-
-bool same_host(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // Whether the address's authority (between "://" and the first "/", "?" or
 // "#") holds a user-info part. The address parser skips one silently; a plain
@@ -34,8 +27,8 @@ std::optional<Text> track_page_address(const SiteAddresses& sites, const Text& l
     Text joined = sites.catalogue_base + link;
     const std::optional<UrlParts> base = crack_url(sites.catalogue_base.view());
     const std::optional<UrlParts> page = crack_url(joined.view());
-    if (!base || !page || has_user_info(joined.view()) || !same_host(page->host, base->host) ||
-        page->port != base->port) {
+    if (!base || !page || has_user_info(joined.view()) ||
+        !equal_ascii_nocase(page->host, base->host) || page->port != base->port) {
         return std::nullopt;
     }
     return joined;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/part_file.h"  // kMaxFileNameBytes
+#include "download/part_file.h"  // kMaxFileNameBytes
 
 namespace vx {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <variant>
 
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "text/text.h"
 
 namespace vx {

@@ -16,7 +16,7 @@
 #include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
 #include "app/core/transfer_settings.h"
-#include "http/fetch_retry.h"
+#include "download/fetch_retry.h"
 #include "http/transfer_control.h"
 
 namespace vx {

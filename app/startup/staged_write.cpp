@@ -14,7 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "skin_engine/unique_fd.h"
+#include "text/unique_fd.h"
+#include "text/write_all.h"
 
 namespace vx {
 
@@ -49,20 +50,6 @@ fs::path staged_name(const fs::path& target) {
     return staged;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
 // A staged file beside its target, removed when the holder goes unless it was
 // moved into place.
 class StagedFile {
@@ -95,7 +82,7 @@ class StagedFile {
         if (rule == ModeRule::exact && ::fchmod(fd.get(), mode) != 0) {
             return Outcome::failure(errno_text("chmod"));
         }
-        if (!write_all(fd.get(), bytes)) {
+        if (!write_all(fd.get(), bytes).ok()) {
             return Outcome::failure(errno_text("write"));
         }
         if (!fd.close()) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "skin_engine/unique_fd.h"
+#include "text/unique_fd.h"
 
 namespace vx {
 

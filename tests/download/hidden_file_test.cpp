@@ -263,8 +263,7 @@ TEST(FinishTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
         const mode_t before = ::umask(mask);
         HiddenFileOpening opening = open_hidden_file(part);
         ASSERT_TRUE(opening.ok) << opening.reason;
-        int error = 0;
-        ASSERT_TRUE(write_all(opening.fd.get(), "the new track", error));
+        ASSERT_TRUE(write_all(opening.fd.get(), "the new track").ok());
         EXPECT_EQ(usual_file_mode(), 0666 & ~mask);
         const Outcome finished = finish_track_file(opening.fd.get(), part, target);
         ::umask(before);

@@ -93,8 +93,7 @@ class OriginAttributesTest : public ::testing::Test {
     Outcome save_track(const TrackValidator& validator, std::string_view origin = kCdnUrl,
                        std::string_view asked = kRowUrl, SetAttribute set = ::fsetxattr) {
         HiddenFileOpening part = open_hidden_file(part_);
-        int error = 0;
-        if (!part.ok || !write_all(part.fd.get(), kBody, error)) {
+        if (!part.ok || !write_all(part.fd.get(), kBody).ok()) {
             return Outcome::failure("cannot write the part file");
         }
         const Outcome recorded = record_track_origin(part.fd.get(), origin, asked, validator, set);
@@ -157,14 +156,12 @@ TEST_F(OriginAttributesTest, AFileChangedOrDamagedSinceIsNeverTrustedAsUnchanged
         {"appended_to",
          [](const fs::path& track) {
              const UniqueFd fd(::open(track.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-             int error = 0;
-             write_all(fd.get(), "tag", error);
+             write_all(fd.get(), "tag");
          }},
         {"rewritten_in_place_same_size",
          [](const fs::path& track) {
              const UniqueFd fd(::open(track.c_str(), O_WRONLY | O_CLOEXEC));
-             int error = 0;
-             write_all(fd.get(), "X", error);
+             write_all(fd.get(), "X");
              const struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
              ::futimens(fd.get(), later);
          }},

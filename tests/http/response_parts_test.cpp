@@ -7,30 +7,6 @@
 namespace vx {
 namespace {
 
-HeaderBlockCollector collect(std::initializer_list<std::string_view> lines) {
-    HeaderBlockCollector collector;
-    for (const auto line : lines) {
-        collector.add_line(line);
-    }
-    return collector;
-}
-
-TEST(HeaderBlockCollector, KeepsTheFinalResponseLinesWithCrLf) {
-    const auto block =
-        collect({"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "X-Bare-Lf: 1\n",
-                 "Location:  /next \r\n", "\r\n", "X-Trailer: after the body\r\n"});
-    EXPECT_TRUE(block.complete());
-    EXPECT_EQ(block.status_code(), 200);
-    EXPECT_EQ(block.block(), "HTTP/1.1 200 OK\r\nX-Bare-Lf: 1\r\nLocation:  /next \r\n");
-    EXPECT_EQ(block.location(), "/next");
-}
-
-TEST(HeaderBlockCollector, InterimOrUnfinishedBlocksAreNotComplete) {
-    EXPECT_FALSE(collect({"HTTP/1.1 100 Continue\r\n", "\r\n"}).complete());
-    EXPECT_FALSE(collect({"HTTP/1.1 200 OK\r\n", "X: 1\r\n"}).complete());
-    EXPECT_EQ(collect({"ICY 200 OK\r\n", "\r\n"}).status_code(), 0);
-}
-
 TEST(StatusFromHeaderBlock, CutsFromTheTenthByteToTheLineEnd) {
     EXPECT_EQ(status_from_header_block("HTTP/1.1 404 Not Found\r\nX: 1\r\n"),
               Text("404 Not Found"));

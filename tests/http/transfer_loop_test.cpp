@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/stop_bound.h"

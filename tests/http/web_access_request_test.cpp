@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "http/web_access.h"
+#include "tests/http/lib_server.h"
 #include "tests/http/raw_server.h"
 
 namespace vx {
@@ -307,7 +312,7 @@ TEST(WebAccessRequest, CookiesAndExtraLinesStayWithTheFirstHost) {
 namespace vx {
 namespace {
 
-TEST(WebAccessConnections, APoolServesManyCallsOverOneConnection) {
+TEST(WebAccessConnections, KeptConnectionsServeManyCallsOverOneConnection) {
     std::atomic<int> answered{0};
     RawServer server([&answered](RawConnection& connection) {
         while (!connection.read_request().empty()) {
@@ -316,10 +321,10 @@ TEST(WebAccessConnections, APoolServesManyCallsOverOneConnection) {
         }
     });
     {
-        ConnectionPool pool;
+        KeptConnections kept;
         for (int call = 0; call < 3; ++call) {
             WebAccessParams params;
-            params.connections = &pool;
+            params.connections = &kept;
             EXPECT_EQ(web_access(Text(server.url("/p")), params), Text("page")) << call;
         }
     }
@@ -327,7 +332,43 @@ TEST(WebAccessConnections, APoolServesManyCallsOverOneConnection) {
     EXPECT_EQ(answered.load(), 3);
 }
 
-TEST(WebAccessConnections, WithoutAPoolEachCallHasItsOwn) {
+// Lanes on several threads: each call holds its connection alone, and a
+// later call of any lane takes up one that is free.
+TEST(WebAccessConnections, CallsSideBySideReuseConnectionsWithoutSharingOne) {
+    constexpr int kLanes = 4;
+    constexpr int kCallsPerLane = 6;
+    test::LibServer server;
+    std::mutex ports_lock;
+    std::set<int> client_ports;
+    server.server().Get("/p", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            const std::lock_guard lock(ports_lock);
+            client_ports.insert(request.remote_port);
+        }
+        response.set_content("page", "text/html");
+    });
+    server.server().set_keep_alive_max_count(kLanes * kCallsPerLane);
+    server.start();
+    KeptConnections kept;
+    std::atomic<int> right{0};
+    {
+        std::vector<std::jthread> lanes;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            lanes.emplace_back([&] {
+                for (int call = 0; call < kCallsPerLane; ++call) {
+                    WebAccessParams params;
+                    params.connections = &kept;
+                    right += web_access(Text(server.url("/p")), params) == Text("page") ? 1 : 0;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(right.load(), kLanes * kCallsPerLane);
+    const std::lock_guard lock(ports_lock);
+    EXPECT_LE(client_ports.size(), static_cast<std::size_t>(kLanes));
+}
+
+TEST(WebAccessConnections, WithoutKeptConnectionsEachCallHasItsOwn) {
     RawServer server([](RawConnection& connection) {
         while (!connection.read_request().empty()) {
             connection.send(test::http_reply("HTTP/1.1 200 OK", "", "page"));

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "http/file_fetch.h"
-#include "http/part_file.h"
+#include "download/file_fetch.h"
+#include "download/part_file.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -126,6 +126,10 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         {"empty body over an existing file",
          reply_with(test::http_reply("HTTP/1.1 200 OK", "", "")), "", 200, FetchFailure::empty_body,
          false},
+        {"part of the body, unasked",
+         reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
+                                     "Content-Range: bytes 0-9/20\r\n", std::string(10, 'x'))),
+         "", 206, FetchFailure::http_status, false},
         {"not HTTP at all", reply_with("garbage"), "", 0, FetchFailure::connection_reset, true},
         {"closed without a reply", hang_up, "", 0, FetchFailure::connection_reset, true},
         {"silence", silent, "", 0, FetchFailure::timed_out, true},
@@ -151,6 +155,18 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         EXPECT_EQ(read_target(), "the old file") << c.name;
         expect_no_leftovers();
     }
+}
+
+// A 206 nobody asked for counts when it carries the whole body, and its total
+// is the one Content-Range names.
+TEST_F(FileFetch, UnaskedPartialAnswerHoldingTheWholeBodyIsSaved) {
+    RawServer server(reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
+                                                 "Content-Range: bytes 0-9/10\r\n", "0123456789")));
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.total, 10u);
+    EXPECT_EQ(read_target(), "0123456789");
+    expect_no_leftovers();
 }
 
 TEST_F(FileFetch, FailureWithoutAnExistingFileCreatesNone) {

@@ -1,4 +1,4 @@
-#include "http/fetch_retry.h"
+#include "download/fetch_retry.h"
 
 #include <algorithm>
 #include <thread>

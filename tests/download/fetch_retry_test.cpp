@@ -2,7 +2,7 @@
 // injected wait, so that no test sleeps for seconds), Retry-After, the resume
 // on every retry, and Stop during a real wait.
 
-#include "http/fetch_retry.h"
+#include "download/fetch_retry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // An owned file descriptor, closed when its holder goes. Header only, so that
-// both the engine library and the program that installs it can use it.
+// the skin engine library can hold one without linking anything of ours.
 
 #include <unistd.h>
 
@@ -26,6 +26,8 @@ class UniqueFd {
     ~UniqueFd() { reset(); }
 
     int get() const noexcept { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release() noexcept { return std::exchange(fd_, -1); }
     explicit operator bool() const noexcept { return fd_ >= 0; }
 
     // Closes now; false when the close reported an error, which for a file

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "http/transfer_control.h"
 
 namespace vx {

@@ -1,7 +1,7 @@
 // The part file's name (cut to fit, at a character boundary), its validators
 // file, what is trusted on opening, and the lock.
 
-#include "http/part_file.h"
+#include "download/part_file.h"
 
 #include <gtest/gtest.h>
 

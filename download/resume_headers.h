@@ -9,23 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vx {
-
-// The header lines of the latest response, as curl hands them over; a new
-// status line (a redirect's next hop, an interim 1xx) starts over. Lines past
-// a budget are dropped, so that a server cannot make it grow without end.
-class ResponseHeaderLines {
-  public:
-    void take(std::string_view raw_line);
-    // The value of the first line with this name (letter case aside), trimmed.
-    std::optional<std::string_view> find(std::string_view name) const;
-
-  private:
-    std::vector<std::string> lines_;
-    std::size_t kept_bytes_ = 0;
-};
 
 // "bytes first-last/total", "bytes first-last/*" or "bytes */total".
 struct ContentRange {

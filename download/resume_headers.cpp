@@ -1,4 +1,4 @@
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 #include <curl/curl.h>
 
@@ -6,13 +6,13 @@
 #include <charconv>
 #include <limits>
 
+#include "text/ascii_case.h"
+
 namespace vx {
 namespace {
 
 // Longer validators are not worth keeping; no server sends them.
 constexpr std::size_t kMaxValidatorBytes = 1024;
-// Far more than any real response's header block.
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
     constexpr std::string_view kBlank = " \t\r\n";
@@ -21,15 +21,6 @@ std::string_view trimmed(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
 }
 
 // Digits only, the whole text, without overflow.
@@ -52,32 +43,9 @@ bool printable(std::string_view value) {
 
 }  // namespace
 
-void ResponseHeaderLines::take(std::string_view raw_line) {
-    if (raw_line.starts_with("HTTP/")) {
-        lines_.clear();
-        kept_bytes_ = 0;
-        return;
-    }
-    const std::string_view line = trimmed(raw_line);
-    if (!line.empty() && kept_bytes_ + line.size() <= kMaxHeaderBytes) {
-        lines_.emplace_back(line);
-        kept_bytes_ += line.size();
-    }
-}
-
-std::optional<std::string_view> ResponseHeaderLines::find(std::string_view name) const {
-    for (const std::string& line : lines_) {
-        const auto colon = line.find(':');
-        if (colon != std::string::npos && same_letters(trimmed(line.substr(0, colon)), name)) {
-            return trimmed(std::string_view(line).substr(colon + 1));
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<ContentRange> parse_content_range(std::string_view value) {
     value = trimmed(value);
-    if (value.size() < 6 || !same_letters(value.substr(0, 5), "bytes") ||
+    if (value.size() < 6 || !equal_ascii_nocase(value.substr(0, 5), "bytes") ||
         (value[5] != ' ' && value[5] != '\t')) {
         return std::nullopt;
     }

@@ -1,4 +1,4 @@
-#include "http/part_file.h"
+#include "download/part_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <utility>
+
+#include "text/write_all.h"
 
 namespace vx {
 namespace {
@@ -34,40 +36,6 @@ std::filesystem::path sibling(const std::filesystem::path& target, std::string_v
 
 std::string error_text(int error) {
     return std::strerror(error);
-}
-
-// Closes the descriptor unless released.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const noexcept { return fd_; }
-    int release() noexcept { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
-bool write_all(int fd, const char* data, std::size_t length, int& error) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 std::optional<ResumeValidators> read_validators(const std::filesystem::path& path) {
@@ -164,7 +132,7 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         // The usual mode, so that the finished file gets the permissions any
         // new file gets here (the umask applies).
-        FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd.get() < 0) {
             opening.reason = "cannot open the part file: " + error_text(errno);
             return opening;
@@ -193,7 +161,7 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
             opening.reason = "cannot read the part file: " + error_text(errno);
             return opening;
         }
-        PartFile part(fd.release(), target, static_cast<std::uint64_t>(opened.st_size));
+        PartFile part(std::move(fd), target, static_cast<std::uint64_t>(opened.st_size));
         part.validators_ = read_validators(validators_path(target));
         const bool untrusted =
             !part.validators_ || (part.validators_->total && part.size_ > *part.validators_->total);
@@ -209,31 +177,13 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
     return opening;
 }
 
-PartFile::PartFile(int fd, std::filesystem::path target, std::uint64_t size)
-    : fd_(fd), target_(std::move(target)), size_(size) {}
-
-PartFile::PartFile(PartFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      target_(std::move(other.target_)),
-      size_(other.size_),
-      validators_(std::move(other.validators_)),
-      error_(other.error_) {}
-
-PartFile::~PartFile() {
-    close_file();
-}
-
-void PartFile::close_file() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);  // releases the lock
-        fd_ = -1;
-    }
-}
+PartFile::PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size)
+    : fd_(std::move(fd)), target_(std::move(target)), size_(size) {}
 
 bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
     // An empty file is left alone: truncating one makes some file systems
     // write the whole new body out as soon as it is closed.
-    if (size_ > 0 && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) {
+    if (size_ > 0 && (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0)) {
         error_ = errno;
         return false;
     }
@@ -245,13 +195,12 @@ bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
         std::filesystem::remove(path, ignored);
         return true;
     }
-    FileDescriptor file(
+    const UniqueFd file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    const std::string text = format_validators(*validators);
-    if (file.get() < 0 || !write_all(file.get(), text.data(), text.size(), error_)) {
-        if (file.get() < 0) {
-            error_ = errno;
-        }
+    const WriteAllResult written = file ? write_all(file.get(), format_validators(*validators))
+                                        : WriteAllResult{.error = errno};
+    if (!written.ok()) {
+        error_ = written.error;
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return false;
@@ -261,26 +210,19 @@ bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
 }
 
 bool PartFile::append(const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd_, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_ = errno;
-            return false;
-        }
-        // What did go out stays counted: size() is what is on disk.
-        size_ += static_cast<std::uint64_t>(written);
-        data += written;
-        length -= static_cast<std::size_t>(written);
+    const WriteAllResult written = write_all(fd_.get(), std::string_view(data, length));
+    // What did go out stays counted: size() is what is on disk.
+    size_ += written.written;
+    if (!written.ok()) {
+        error_ = written.error;
+        return false;
     }
     return true;
 }
 
 std::optional<std::uint64_t> PartFile::free_bytes() const {
     struct statvfs space {};
-    if (::fstatvfs(fd_, &space) != 0) {
+    if (::fstatvfs(fd_.get(), &space) != 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
@@ -297,7 +239,7 @@ bool PartFile::commit() {
     }
     std::error_code ignored;
     std::filesystem::remove(validators_path(target_), ignored);
-    close_file();
+    fd_.reset();
     return true;
 }
 
@@ -305,7 +247,7 @@ void PartFile::discard() {
     std::error_code ignored;
     std::filesystem::remove(part_file_path(target_), ignored);
     std::filesystem::remove(validators_path(target_), ignored);
-    close_file();
+    fd_.reset();
 }
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "text/outcome.h"
+#include "text/unique_fd.h"
 
 namespace vx {
 
@@ -44,11 +45,11 @@ class PartFile {
     // without usable validators, or more bytes than their total, are dropped.
     static PartFileOpening open(const std::filesystem::path& target);
 
-    PartFile(PartFile&& other) noexcept;
+    PartFile(PartFile&& other) noexcept = default;
     PartFile& operator=(PartFile&&) = delete;
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
-    ~PartFile();
+    ~PartFile() = default;
 
     std::uint64_t size() const noexcept { return size_; }
     const std::optional<ResumeValidators>& validators() const noexcept { return validators_; }
@@ -69,10 +70,9 @@ class PartFile {
     void discard();
 
   private:
-    PartFile(int fd, std::filesystem::path target, std::uint64_t size);
-    void close_file() noexcept;
+    PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size);
 
-    int fd_ = -1;
+    UniqueFd fd_;  // closing it releases the lock
     std::filesystem::path target_;
     std::uint64_t size_ = 0;
     std::optional<ResumeValidators> validators_;

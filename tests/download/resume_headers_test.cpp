@@ -1,6 +1,6 @@
 // The headers a resume reads: Content-Range, Retry-After and the validators.
 
-#include "http/resume_headers.h"
+#include "download/resume_headers.h"
 
 #include <gtest/gtest.h>
 
@@ -76,27 +76,6 @@ TEST(ResumeHeaders, ValidatorPrefersAStrongETag) {
     EXPECT_EQ(resume_validator("\"a\x7F\"", std::nullopt), std::nullopt);
     EXPECT_EQ(resume_validator(std::string(2000, 'e'), std::nullopt), std::nullopt);
     EXPECT_EQ(resume_validator("", ""), std::nullopt);
-}
-
-TEST(ResumeHeaders, LinesOfTheLatestResponseOnly) {
-    ResponseHeaderLines lines;
-    lines.take("HTTP/1.1 302 Found\r\n");
-    lines.take("ETag: \"redirect\"\r\n");
-    lines.take("HTTP/1.1 200 OK\r\n");
-    lines.take("etag:   \"final\" \r\n");
-    lines.take("X-Empty:\r\n");
-    lines.take("\r\n");
-    EXPECT_EQ(lines.find("ETag"), "\"final\"");
-    EXPECT_EQ(lines.find("x-empty"), "");
-    EXPECT_EQ(lines.find("Content-Range"), std::nullopt);
-
-    // A flood of lines is not kept; what came before it is.
-    for (int i = 0; i < 10000; ++i) {
-        lines.take("X-Flood: " + std::string(100, 'f') + "\r\n");
-    }
-    lines.take("Retry-After: 5\r\n");
-    EXPECT_EQ(lines.find("ETag"), "\"final\"");
-    EXPECT_EQ(lines.find("Retry-After"), std::nullopt);
 }
 
 }  // namespace

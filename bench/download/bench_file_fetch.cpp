@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/http/loopback_server.h"
-#include "http/file_fetch.h"
+#include "download/file_fetch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

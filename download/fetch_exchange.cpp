@@ -1,0 +1,385 @@
+#include "download/fetch_exchange.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "download/resume_decision.h"
+#include "download/resume_headers.h"
+#include "http/curl_handle.h"
+#include "http/curl_options.h"
+#include "http/header_block_collector.h"
+#include "http/transfer_loop.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr long kReceiveBufferBytes = 256 * 1024;
+constexpr long kMaxRedirects = 10;
+// Free space is looked at again after this many bytes; in between, writes
+// spend what the last look found above the floor.
+constexpr std::uint64_t kFreeSpaceRecheckBytes = 4u << 20;
+
+std::string in_megabytes(std::uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+// Keeps the writes from taking the target's file system below the floor.
+class FreeSpaceGuard {
+  public:
+    FreeSpaceGuard(const PartFile& part, std::uint64_t floor) : part_(&part), floor_(floor) {}
+
+    bool room_for(std::size_t length) {
+        if (length > headroom_ || since_look_ >= kFreeSpaceRecheckBytes) {
+            look();
+        }
+        if (length > headroom_) {
+            return false;
+        }
+        headroom_ -= length;
+        since_look_ += length;
+        return true;
+    }
+
+  private:
+    void look() {
+        since_look_ = 0;
+        const auto free = part_->free_bytes();
+        // Unknown: a full disk then shows as a failed write.
+        headroom_ = !free ? std::numeric_limits<std::uint64_t>::max()
+                          : (*free > floor_ ? *free - floor_ : 0);
+    }
+
+    const PartFile* part_;
+    std::uint64_t floor_;
+    std::uint64_t headroom_ = 0;
+    std::uint64_t since_look_ = 0;
+};
+
+// What Stop or one of the limits made of a transfer, if anything.
+std::optional<FetchError> failure_of_limits(const TransferOutcome& outcome,
+                                            const FileFetchOptions& options) {
+    if (outcome.stopped) {
+        return FetchError{FetchFailure::stopped, "stopped"};
+    }
+    if (outcome.idle_timeout || outcome.out_of_time) {
+        return FetchError{FetchFailure::timed_out, "timed out: nothing received for " +
+                                                       std::to_string(options.idle_limit.count()) +
+                                                       " ms"};
+    }
+    if (outcome.too_slow) {
+        return FetchError{FetchFailure::too_slow,
+                          "too slow: under " + std::to_string(options.low_speed_bytes_per_second) +
+                              " bytes a second for " +
+                              std::to_string(options.low_speed_window.count()) + " ms"};
+    }
+    return std::nullopt;
+}
+
+// What curl's own result means, given the last status seen (0 for none).
+FetchError failure_of_code(CURLcode code, long status) {
+    const std::string what = curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:  // only connecting has a time limit
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return {FetchFailure::no_connection, "no connection: " + what};
+        case CURLE_PARTIAL_FILE:
+            return {FetchFailure::cut_off, "cut-off body: " + what};
+        default:
+            break;
+    }
+    // A redirect that could not be followed (a loop, another scheme).
+    if (status >= 300 && status < 400) {
+        return {code == CURLE_TOO_MANY_REDIRECTS ? FetchFailure::http_status
+                                                 : FetchFailure::bad_address,
+                "redirect not followed: " + what};
+    }
+    return {FetchFailure::connection_reset,
+            status == 0 ? "no response: " + what : "connection broken: " + what};
+}
+
+// Content-Length as curl read it; none when not announced.
+std::optional<std::uint64_t> announced_length(CURL* easy) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced >= 0 ? std::optional(static_cast<std::uint64_t>(announced)) : std::nullopt;
+}
+
+// One request of a try and what came of it.
+class Exchange {
+  public:
+    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset)
+        : easy_(easy),
+          part_(&part),
+          options_(&options),
+          space_(part, options.min_free_bytes),
+          offset_(offset) {}
+
+    void take_header(std::string_view line) { headers_.add_line(line); }
+
+    // Returns what was taken; less ends the transfer.
+    std::size_t take_body(const char* data, std::size_t length) {
+        if (plan_ == ExchangePlan::undecided) {
+            decide();
+        }
+        // An error page, or a range that does not fit, is never saved.
+        if (plan_ != ExchangePlan::write || !write_chunk(data, length)) {
+            return 0;
+        }
+        bytes_ += length;
+        report_progress();
+        return length;
+    }
+
+    // Called once the transfer ended.
+    void settle(const TransferOutcome& outcome) {
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+        note_retry_after();
+        if (plan_ == ExchangePlan::refuse) {
+            return;
+        }
+        if (auto failure = failure_of_limits(outcome, *options_)) {
+            return fail(std::move(*failure));
+        }
+        if (plan_ == ExchangePlan::restart || plan_ == ExchangePlan::complete) {
+            return;
+        }
+        if (outcome.code != CURLE_OK) {
+            return fail(failure_of_code(outcome.code, status_));
+        }
+        if (plan_ == ExchangePlan::undecided) {
+            decide();  // a response without a body
+        }
+        if (plan_ == ExchangePlan::write) {
+            check_whole_body();
+        }
+    }
+
+    ExchangeResult result() const {
+        return ExchangeResult{.plan = plan_,
+                              .failure = failure_,
+                              .reason = reason_,
+                              .status = status_,
+                              .bytes = bytes_,
+                              .total = total_,
+                              .retry_after = retry_after_,
+                              .resumed = resumed_};
+    }
+
+  private:
+    void fail(FetchError failure) {
+        plan_ = ExchangePlan::refuse;
+        failure_ = failure.failure;
+        reason_ = std::move(failure.reason);
+    }
+
+    // The size cap, the free-space floor, then the write itself.
+    bool write_chunk(const char* data, std::size_t length) {
+        if (part_->size() + length > options_->max_body_bytes) {
+            fail({FetchFailure::too_large,
+                  "the body is larger than " + in_megabytes(options_->max_body_bytes)});
+            return false;
+        }
+        if (!space_.room_for(length)) {
+            fail({FetchFailure::disk_full, "disk full: writing on would leave less than " +
+                                               in_megabytes(options_->min_free_bytes) + " free"});
+            return false;
+        }
+        if (!part_->append(data, length)) {
+            const int error = part_->error();
+            fail({error == ENOSPC || error == EDQUOT ? FetchFailure::disk_full
+                                                     : FetchFailure::write_failed,
+                  std::string("write failed: ") + std::strerror(error)});
+            return false;
+        }
+        return true;
+    }
+
+    void note_retry_after() {
+        if (status_ == 429 || status_ == 503) {
+            if (const auto value = headers_.find("Retry-After")) {
+                retry_after_ = parse_retry_after(*value, std::time(nullptr));
+            }
+        }
+    }
+
+    ResponseFacts response_facts() const {
+        const auto range = headers_.find("Content-Range");
+        return ResponseFacts{
+            .status = status_,
+            .content_range = range ? parse_content_range(*range) : std::nullopt,
+            .content_length = announced_length(easy_),
+        };
+    }
+
+    HeldBytes held_bytes() const {
+        const std::optional<ResumeValidators>& kept = part_->validators();
+        return HeldBytes{.asked_from = offset_,
+                         .held = part_->size(),
+                         .known_total = kept ? kept->total : std::nullopt};
+    }
+
+    void decide() {
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+        const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
+        switch (decision.action) {
+            case ResumeAction::complete:
+                plan_ = ExchangePlan::complete;
+                total_ = decision.total;
+                return;
+            case ResumeAction::ask_again:
+                plan_ = ExchangePlan::restart;
+                return;
+            case ResumeAction::refuse_status:
+                return fail({FetchFailure::http_status, "status " + std::to_string(status_)});
+            case ResumeAction::refuse_partial:
+                return fail({FetchFailure::http_status,
+                             "a partial answer (206) to a request for the whole body"});
+            case ResumeAction::append:
+                total_ = decision.total;
+                resumed_ = true;
+                break;
+            case ResumeAction::start_over:
+                total_ = decision.total;
+                if (!start_whole_body()) {
+                    return;
+                }
+                break;
+        }
+        if (total_ && *total_ > options_->max_body_bytes) {
+            return fail({FetchFailure::too_large, "the body's announced size " +
+                                                      std::to_string(*total_) + " is larger than " +
+                                                      in_megabytes(options_->max_body_bytes)});
+        }
+        plan_ = ExchangePlan::write;
+        report_progress();
+    }
+
+    // The part file starts over, keeping this body's validators for a later resume.
+    bool start_whole_body() {
+        std::optional<ResumeValidators> validators;
+        if (auto value = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"))) {
+            validators = ResumeValidators{.if_range = std::move(*value), .total = total_};
+        }
+        if (!part_->start_over(validators)) {
+            fail({FetchFailure::write_failed,
+                  std::string("cannot empty the part file: ") + std::strerror(part_->error())});
+            return false;
+        }
+        return true;
+    }
+
+    // The body ended: it must be as long as announced, and reach the total.
+    void check_whole_body() {
+        const std::optional<std::uint64_t> announced = announced_length(easy_);
+        if ((announced && *announced != bytes_) || (total_ && part_->size() != *total_)) {
+            fail({FetchFailure::cut_off, "cut-off body: " + std::to_string(part_->size()) + " of " +
+                                             std::to_string(total_ ? *total_ : *announced) +
+                                             " bytes"});
+        }
+    }
+
+    void report_progress() const {
+        if (options_->on_progress) {
+            options_->on_progress(FetchProgress{.received = part_->size(), .total = total_});
+        }
+    }
+
+    CURL* easy_;
+    PartFile* part_;
+    const FileFetchOptions* options_;
+    FreeSpaceGuard space_;
+    std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
+    // curl follows the redirects: the headers read are the latest response's.
+    HeaderBlockCollector headers_{LaterResponses::replace};
+    ExchangePlan plan_ = ExchangePlan::undecided;
+    FetchFailure failure_ = FetchFailure::none;
+    std::string reason_;
+    long status_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::optional<std::uint64_t> total_;
+    std::optional<std::chrono::seconds> retry_after_;
+    bool resumed_ = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    static_cast<Exchange*>(user)->take_header(std::string_view(data, size * count));
+    return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    return static_cast<Exchange*>(user)->take_body(data, size * count);
+}
+
+TransferLimits limits_of(const FileFetchOptions& options) {
+    TransferLimits limits = idle_only(options.idle_limit);
+    limits.low_speed_window = options.low_speed_window;
+    limits.low_speed_bytes = options.low_speed_bytes_per_second *
+                             static_cast<std::uint64_t>(options.low_speed_window.count()) / 1000;
+    return limits;
+}
+
+// The request's own header lines: the plain fetch's, and Range with If-Range
+// when it continues from `offset`.
+std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset) {
+    CurlSlist headers;
+    if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
+        return std::nullopt;
+    }
+    if (offset > 0) {
+        const std::string range = "Range: bytes=" + std::to_string(offset) + "-";
+        const std::string if_range = "If-Range: " + part.validators()->if_range;
+        if (!append_header(headers, range.c_str()) || !append_header(headers, if_range.c_str())) {
+            return std::nullopt;
+        }
+    }
+    return headers;
+}
+
+void set_fetch_options(CURL* handle, const std::string& address, const curl_slist* headers,
+                       Exchange& exchange, const FileFetchOptions& options) {
+    set_common_options(handle, options.idle_limit);
+    set_no_proxy(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+}
+
+}  // namespace
+
+std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
+                                           const FileFetchOptions& options, std::uint64_t offset) {
+    const CurlEasy easy(curl_easy_init());
+    const CurlMulti multi(curl_multi_init());
+    std::optional<CurlSlist> headers = request_header_list(part, offset);
+    if (!easy || !multi || !headers) {
+        return std::nullopt;
+    }
+    Exchange exchange(easy.get(), part, options, offset);
+    set_fetch_options(easy.get(), address, headers->get(), exchange, options);
+    exchange.settle(run_transfer(multi.get(), easy.get(), options.control, limits_of(options)));
+    return exchange.result();
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+#pragma once
+
+// One request of a file fetch and what came of it: the response's headers
+// read, the decision on its body, the body written into the part file, and
+// the failure, if any, once the transfer ended.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "download/file_fetch.h"
+#include "download/part_file.h"
+
+namespace vx {
+
+// A failure and its reason (in English, for logs).
+struct FetchError {
+    FetchFailure failure = FetchFailure::none;
+    std::string reason;
+};
+
+// What a response was used for, settled when its first body byte arrived (or
+// when it ended without one).
+enum class ExchangePlan {
+    undecided,
+    write,     // the body went into the part file
+    restart,   // the range answer did not fit: empty the part file and ask again without Range
+    complete,  // the part file already holds the whole body
+    refuse,    // failed; nothing more was written
+};
+
+struct ExchangeResult {
+    ExchangePlan plan = ExchangePlan::undecided;
+    FetchFailure failure = FetchFailure::none;  // with `reason`, when the plan is refuse
+    std::string reason;
+    long status = 0;          // the last response's status; 0 when none arrived
+    std::uint64_t bytes = 0;  // body bytes written by this request
+    std::optional<std::uint64_t> total;
+    std::optional<std::chrono::seconds> retry_after;
+    bool resumed = false;  // a fitting continuation was appended
+};
+
+// Sends one GET, from `offset` on when it is not 0 (with Range and If-Range
+// from the part file's validators), and settles the answer. Empty when curl
+// could not be set up.
+std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
+                                           const FileFetchOptions& options, std::uint64_t offset);
+
+}  // namespace vx
