@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/outcome.h"
 #include "text/unique_fd.h"
 #include "text/write_all.h"
-#include "text/outcome.h"
 
 namespace vx {
 

@@ -13,8 +13,8 @@
 
 #include "download/range_request.h"
 #include "download/response_relay.h"
-#include "http/curl_handle.h"
 #include "download/resume_headers.h"
+#include "http/curl_handle.h"
 #include "http/header_block_collector.h"
 #include "http/transfer_loop.h"
 
