@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "text/read_all.h"
+
 namespace vx {
 namespace {
 
@@ -206,22 +208,7 @@ std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
     if (looked.look != Look::trusted) {
         return std::nullopt;
     }
-    std::string bytes;
-    std::array<char, 4096> buffer{};
-    while (bytes.size() <= max_bytes) {
-        const ssize_t got = ::read(looked.fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return std::nullopt;  // longer than any file of ours of this kind
+    return read_all(looked.fd.get(), max_bytes);
 }
 
 Outcome remove_hidden_file(const std::filesystem::path& path) {

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
+#include "text/read_all.h"
 #include "text/unique_fd.h"
 
 namespace vx::skin {
@@ -25,25 +25,7 @@ std::optional<std::string> read_skin_file(const char* path) {
         static_cast<unsigned long long>(info.st_size) > kMaxSkinFileBytes) {
         return std::nullopt;
     }
-    std::string bytes;
-    std::array<char, 16384> buffer{};
-    while (true) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
-        // The file may have grown since fstat.
-        if (bytes.size() > kMaxSkinFileBytes) {
-            return std::nullopt;
-        }
-    }
+    return read_all(fd.get(), kMaxSkinFileBytes);
 }
 
 }  // namespace vx::skin

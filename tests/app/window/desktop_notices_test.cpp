@@ -24,26 +24,17 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::pump_for;
 
 bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
-void pump_for(std::chrono::milliseconds span) {
-    const auto deadline = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    return testing_support::pump_until(done, 5s);
 }
 
 struct Notification {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -31,22 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::pump_for;
 
-// Runs the event loop until `done` or two seconds have passed.
 bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
-// Lets the event loop run for a while, for what must not happen.
-void pump_for(std::chrono::milliseconds span) {
-    const auto deadline = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    return testing_support::pump_until(done, 2s);
 }
 
 class SingleInstanceTest : public ::testing::Test {
