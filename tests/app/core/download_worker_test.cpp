@@ -102,8 +102,12 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
         int row;
         const char* says;  // UTF-8
     } reasons[] = {
-        {1, "曲名无法用作文件名"}, {5, "HTTP 404"},     {6, "无法连接到服务器（已重试 3 次）"},
-        {7, "传输中断"},           {8, "没有试听地址"}, {11, "没有试听地址"},
+        {1, "曲名无法用作文件名"},
+        {5, "HTTP 404"},
+        {6, "无法连接到服务器：连接被拒绝（已重试 3 次）"},
+        {7, "传输中断"},
+        {8, "没有试听地址"},
+        {11, "没有试听地址"},
     };
     for (const auto& reason : reasons) {
         EXPECT_THAT(cp936_to_utf8(status_tip(reason.row)), ::testing::HasSubstr(reason.says))
