@@ -57,7 +57,7 @@ void download_worker(const WorkerContext& context) {
         }
 
         const NamesInFlight::Claim claim(names_in_flight, *file_name, context.control);
-        ProgressCell progress(unpaced, row);
+        ProgressCell progress(unpaced, row, context.control);
         FileFetchOptions options;
         options.control = &context.control;
         options.on_progress = [&progress](const FetchProgress& now) { progress.show(now); };
@@ -75,6 +75,7 @@ void download_worker(const WorkerContext& context) {
         };
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.program_dir / *file_name, options, policy);
+        progress.close();
 
         const TrackState outcome = result.ok
                                        ? TrackState{TrackDone{}}
