@@ -33,7 +33,10 @@ void download_worker(const WorkerContext& context) {
     NamesInFlight names_in_flight;
 
     const int rows = tracks.row_count();
-    run_in_lanes(context.env.transfers.parallel_downloads, rows, context.control, [&](int index) {
+    const auto lanes = [&transfers = context.env.transfers] {
+        return transfers.now().parallel_downloads;
+    };
+    run_in_lanes(lanes, rows, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
