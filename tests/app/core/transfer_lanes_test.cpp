@@ -170,6 +170,27 @@ TEST_F(LanesTest, MoreLanesChosenDuringARunStartAtOnceAndStopStillEndsThemAll) {
     EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusReady)));
 }
 
+TEST_F(LanesTest, MoreResolveLanesChosenDuringARunStartAtOnce) {
+    for (const DemoTrack& track : list()) {
+        site->set_fault(track.link.str(), Fault::hang);
+    }
+    set_address(site->list_page_address(1));
+    click(kSearchButton);
+    // The list page, then one track page at a time.
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 2; }));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("catalogue").size(), 2u);
+
+    choose("\xE5\x90\x8C\xE6\x97\xB6\xE8\xA7\xA3\xE6\x9E\x90", 4);  // 同时解析
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }, 2s));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("catalogue").size(), 5u);
+
+    const auto resolve = worker_slots().worker_thread();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(resolve, 2s));
+}
+
 // Fewer lanes: those over the count end after their current row, and the
 // run goes on with the rest.
 TEST_F(LanesTest, FewerLanesChosenDuringARunEndAfterTheirRow) {
