@@ -46,8 +46,8 @@ void ProgressCell::flush() {
 void ProgressCell::paused_changed(bool paused) {
     std::lock_guard lock(mutex_);
     paused_ = paused;
-    if (!shown_) {
-        return;  // the row does not show a transfer yet
+    if (!shown_ && !unshown_) {
+        return;  // no byte of the body yet: the row stays as it was
     }
     // The time held still says nothing about the speed after it.
     meter_ = SpeedMeter();

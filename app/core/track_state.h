@@ -27,7 +27,7 @@ struct TrackReady {
 };
 struct TrackDownloading {
     std::uint64_t received = 0;
-    std::optional<std::uint64_t> total;
+    std::optional<std::uint64_t> total = std::nullopt;
     // Averaged over the last few seconds; none before the body flows, or
     // while it does not (a retry waiting, a resume just begun).
     std::optional<double> bytes_per_second = std::nullopt;
