@@ -100,9 +100,4 @@ void run_in_lanes(const std::function<int()>& lanes, int count, const TransferCo
     pace(control);
 }
 
-void run_in_lanes(int lanes, int count, const TransferControl& control,
-                  const std::function<void(int)>& step) {
-    run_in_lanes([lanes] { return lanes; }, count, control, step);
-}
-
 }  // namespace vx

@@ -24,8 +24,4 @@ inline constexpr std::chrono::milliseconds kLaneCountLook{100};
 void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
                   const std::function<void(int)>& step);
 
-// The same with a count of lanes fixed for the whole run.
-void run_in_lanes(int lanes, int count, const TransferControl& control,
-                  const std::function<void(int)>& step);
-
 }  // namespace vx
