@@ -81,8 +81,9 @@ std::optional<FetchError> failure_of_limits(const TransferOutcome& outcome,
     return std::nullopt;
 }
 
-// What curl's own result means, given the last status seen (0 for none).
-FetchError failure_of_code(CURLcode code, long status) {
+// The failure kind and reason of curl's result, given the last status seen
+// (0 for none).
+FetchError failure_of_curl_result(CURLcode code, long status) {
     const std::string what = curl_easy_strerror(code);
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -108,6 +109,13 @@ FetchError failure_of_code(CURLcode code, long status) {
     }
     return {FetchFailure::connection_reset,
             status == 0 ? "no response: " + what : "connection broken: " + what};
+}
+
+// What curl's own result means, given the last status seen (0 for none).
+FetchError failure_of_code(CURLcode code, long status) {
+    FetchError error = failure_of_curl_result(code, status);
+    error.curl_code = code;
+    return error;
 }
 
 // Content-Length as curl read it; none when not announced.
@@ -175,7 +183,9 @@ class Exchange {
                               .bytes = bytes_,
                               .total = total_,
                               .retry_after = retry_after_,
-                              .resumed = resumed_};
+                              .resumed = resumed_,
+                              .system_error = system_error_,
+                              .curl_code = curl_code_};
     }
 
   private:
@@ -183,6 +193,8 @@ class Exchange {
         plan_ = ExchangePlan::refuse;
         failure_ = failure.failure;
         reason_ = std::move(failure.reason);
+        system_error_ = failure.system_error;
+        curl_code_ = failure.curl_code;
     }
 
     // The size cap, the free-space floor, then the write itself.
@@ -201,7 +213,7 @@ class Exchange {
             const int error = part_->error();
             fail({error == ENOSPC || error == EDQUOT ? FetchFailure::disk_full
                                                      : FetchFailure::write_failed,
-                  std::string("write failed: ") + std::strerror(error)});
+                  std::string("write failed: ") + std::strerror(error), error});
             return false;
         }
         return true;
@@ -275,7 +287,8 @@ class Exchange {
         }
         if (!part_->start_over(validators)) {
             fail({FetchFailure::write_failed,
-                  std::string("cannot empty the part file: ") + std::strerror(part_->error())});
+                  std::string("cannot empty the part file: ") + std::strerror(part_->error()),
+                  part_->error()});
             return false;
         }
         return true;
@@ -312,6 +325,8 @@ class Exchange {
     std::optional<std::uint64_t> total_;
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
+    int system_error_ = 0;
+    int curl_code_ = 0;
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {

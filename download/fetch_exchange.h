@@ -14,10 +14,13 @@
 
 namespace vx {
 
-// A failure and its reason (in English, for logs).
+// A failure and its reason (in English, for logs), with what the system
+// said: an errno, or curl's result code.
 struct FetchError {
     FetchFailure failure = FetchFailure::none;
     std::string reason;
+    int system_error = 0;
+    int curl_code = 0;
 };
 
 // What a response was used for, settled when its first body byte arrived (or
@@ -39,6 +42,8 @@ struct ExchangeResult {
     std::optional<std::uint64_t> total;
     std::optional<std::chrono::seconds> retry_after;
     bool resumed = false;  // a fitting continuation was appended
+    int system_error = 0;  // with a refusal: the errno of the file step that failed
+    int curl_code = 0;     // with a refusal: curl's result code
 };
 
 // Sends one GET, from `offset` on when it is not 0 (with Range and If-Range

@@ -13,10 +13,12 @@
 namespace vx {
 namespace {
 
-FileFetchResult failure(FileFetchResult result, FetchFailure why, std::string reason) {
+FileFetchResult failure(FileFetchResult result, FetchError why) {
     result.ok = false;
-    result.failure = why;
-    result.reason = std::move(reason);
+    result.failure = why.failure;
+    result.reason = std::move(why.reason);
+    result.system_error = why.system_error;
+    result.curl_code = why.curl_code;
     return result;
 }
 
@@ -77,9 +79,10 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
             return requests;
         }
         if (!part.start_over(std::nullopt)) {
-            requests.failure =
-                FetchError{FetchFailure::write_failed, std::string("cannot empty the part file: ") +
-                                                           std::strerror(part.error())};
+            requests.failure = FetchError{
+                FetchFailure::write_failed,
+                std::string("cannot empty the part file: ") + std::strerror(part.error()),
+                part.error()};
             return requests;
         }
     }
@@ -98,16 +101,18 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
 
     std::error_code ignored;
     if (last.plan == ExchangePlan::restart) {
-        result = failure(result, FetchFailure::connection_reset,
-                         "the server's range answer does not fit");
+        result = failure(
+            result, {FetchFailure::connection_reset, "the server's range answer does not fit"});
     } else if (last.plan == ExchangePlan::refuse) {
-        result = failure(result, last.failure, last.reason);
+        result = failure(result, {last.failure, last.reason, last.system_error, last.curl_code});
     } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
-        result = failure(result, FetchFailure::empty_body, "empty body: the existing file is kept");
+        result =
+            failure(result, {FetchFailure::empty_body, "empty body: the existing file is kept"});
     } else if (!part.commit()) {
         return failure(
-            result, FetchFailure::write_failed,
-            std::string("cannot move the file into place: ") + std::strerror(part.error()));
+            result, {FetchFailure::write_failed,
+                     std::string("cannot move the file into place: ") + std::strerror(part.error()),
+                     part.error()});
     } else {
         result.ok = true;
         return result;
@@ -143,19 +148,19 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
                               const FileFetchOptions& options) {
     FileFetchResult result;
     if (auto refused = refused_request(url, target, options)) {
-        return failure(result, refused->failure, std::move(refused->reason));
+        return failure(result, std::move(*refused));
     }
     ensure_curl_started();
     PartFileOpening opening = PartFile::open(target);
     if (!opening.ok) {
         return failure(result,
-                       opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
-                       opening.reason);
+                       {opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
+                        opening.reason, opening.busy ? 0 : opening.error});
     }
     PartFile& part = *opening.file;
     Requests requests = run_requests(escaped_spaces(url), part, options, result);
     if (requests.failure) {
-        return failure(result, requests.failure->failure, std::move(requests.failure->reason));
+        return failure(result, std::move(*requests.failure));
     }
     return finish(std::move(result), *requests.last, part, target);
 }

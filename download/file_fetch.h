@@ -62,6 +62,11 @@ struct FileFetchResult : Outcome {
     FetchFailure failure = FetchFailure::none;
     std::optional<std::chrono::seconds> retry_after;  // from Retry-After on 429 and 503
     bool resumed = false;  // this try asked for and got a 206 continuation
+    // What the system said, for the words a user reads: the errno of a failed
+    // file step, and curl's result code (a CURLcode) of a failed transfer; 0
+    // when not that kind of failure.
+    int system_error = 0;
+    int curl_code = 0;
 
     // Worth another try: no connection, a broken or cut-off transfer, a
     // silent or too slow one, a busy target, and 5xx, 408 and 429.

@@ -134,11 +134,13 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
         // new file gets here (the umask applies).
         UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd.get() < 0) {
-            opening.reason = "cannot open the part file: " + error_text(errno);
+            opening.error = errno;
+            opening.reason = "cannot open the part file: " + error_text(opening.error);
             return opening;
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
+            opening.error = error;
             opening.busy = error == EWOULDBLOCK;
             opening.reason = opening.busy ? "another transfer of the same file is under way"
                                           : "cannot lock the part file: " + error_text(error);
@@ -149,7 +151,8 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
         struct stat opened {};
         struct stat named {};
         if (::fstat(fd.get(), &opened) != 0) {
-            opening.reason = "cannot read the part file: " + error_text(errno);
+            opening.error = errno;
+            opening.reason = "cannot read the part file: " + error_text(opening.error);
             return opening;
         }
         if (::lstat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
@@ -158,7 +161,8 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
         }
         // Kept bytes are appended to.
         if (::lseek(fd.get(), 0, SEEK_END) < 0) {
-            opening.reason = "cannot read the part file: " + error_text(errno);
+            opening.error = errno;
+            opening.reason = "cannot read the part file: " + error_text(opening.error);
             return opening;
         }
         PartFile part(std::move(fd), target, static_cast<std::uint64_t>(opened.st_size));
@@ -166,6 +170,7 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
         const bool untrusted =
             !part.validators_ || (part.validators_->total && part.size_ > *part.validators_->total);
         if (part.size_ > 0 && untrusted && !part.start_over(std::nullopt)) {
+            opening.error = part.error();
             opening.reason = "cannot empty the part file: " + error_text(part.error());
             return opening;
         }

@@ -81,6 +81,7 @@ class PartFile {
 
 struct PartFileOpening : Outcome {
     bool busy = false;  // another transfer holds the lock
+    int error = 0;      // the errno of the step that failed
     std::optional<PartFile> file;
 };
 

@@ -9,6 +9,9 @@ namespace vx {
 void TransferControl::pause() {
     std::lock_guard lock(mutex_);
     ++pause_depth_;
+    if (pause_depth_ == 1 && !stopped_) {
+        tell_listeners_locked(true);
+    }
     changed_.notify_all();
 }
 
@@ -16,6 +19,9 @@ void TransferControl::resume() {
     std::lock_guard lock(mutex_);
     if (pause_depth_ > 0) {
         --pause_depth_;
+        if (pause_depth_ == 0 && !stopped_) {
+            tell_listeners_locked(false);
+        }
     }
     changed_.notify_all();
 }
@@ -56,6 +62,29 @@ bool TransferControl::wait_running_for(std::chrono::milliseconds span) const {
         remaining -= std::max(Clock::now() - start, Clock::duration::zero());
     }
     return !stopped_;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+int TransferControl::watch_pause(PauseListener listener) const {
+    std::lock_guard lock(mutex_);
+    const int watch = next_watch_++;
+    listener(pause_depth_ > 0 && !stopped_);
+    listeners_.emplace_back(watch, std::move(listener));
+    return watch;
+}
+
+void TransferControl::unwatch_pause(int watch) const {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [watch](const auto& entry) { return entry.first == watch; });
+}
+
+void TransferControl::tell_listeners_locked(bool paused) const {
+    for (const auto& [watch, listener] : listeners_) {
+        listener(paused);
+    }
 }
 
 }  // namespace vx

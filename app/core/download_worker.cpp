@@ -33,7 +33,10 @@ void download_worker(const WorkerContext& context) {
     NamesInFlight names_in_flight;
 
     const int rows = tracks.row_count();
-    run_in_lanes(context.env.transfers.parallel_downloads, rows, context.control, [&](int index) {
+    const auto lanes = [&transfers = context.env.transfers] {
+        return transfers.now().parallel_downloads;
+    };
+    run_in_lanes(lanes, rows, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
@@ -57,7 +60,7 @@ void download_worker(const WorkerContext& context) {
         }
 
         const NamesInFlight::Claim claim(names_in_flight, *file_name, context.control);
-        ProgressCell progress(unpaced, row);
+        ProgressCell progress(unpaced, row, context.control);
         FileFetchOptions options;
         options.control = &context.control;
         options.on_progress = [&progress](const FetchProgress& now) { progress.show(now); };
@@ -75,6 +78,7 @@ void download_worker(const WorkerContext& context) {
         };
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.program_dir / *file_name, options, policy);
+        progress.close();
 
         const TrackState outcome = result.ok
                                        ? TrackState{TrackDone{}}

@@ -45,10 +45,16 @@ constexpr ErrnoPhrase kErrnoPhrases[] = {
     {EFBIG, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3"},
 };
 
-// "文件操作失败（错误 " and "）"
+// "文件操作失败（错误 ", "传输出错（错误 " and "）"
 constexpr const char* kUnknownErrorOpen =
     "\xCE\xC4\xBC\xFE\xB2\xD9\xD7\xF7\xCA\xA7\xB0\xDC\xA3\xA8\xB4\xED\xCE\xF3 ";
-constexpr const char* kUnknownErrorClose = "\xA3\xA9";
+constexpr const char* kTransferErrorOpen =
+    "\xB4\xAB\xCA\xE4\xB3\xF6\xB4\xED\xA3\xA8\xB4\xED\xCE\xF3 ";
+constexpr const char* kErrorClose = "\xA3\xA9";
+
+// "连接被服务器中断"
+constexpr const char* kConnectionBroken =
+    "\xC1\xAC\xBD\xD3\xB1\xBB\xB7\xFE\xCE\xF1\xC6\xF7\xD6\xD0\xB6\xCF";
 
 }  // namespace
 
@@ -58,7 +64,7 @@ Text errno_phrase(int error) {
             return Text(entry.phrase);
         }
     }
-    return Text(kUnknownErrorOpen) + Text(std::to_string(error)) + Text(kUnknownErrorClose);
+    return Text(kUnknownErrorOpen) + Text(std::to_string(error)) + Text(kErrorClose);
 }
 
 Text connect_failure_phrase(ConnectFailure failure) {
@@ -69,6 +75,8 @@ Text connect_failure_phrase(ConnectFailure failure) {
             return Text("\xC1\xAC\xBD\xD3\xB3\xAC\xCA\xB1");  // "连接超时"
         case ConnectFailure::host_not_found:
             return Text("\xD5\xD2\xB2\xBB\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7");  // "找不到服务器"
+        case ConnectFailure::tls_failed:
+            return Text("\xB0\xB2\xC8\xAB\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC");  // "安全连接失败"
         case ConnectFailure::unknown:
             break;
     }
@@ -84,9 +92,42 @@ ConnectFailure connect_failure_from_curl(int curl_code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return ConnectFailure::host_not_found;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return ConnectFailure::tls_failed;
         default:
             return ConnectFailure::unknown;
     }
+}
+
+Text transfer_failure_phrase(int curl_code) {
+    switch (static_cast<CURLcode>(curl_code)) {
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return Text(kConnectionBroken);
+        case CURLE_GOT_NOTHING:
+            // "服务器没有返回数据"
+            return Text("\xB7\xFE\xCE\xF1\xC6\xF7\xC3\xBB\xD3\xD0\xB7\xB5\xBB\xD8\xCA\xFD\xBE\xDD");
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            // "服务器的回应无法识别"
+            return Text(
+                "\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xC4\xBB\xD8\xD3\xA6\xCE\xDE\xB7\xA8\xCA\xB6\xB1\xF0");
+        case CURLE_TOO_MANY_REDIRECTS:
+            return Text("\xD7\xAA\xCF\xF2\xB4\xCE\xCA\xFD\xB9\xFD\xB6\xE0");  // "转向次数过多"
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            // "转向的地址无法使用": the address itself was checked before the request
+            return Text("\xD7\xAA\xCF\xF2\xB5\xC4\xB5\xD8\xD6\xB7\xCE\xDE\xB7\xA8\xCA\xB9\xD3\xC3");
+        default:
+            break;
+    }
+    return Text(kTransferErrorOpen) + Text(std::to_string(curl_code)) + Text(kErrorClose);
 }
 
 }  // namespace vx

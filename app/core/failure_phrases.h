@@ -18,13 +18,19 @@ enum class ConnectFailure {
     refused,         // nobody listens at the address
     timed_out,       // no answer in time
     host_not_found,  // the name does not resolve
+    tls_failed,      // the secure connection could not be set up
 };
 
-// "连接被拒绝", "连接超时", "找不到服务器"; empty for `unknown`.
+// "连接被拒绝", "连接超时", "找不到服务器", "安全连接失败"; empty for `unknown`.
 Text connect_failure_phrase(ConnectFailure failure);
 
 // The connect failure a libcurl result code stands for; `unknown` for a code
 // that is no failure to connect.
 ConnectFailure connect_failure_from_curl(int curl_code);
+
+// Why a transfer broke once under way, for a libcurl result code:
+// "连接被服务器中断", "服务器没有返回数据", "转向次数过多" and so on. A code
+// with no phrase of its own gives "传输出错（错误 N）".
+Text transfer_failure_phrase(int curl_code);
 
 }  // namespace vx

@@ -23,15 +23,14 @@ void resolve_worker(const WorkerContext& context) {
 
     // Rows added later are not visited.
     const int rows = tracks.row_count();
-    const int lanes = context.env.transfers.parallel_resolves;
+    const auto lanes = [&transfers = context.env.transfers] {
+        return transfers.now().parallel_resolves;
+    };
     // Side by side, the lanes keep their connections to the catalogue site
     // open, each its own: on a far site a new connection costs two round
     // trips more than the request itself. One lane opens one per page, as
     // always.
-    std::optional<KeptConnections> connections;
-    if (lanes > 1) {
-        connections.emplace();
-    }
+    KeptConnections connections;
     run_in_lanes(lanes, rows, context.control, [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved.
@@ -45,7 +44,7 @@ void resolve_worker(const WorkerContext& context) {
         }
         WebAccessParams params;
         params.control = &context.control;
-        params.connections = connections ? &*connections : nullptr;
+        params.connections = lanes() > 1 ? &connections : nullptr;
         const Text page = web_access(*page_address, params);
         const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         tracks.set_cell(track->handle, kMp3AddressColumn, sites.media_base + identifier + ".mp3");

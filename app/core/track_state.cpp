@@ -1,6 +1,6 @@
 #include "app/core/track_state.h"
 
-#include "app/core/download_status.h"
+#include "app/core/transfer_text.h"
 
 namespace vx {
 namespace {
@@ -15,15 +15,18 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 }  // namespace
 
 Text status_text(const TrackState& state) {
-    return std::visit(
-        Overloaded{
-            [](const TrackUnmarked&) { return Text(); },
-            [](const TrackReady&) { return Text(kStatusReady); },
-            [](const TrackDownloading& d) { return download_progress_text(d.received, d.total); },
-            [](const TrackDone&) { return Text(kStatusDone); },
-            [](const TrackFailed&) { return Text(kStatusFailed); },
-        },
-        state);
+    return std::visit(Overloaded{
+                          [](const TrackUnmarked&) { return Text(); },
+                          [](const TrackReady&) { return Text(kStatusReady); },
+                          [](const TrackDownloading& d) {
+                              return d.paused ? paused_text(d.received, d.total)
+                                              : downloading_text(d.received, d.total,
+                                                                 d.bytes_per_second);
+                          },
+                          [](const TrackDone&) { return Text(kStatusDone); },
+                          [](const TrackFailed&) { return Text(kStatusFailed); },
+                      },
+                      state);
 }
 
 Text status_tip(const TrackState& state) {

@@ -27,7 +27,12 @@ struct TrackReady {
 };
 struct TrackDownloading {
     std::uint64_t received = 0;
-    std::optional<std::uint64_t> total;
+    std::optional<std::uint64_t> total = std::nullopt;
+    // Averaged over the last few seconds; none before the body flows, or
+    // while it does not (a retry waiting, a resume just begun).
+    std::optional<double> bytes_per_second = std::nullopt;
+    // The row's own worker is paused.
+    bool paused = false;
     bool operator==(const TrackDownloading&) const = default;
 };
 struct TrackDone {
@@ -43,8 +48,8 @@ struct TrackFailed {
 using TrackState =
     std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed>;
 
-// What the status cell says: "准备下载", "下载中 37%", "下载成功", "下载失败"
-// (empty while unmarked).
+// What the status cell says: "准备下载", "下载中 37% 1.2 MB/s", "已暂停 37%",
+// "下载成功", "下载失败" (empty while unmarked).
 Text status_text(const TrackState& state);
 // The status cell's tooltip: a failure's reason or a done track's note.
 Text status_tip(const TrackState& state);

@@ -2,19 +2,26 @@
 
 // Transfers side by side inside one worker: the worker keeps its slot, its
 // control and its place in Pause and Stop, and runs its steps on a few lanes
-// that share that control.
+// that share that control. How many lanes run may change while it runs.
 
+#include <chrono>
 #include <functional>
 
 #include "http/transfer_control.h"
 
 namespace vx {
 
+// How often a run looks whether more lanes are wanted.
+inline constexpr std::chrono::milliseconds kLaneCountLook{100};
+
 // Runs `step(i)` once for every i from 0 to count - 1, taking them in order,
-// on up to `lanes` threads (the calling thread is one of them; with one lane
-// nothing else is started). A lane that meets Stop ends; once every lane has
-// ended, a stopped worker ends too (WorkerStopped).
-void run_in_lanes(int lanes, int count, const TransferControl& control,
+// on lanes of their own while the calling thread watches them. `lanes` says
+// how many lanes are wanted (1 to 8; others are brought into that range) and
+// is asked again between rows and every kLaneCountLook: when it asks for
+// more, lanes are added at once; for fewer, lanes end after their current
+// step. A lane that meets Stop ends; once every lane has ended, a stopped
+// worker ends too (WorkerStopped).
+void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
                   const std::function<void(int)>& step);
 
 }  // namespace vx

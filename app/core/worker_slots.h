@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/core/control_values.h"
+#include "app/core/live_transfer_settings.h"
 #include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
-#include "app/core/transfer_settings.h"
 #include "download/fetch_retry.h"
 #include "http/transfer_control.h"
 
@@ -34,8 +34,8 @@ struct WorkerEnvironment {
     TrackList& tracks;
     const ControlValues& controls;
     WorkerSlots& worker_slots;
-    // Read from the settings file when the worker was started.
-    TransferSettings transfers;
+    // The counts as chosen now: a running worker reads them between rows.
+    const LiveTransferSettings& transfers;
     // How a failed download is tried again.
     RetryPolicy retry_policy;
 };

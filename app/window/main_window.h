@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/core/control_values.h"
+#include "app/core/live_transfer_settings.h"
 #include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
 #include "app/core/worker_slots.h"
@@ -79,6 +80,9 @@ class MainWindow final : public QWidget {
     RetryPolicy retry_policy_;
     TrackList tracks_;
     ControlValues controls_;
+    // The counts the running workers follow: the settings file's at each
+    // start, and each choice in the menu at once.
+    LiveTransferSettings transfers_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.

@@ -12,17 +12,23 @@
 namespace vx {
 namespace {
 
-void add_count_menu(QMenu& menu, const QString& title, std::string_view key, int current,
+// A choice is kept in the settings file and reaches the running workers at
+// their next row.
+void add_count_menu(QMenu& menu, const QString& title, std::string_view key,
+                    LiveTransferSettings& transfers, int TransferSettings::*setting,
                     std::initializer_list<int> choices) {
     // Built afresh each time the menu opens, so one checked mark is all the
     // exclusivity it needs.
     QMenu* counts = menu.addMenu(title);
+    const int current = transfers.now().*setting;
     for (const int count : choices) {
         QAction* action = counts->addAction(QString::number(count));
         action->setCheckable(true);
         action->setChecked(count == current);
-        QObject::connect(action, &QAction::triggered, counts,
-                         [key, count] { write_transfer_setting(key, count); });
+        QObject::connect(action, &QAction::triggered, counts, [key, count, &transfers, setting] {
+            write_transfer_setting(key, count);
+            transfers.set_count(setting, count);
+        });
     }
 }
 
@@ -41,11 +47,10 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
 
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
-    const TransferSettings current = read_transfer_settings();
-    add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey,
-                   current.parallel_downloads, {1, 2, 3, 5, 8});
-    add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey,
-                   current.parallel_resolves, {1, 2, 4, 8});
+    add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey, context.transfers,
+                   &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
+    add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey, context.transfers,
+                   &TransferSettings::parallel_resolves, {1, 2, 4, 8});
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

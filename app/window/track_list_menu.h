@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/live_transfer_settings.h"
 #include "app/core/track_list.h"
 
 namespace vx {
@@ -23,10 +24,13 @@ struct TrackListMenuContext {
     std::filesystem::path download_folder;
     // Opens an address in the desktop's handler (a file manager for a folder).
     std::function<void(const QUrl&)> open_url;
+    // The counts the running workers follow; a choice changes them at once.
+    LiveTransferSettings& transfers;
 };
 
-// The menu, its choices wired to the settings file, the clipboard and
-// `open_url`. Each count menu shows the current choice checked.
+// The menu, its choices wired to the settings file and the running workers'
+// counts, the clipboard and `open_url`. Each count menu shows the current
+// choice checked.
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 

@@ -2,10 +2,12 @@
 // every failure leaving the target as it was and saying what kind it was, the
 // resume from the part file, the limits and the lock.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +188,38 @@ TEST_F(FileFetch, MissingFolderIsAReportedFailure) {
             << no_name;
     }
     EXPECT_EQ(server.connections(), 0);
+}
+
+// The window words a failure from what the system said, so the errno of a
+// failed file step and curl's code of a failed transfer travel as values.
+TEST_F(FileFetch, FailuresCarryTheErrnoOrTheCurlCode) {
+    const int refused_port = [] {
+        RawServer closed([](RawConnection&) {});
+        return closed.port();
+    }();
+    RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "x")));
+    const FileFetchResult refused =
+        fetch_to_file("http://127.0.0.1:" + std::to_string(refused_port) + "/x", target());
+    EXPECT_EQ(refused.curl_code, CURLE_COULDNT_CONNECT) << refused.reason;
+    EXPECT_EQ(refused.system_error, 0);
+
+    const FileFetchResult no_folder =
+        fetch_to_file(server.url("/t.mp3"), folder_ / "no-such-folder" / "t.mp3");
+    EXPECT_EQ(no_folder.system_error, ENOENT) << no_folder.reason;
+    EXPECT_EQ(no_folder.curl_code, 0);
+
+    // A folder where the track would go: the body arrives, the move fails.
+    std::filesystem::create_directory(target());
+    std::ofstream(target() / "inside") << "kept";
+    const FileFetchResult folder_in_the_way = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_EQ(folder_in_the_way.failure, FetchFailure::write_failed);
+    EXPECT_EQ(folder_in_the_way.system_error, EISDIR) << folder_in_the_way.reason;
+    EXPECT_TRUE(std::filesystem::is_directory(target()));
+
+    RawServer nothing([](RawConnection& connection) { connection.read_request(); });
+    const FileFetchResult hung_up = fetch_to_file(nothing.url("/t.mp3"), folder_ / "b.mp3");
+    EXPECT_EQ(hung_up.failure, FetchFailure::connection_reset);
+    EXPECT_EQ(hung_up.curl_code, CURLE_GOT_NOTHING) << hung_up.reason;
 }
 
 TEST_F(FileFetch, RedirectIsFollowedToTheFile) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -44,6 +45,34 @@ TEST(TransferControlWait, PauseHoldsTheCountAndStopEndsIt) {
     control.stop();
     EXPECT_FALSE(stopped.get());
     EXPECT_LT(Clock::now() - stopped_at, 200ms);
+}
+
+// A row that shows its worker's pause learns of it from here: the state at
+// once, then only the changes (a second pause within the first is none), and
+// nothing after the watch ends.
+TEST(TransferControlWatch, TellsThePauseNowAndEachChangeUntilUnwatched) {
+    TransferControl control;
+    control.pause();
+    std::vector<bool> told;
+    {
+        PauseWatch watch(control, [&told](bool paused) { told.push_back(paused); });
+        control.pause();
+        control.resume();
+        control.resume();
+        control.resume();  // not paused: no change
+        control.pause();
+        watch.release();
+        control.resume();
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+
+    // A stopped control is not paused, and Stop itself is not told.
+    std::vector<bool> after_stop;
+    control.stop();
+    PauseWatch watch(control, [&after_stop](bool paused) { after_stop.push_back(paused); });
+    control.pause();
+    control.resume();
+    EXPECT_EQ(after_stop, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +103,12 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
         int row;
         const char* says;  // UTF-8
     } reasons[] = {
-        {1, "曲名无法用作文件名"}, {5, "HTTP 404"},     {6, "无法连接到服务器（已重试 3 次）"},
-        {7, "传输中断"},           {8, "没有试听地址"}, {11, "没有试听地址"},
+        {1, "曲名无法用作文件名"},
+        {5, "HTTP 404"},
+        {6, "无法连接到服务器：连接被拒绝（已重试 3 次）"},
+        {7, "传输中断"},
+        {8, "没有试听地址"},
+        {11, "没有试听地址"},
     };
     for (const auto& reason : reasons) {
         EXPECT_THAT(cp936_to_utf8(status_tip(reason.row)), ::testing::HasSubstr(reason.says))
@@ -190,6 +195,47 @@ TEST_F(DownloadTest, TheNextRunOfTheProgramResumesWhatTheLastOneReceived) {
     ASSERT_EQ(media.size(), 1u);
     EXPECT_EQ(media[0].range, "bytes=" + std::to_string(kept) + "-");
     EXPECT_EQ(files(), std::set<std::string>{"resumed.mp3"});
+}
+
+// A body that takes a few seconds: the row shows its speed, and "paused" for
+// as long as its worker is paused, though no byte arrives to say so.
+class PacedDownloadTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        DemoSiteOptions options;
+        options.tracks_per_page = 1;
+        options.mp3_size = 192 * 1024;
+        options.media_pace = 64 * 1024;
+        start(options);
+    }
+    std::string status() { return cp936_to_utf8(tracks().cell(0, kStatusColumn)); }
+};
+
+TEST_F(PacedDownloadTest, TheRowShowsTheSpeedAndPausedWhileItsWorkerIsPaused) {
+    const DemoTrack& track = site->tracks(1)[0];
+    const RowHandle added = tracks().append_row();
+    tracks().set_cell(added, kNameColumn, track.name);
+    tracks().set_cell(added, kMp3AddressColumn,
+                      site->addresses().media_base + track.media_id + ".mp3");
+    tracks().set_state(added, TrackReady{});
+    click(kDownloadAllButton);
+
+    const std::regex downloading(R"(下载中 \d+% \d+(\.\d)? (B|KB|MB)/s)");
+    ASSERT_TRUE(wait_for([&] { return std::regex_match(status(), downloading); })) << status();
+
+    click(kPauseButton);
+    ASSERT_TRUE(wait_for([&] { return status().starts_with("已暂停 "); })) << status();
+    EXPECT_TRUE(std::regex_match(status(), std::regex(R"(已暂停 \d+%)"))) << status();
+    const std::string paused = status();
+    keep_running(400ms);
+    EXPECT_EQ(status(), paused);
+
+    click(kPauseButton);
+    ASSERT_TRUE(wait_for([&] { return status().starts_with("下载中 "); })) << status();
+    ASSERT_TRUE(wait_for([&] { return std::regex_match(status(), downloading); })) << status();
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
 }
 
 TEST(DownloadProgressText, PercentWhenTheSizeIsKnownMegabytesWhenNot) {

@@ -49,6 +49,8 @@ TEST(ConnectFailure, CurlCodesAndTheirPhrases) {
         {CURLE_OPERATION_TIMEDOUT, ConnectFailure::timed_out, "连接超时"},
         {CURLE_COULDNT_RESOLVE_HOST, ConnectFailure::host_not_found, "找不到服务器"},
         {CURLE_COULDNT_RESOLVE_PROXY, ConnectFailure::host_not_found, "找不到服务器"},
+        {CURLE_SSL_CONNECT_ERROR, ConnectFailure::tls_failed, "安全连接失败"},
+        {CURLE_PEER_FAILED_VERIFICATION, ConnectFailure::tls_failed, "安全连接失败"},
         {CURLE_OK, ConnectFailure::unknown, ""},
         {CURLE_RECV_ERROR, ConnectFailure::unknown, ""},
     };

@@ -36,8 +36,8 @@ class StoreWorkersTest : public ::testing::Test {
     }
 
     WorkerEnvironment env() {
-        return WorkerEnvironment{
-            site->addresses(), folder.path(), tracks, controls, slots, {}, policy};
+        return WorkerEnvironment{site->addresses(), folder.path(), tracks, controls, slots,
+                                 transfers,         policy};
     }
 
     static bool wait_until(const std::function<bool()>& done,
@@ -78,6 +78,7 @@ class StoreWorkersTest : public ::testing::Test {
     std::atomic<bool> hold_retries{false};
     TrackList tracks;
     ControlValues controls;
+    LiveTransferSettings transfers;
     // Last, so that it goes first: it stops and joins the workers.
     WorkerSlots slots;
 };

@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include <QAction>
+#include <QMenu>
+
 #include "app/core/track_file_name.h"
 #include "tests/support/app_fixture.h"
 
@@ -41,6 +44,22 @@ class LanesTest : public AppTest {
             names.insert(track_file_name(track.name).value());
         }
         return names;
+    }
+    // Chooses `count` under the track list menu's `submenu`, as a click would.
+    void choose(const char* submenu, int count) {
+        const auto menu = window->track_list_menu();
+        for (QAction* title : menu->actions()) {
+            if (title->text() != QString::fromUtf8(submenu) || title->menu() == nullptr) {
+                continue;
+            }
+            for (QAction* choice : title->menu()->actions()) {
+                if (choice->text() == QString::number(count)) {
+                    choice->trigger();
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "no " << count << " under " << submenu;
     }
     std::vector<Text> statuses() {
         std::vector<Text> cells;
@@ -126,6 +145,70 @@ TEST_F(LanesTest, StopEndsEveryLaneAndTheRowsAreReadyAgain) {
     keep_running(100ms);
     EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusReady)));
     EXPECT_TRUE(track_files().empty());
+}
+
+// A new count reaches a Download all under way: lanes are added at once.
+TEST_F(LanesTest, MoreLanesChosenDuringARunStartAtOnceAndStopStillEndsThemAll) {
+    add_rows();
+    for (const DemoTrack& track : list()) {
+        site->set_fault(media_target(track), Fault::hang);
+    }
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() == 1; }));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("media").size(), 1u);
+
+    choose("\xE5\x90\x8C\xE6\x97\xB6\xE4\xB8\x8B\xE8\xBD\xBD", 3);  // 同时下载
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() == 3; }, 2s));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("media").size(), 3u);
+
+    const auto download = worker_slots().worker_thread();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(download, 2s));
+    keep_running(100ms);
+    EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusReady)));
+}
+
+TEST_F(LanesTest, MoreResolveLanesChosenDuringARunStartAtOnce) {
+    for (const DemoTrack& track : list()) {
+        site->set_fault(track.link.str(), Fault::hang);
+    }
+    set_address(site->list_page_address(1));
+    click(kSearchButton);
+    // The list page, then one track page at a time.
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 2; }));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("catalogue").size(), 2u);
+
+    choose("\xE5\x90\x8C\xE6\x97\xB6\xE8\xA7\xA3\xE6\x9E\x90", 4);  // 同时解析
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }, 2s));
+    keep_running(200ms);
+    EXPECT_EQ(requests_to("catalogue").size(), 5u);
+
+    const auto resolve = worker_slots().worker_thread();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(resolve, 2s));
+}
+
+// Fewer lanes: those over the count end after their current row, and the
+// run goes on with the rest.
+TEST_F(LanesTest, FewerLanesChosenDuringARunEndAfterTheirRow) {
+    write_settings("[network]\nparallel_downloads=3\n");
+    add_rows();
+    site->set_delay(150ms);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() >= 3; }));
+    choose("\xE5\x90\x8C\xE6\x97\xB6\xE4\xB8\x8B\xE8\xBD\xBD", 1);  // 同时下载
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusDone)));
+
+    // After the rows under way when the choice came, one request at a time.
+    std::vector<RecordedRequest> media = requests_to("media");
+    ASSERT_EQ(media.size(), list().size());
+    for (std::size_t i = 4; i < media.size(); ++i) {
+        EXPECT_GE(media[i].at - media[i - 1].at, 140ms) << i;
+    }
 }
 
 TEST_F(LanesTest, ClosingLeavesNoFileUnderAFinalName) {

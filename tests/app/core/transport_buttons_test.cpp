@@ -51,6 +51,9 @@ class TransportTest : public AppTest {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - clicked);
     }
+
+    // For workers started here rather than through the window.
+    LiveTransferSettings transfers;
 };
 
 // Stop ends what runs well within this, though a transfer may be under way;
@@ -231,7 +234,7 @@ TEST_F(TransportTest, PausedStarterStartsNothingUntilContinue) {
     g_starter_go = false;
     g_held_steps = 0;
     const WorkerEnvironment env{site->addresses(), program_dir, tracks(), window->control_values(),
-                                worker_slots(),    {},          {}};
+                                worker_slots(),    transfers,   {}};
     const auto held = worker_slots().start(Slot::worker_thread, env, held_worker);
     const auto starter = worker_slots().start(Slot::search_thread, env, late_starter);
     ASSERT_TRUE(wait_for([] { return g_held_steps > 0; }));
