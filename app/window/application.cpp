@@ -18,6 +18,7 @@
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
 #include "app/window/music_location.h"
+#include "app/window/settings_file.h"
 #include "app/window/single_instance.h"
 
 namespace vx {
@@ -50,18 +51,18 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
-    // A second start for the same download folder brings the running window
-    // forward and ends here, before it writes a skin file or asks for the
-    // version.
-    SingleInstance instance(runtime_dir_from_environment(), folders.program_dir);
+    // A second start for the same download folder (the settings' choice, else
+    // the program's folder) brings the running window forward and ends here,
+    // before it writes a skin file or asks for the version.
+    SingleInstance instance(runtime_dir_from_environment(),
+                            read_download_folder().value_or(folders.program_dir));
     if (instance.start() == InstanceStart::already_running) {
         return 0;
     }
     MainWindow window(sites, folders.program_dir);
 
-    const std::optional<int> early_exit =
-        run_created_event(folders, sites, desktop_startup_seam(),
-                          [] { QApplication::processEvents(); });
+    const std::optional<int> early_exit = run_created_event(folders, sites, desktop_startup_seam(),
+                                                            [] { QApplication::processEvents(); });
     if (early_exit) {
         return *early_exit;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/track_list.h"
@@ -23,6 +24,14 @@ struct TrackListMenuContext {
     std::filesystem::path download_folder;
     // Opens an address in the desktop's handler (a file manager for a folder).
     std::function<void(const QUrl&)> open_url;
+    // Download all of the selected rows alone.
+    std::function<void()> download_selected;
+    // The file of the row the menu is for, when that row is finished: "播放"
+    // opens it and "打开所在文件夹" its folder, through `open_path`.
+    std::optional<std::filesystem::path> finished_file;
+    std::function<void(const std::filesystem::path&)> open_path;
+    // Asks for another download folder and keeps it in the settings.
+    std::function<void()> choose_folder;
 };
 
 // The menu, its choices wired to the settings file, the clipboard and
