@@ -1,0 +1,378 @@
+// What the window does beyond its start: the empty list's line, the keyboard,
+// growing, Download selected, the download folder, playing a finished track.
+
+#include <stdlib.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/track_file_name.h"
+#include "app/window/settings_file.h"
+#include "app/window/track_list_menu.h"
+#include "tests/support/app_fixture.h"
+#include "text/codepage.h"
+
+namespace vx::testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+QAction* menu_action(QMenu& menu, const char* text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QString::fromUtf8(text)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class WindowTest : public AppTest {
+  protected:
+    TrackListView* list() {
+        return window->findChild<TrackListView*>(QString::fromUtf8(kTrackList));
+    }
+    QWidget* control(const char* name) {
+        return window->findChild<QWidget*>(QString::fromUtf8(name));
+    }
+    QString hint() { return list()->empty_hint(); }
+
+    void select_rows(std::initializer_list<int> rows) {
+        const auto& model = window->track_list_model();
+        for (const int row : rows) {
+            list()->selectionModel()->select(
+                model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void press(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&target, &down);
+    }
+    // The list after a search on the index page, the view told of its rows.
+    void search_index() {
+        search_and_resolve(list_index_address(site->addresses()));
+        ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 36; }));
+    }
+    std::string track_file(int row) { return *track_file_name(tracks().cell(row, kNameColumn)); }
+};
+
+TEST_F(WindowTest, TheEmptyListSaysWhatTheLastSearchCameTo) {
+    start();
+    EXPECT_EQ(hint(), "按「搜索」列出曲目");
+
+    struct Case {
+        const char* name;
+        std::function<std::string()> prepare;  // gives the address to search
+        const char* line;
+    };
+    const Case cases[] = {
+        {"refused", [] { return std::string("http://127.0.0.1:1/DJlist/index.htm"); },
+         "无法连接 127.0.0.1（连接被拒绝）"},
+        {"404",
+         [&] {
+             site->set_fault("/DJlist/index.htm", Fault::not_found);
+             return list_index_address(site->addresses()).str();
+         },
+         "列表页返回 HTTP 404"},
+        {"no table",
+         [&] {
+             site->put_page("/plain.htm", Bytes("<html><body>nothing here</body></html>"));
+             return site->addresses().catalogue_base.str() + "/plain.htm";
+         },
+         "列表页里没有找到曲目"},
+    };
+    for (const Case& c : cases) {
+        set_address(Text(c.prepare()));
+        click(kSearchButton);
+        ASSERT_TRUE(wait_ended(worker_slots().search_thread())) << c.name;
+        ASSERT_TRUE(wait_for([&] { return hint() == QString::fromUtf8(c.line); }, 2s))
+            << c.name << ": " << hint().toStdString();
+        EXPECT_EQ(window->track_list_model().rowCount(), 0) << c.name;
+    }
+
+    // While the page is on its way, it says so; a stopped search goes back to the start's line.
+    site->set_fault("/DJlist/index.htm", Fault::hang);
+    set_address(list_index_address(site->addresses()));
+    click(kSearchButton);
+    EXPECT_TRUE(wait_for([&] { return hint() == "正在读取列表页…"; }, 2s)) << hint().toStdString();
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    EXPECT_TRUE(wait_for([&] { return hint() == "按「搜索」列出曲目"; }, 2s))
+        << hint().toStdString();
+
+    // A search that finds tracks leaves no line to show.
+    site->set_fault("/DJlist/index.htm", Fault::none);
+    search_index();
+    EXPECT_TRUE(wait_for([&] { return hint().isEmpty(); }, 2s));
+}
+
+TEST_F(WindowTest, EnterInTheAddressBoxSearches) {
+    start();
+    auto* box = window->findChild<QLineEdit*>(QString::fromUtf8(kAddressBox));
+    ASSERT_NE(box, nullptr);
+    press(*box, Qt::Key_Return);
+    ASSERT_NE(worker_slots().search_thread(), nullptr);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    EXPECT_EQ(tracks().row_count(), 36);
+}
+
+TEST_F(WindowTest, TabRunsLeftToRight) {
+    start();
+    // The chain Tab follows: widgets that take focus by Tab, in order, from the address box.
+    std::vector<QString> order;
+    QWidget* next = control(kAddressBox);
+    do {
+        if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isEnabled()) {
+            order.push_back(next->objectName());
+        }
+        next = next->nextInFocusChain();
+    } while (next != control(kAddressBox) && order.size() < 20);
+    const std::vector<QString> expected = {
+        QString::fromUtf8(kAddressBox),        QString::fromUtf8(kSearchButton),
+        QString::fromUtf8(kPauseButton),       QString::fromUtf8(kStopButton),
+        QString::fromUtf8(kDownloadAllButton), QString::fromUtf8(kTrackList)};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<QString>(order.begin(), order.begin() + 6), expected);
+}
+
+TEST_F(WindowTest, StartsAtItsSizeAndGetsNoSmaller) {
+    start();
+    window->show();
+    window->fit_outer_size();
+    keep_running(100ms);
+    EXPECT_EQ(window->frameGeometry(), QRect(50, 50, 549, 603));
+    const QSize start_size = window->size();
+    EXPECT_EQ(window->minimumSize(), start_size);
+    window->resize(300, 200);
+    keep_running(50ms);
+    EXPECT_EQ(window->size(), start_size);
+    EXPECT_EQ(control(kDownloadAllButton)->geometry(), QRect(484, 0, 58, 23));
+}
+
+TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
+    start();
+    window->show();
+    window->fit_outer_size();
+    keep_running(50ms);
+    const int start_width = window->width();
+    const int start_height = window->height();
+    const int widths[] = {list()->columnWidth(0), list()->columnWidth(1), list()->columnWidth(2),
+                          list()->columnWidth(3)};
+
+    window->resize(start_width + 300, start_height + 100);
+    keep_running(50ms);
+    struct Place {
+        const char* name;
+        QRect at;
+    };
+    const Place grown[] = {
+        {kDownloadAllButton, QRect(484 + 300, 0, 58, 23)},
+        {kStopButton, QRect(436 + 300, 0, 46, 23)},
+        {kPauseButton, QRect(389 + 300, 0, 46, 23)},
+        {kSearchButton, QRect(341 + 300, 0, 46, 23)},
+        {kVersionLabel, QRect(456 + 300, 40, 80, 24)},
+        {kAddressBox, QRect(2, 0, 334 + 300, 23)},
+        {kTrackList, QRect(1, 24, 544 + 300, 552 + 100)},
+    };
+    for (const Place& place : grown) {
+        EXPECT_EQ(control(place.name)->geometry(), place.at) << place.name;
+    }
+    // The name column takes the extra width; the others keep theirs.
+    EXPECT_EQ(list()->columnWidth(0), widths[0] + 300);
+    for (int column = 1; column < 4; ++column) {
+        EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
+    }
+
+    // Maximised, every button is in view, as far from the right edge as at the start.
+    window->showMaximized();
+    keep_running(100ms);
+    for (const Place& place : grown) {
+        const QRect at = control(place.name)->geometry();
+        EXPECT_TRUE(window->rect().contains(at)) << place.name;
+        EXPECT_EQ(window->width() - at.right(), start_width - (place.at.right() - 300))
+            << place.name;
+    }
+    window->showNormal();
+    window->resize(start_width, start_height);
+    keep_running(50ms);
+    EXPECT_EQ(control(kDownloadAllButton)->geometry(), QRect(484, 0, 58, 23));
+    EXPECT_EQ(list()->columnWidth(0), widths[0]);
+}
+
+TEST_F(WindowTest, CtrlASelectsEveryRowAndCtrlCCopiesTheirAddresses) {
+    start();
+    for (const char* address : {"http://m/1.mp3", "http://m/2.mp3"}) {
+        tracks().set_cell(tracks().append_row(), kMp3AddressColumn, address);
+    }
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 2; }));
+    press(*list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 2);
+    QGuiApplication::clipboard()->clear();
+    press(*list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/2.mp3");
+}
+
+TEST_F(WindowTest, ACutOffNameOrAddressShowsItsWholeText) {
+    start();
+    const std::string long_name(200, 'n');
+    const RowHandle row = tracks().append_row();
+    tracks().set_cell(row, kNameColumn, Text(long_name));
+    tracks().set_cell(row, kMp3AddressColumn, "http://m/1.mp3");
+    tracks().set_state(row, TrackFailed{FetchFailure::http_status, Text("why")});
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 1; }));
+    const auto& model = window->track_list_model();
+    EXPECT_EQ(list()->tooltip_for(model.index(0, kNameColumn)).toStdString(), long_name);
+    EXPECT_EQ(list()->tooltip_for(model.index(0, kMp3AddressColumn)), QString());  // fits
+    EXPECT_EQ(list()->tooltip_for(model.index(0, kStatusColumn)), "why");
+}
+
+TEST_F(WindowTest, DownloadSelectedFetchesOnlyTheSelectedRows) {
+    start();
+    search_index();
+    select_rows({3, 1});
+    const auto menu = window->track_list_menu();
+    QAction* download = menu_action(*menu, "下载选中的曲目");
+    ASSERT_NE(download, nullptr);
+    ASSERT_TRUE(download->isEnabled());
+    download->trigger();
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_EQ(track_files(), (std::set<std::string>{track_file(1), track_file(3)}));
+    EXPECT_EQ(requests_to("media").size(), 2u);
+    EXPECT_EQ(tracks().state(0), TrackState{TrackReady{}});
+    EXPECT_EQ(tracks().state(1), TrackState{TrackDone{}});
+}
+
+TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
+    testing::TempFolder chosen;
+    start();
+    const fs::path current = fs::current_path();
+    EXPECT_EQ(window->download_folder(), program_dir);
+    window->set_folder_chooser([&](const fs::path& now) -> std::optional<fs::path> {
+        EXPECT_EQ(now, program_dir);
+        return chosen.path();
+    });
+    const auto menu = window->track_list_menu();
+    QAction* choose = menu_action(*menu, "更改下载文件夹…");
+    ASSERT_NE(choose, nullptr);
+    choose->trigger();
+    EXPECT_EQ(read_download_folder(), chosen.path());
+    EXPECT_EQ(window->download_folder(), chosen.path());
+
+    search_index();
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_TRUE(track_files().empty());
+    EXPECT_TRUE(fs::is_regular_file(chosen.path() / track_file(0)));
+    EXPECT_TRUE(fs::is_regular_file(chosen.path() / track_file(35)));
+    EXPECT_EQ(fs::current_path(), current);
+}
+
+TEST_F(WindowTest, ARunningDownloadAllFinishesInTheFolderItStartedWith) {
+    testing::TempFolder chosen;
+    start();
+    search_index();
+    site->set_delay(20ms);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("media").size() >= 1; }));
+    window->set_folder_chooser([&](const fs::path&) { return std::optional(chosen.path()); });
+    menu_action(*window->track_list_menu(), "更改下载文件夹…")->trigger();
+    site->set_delay(0ms);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
+    EXPECT_EQ(track_files().size(), 36u);
+    EXPECT_TRUE(fs::is_empty(chosen.path()));
+}
+
+// A stand-in xdg-open first on PATH, noting what it was asked to open.
+class OpenTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (const char* path = getenv("PATH")) {
+            old_path_ = path;
+        }
+        setenv("PATH", (bin_.path().string() + ":" + old_path_).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        WindowTest::TearDown();
+    }
+    void install_launcher(int exit_code) {
+        const fs::path script = bin_.path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record().string()
+                              << "'\nexit " << exit_code << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    fs::path record() const { return bin_.path() / "given"; }
+    std::string given() const {
+        std::ifstream in(record(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    QMessageBox* failure_box() { return window->findChild<QMessageBox*>(); }
+
+  private:
+    testing::TempFolder bin_;
+    std::string old_path_;
+};
+
+TEST_F(OpenTest, DoubleClickPlaysAFinishedRowOnly) {
+    install_launcher(0);
+    start();
+    search_index();
+    select_rows({0});
+    menu_action(*window->track_list_menu(), "下载选中的曲目")->trigger();
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    ASSERT_TRUE(wait_for([&] { return tracks().state(0) == TrackState{TrackDone{}}; }));
+
+    const auto& model = window->track_list_model();
+    emit list()->doubleClicked(model.index(1, 0));  // not finished: nothing
+    emit list()->doubleClicked(model.index(0, 0));
+    const std::string expected = (program_dir / track_file(0)).string() + "\n";
+    ASSERT_TRUE(wait_for([&] { return !given().empty(); }, 5s));
+    keep_running(100ms);
+    EXPECT_EQ(given(), expected);
+
+    // The menu offers play and the folder for the finished row alone.
+    const auto make_current = [&](int row) {
+        list()->selectionModel()->setCurrentIndex(
+            model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    make_current(0);
+    auto menu = window->track_list_menu();
+    ASSERT_TRUE(menu_action(*menu, "播放")->isEnabled());
+    menu_action(*menu, "打开所在文件夹")->trigger();
+    ASSERT_TRUE(wait_for([&] { return given() != expected; }, 5s));
+    EXPECT_EQ(given(), expected + program_dir.string() + "\n");
+    make_current(2);
+    menu = window->track_list_menu();
+    EXPECT_FALSE(menu_action(*menu, "播放")->isEnabled());
+    EXPECT_FALSE(menu_action(*menu, "打开所在文件夹")->isEnabled());
+    EXPECT_EQ(failure_box(), nullptr);
+}
+
+TEST_F(OpenTest, AFailedOpenSaysSoInAMessageBox) {
+    install_launcher(3);  // xdg-open: no program for this kind of file
+    start();
+    menu_action(*window->track_list_menu(), "打开下载文件夹")->trigger();
+    ASSERT_TRUE(
+        wait_for([&] { return failure_box() != nullptr && failure_box()->isVisible(); }, 5s));
+    EXPECT_EQ(failure_box()->text(), QString::fromUtf8("无法打开：没有可用的程序\n") +
+                                         QString::fromStdString(program_dir.string()));
+}
+
+}  // namespace
+}  // namespace vx::testing_support
