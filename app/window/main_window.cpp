@@ -128,7 +128,9 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     setTabOrder(&stop_button_, &download_button_);
     setTabOrder(&download_button_, &track_list_);
 
-    notices_.on_open_folder([this] { opener_.open(download_folder()); });
+    notices_.on_open_folder([this] {
+        open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
+    });
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
     connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);

@@ -56,7 +56,8 @@ class MainWindow final : public QWidget {
 
     // The track list's context menu as it would open now.
     std::unique_ptr<QMenu> track_list_menu();
-    // How the menu opens the download folder; the desktop's handler by default.
+    // How the menu and the run's notification open the download folder;
+    // xdg-open by default.
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
         open_url_ = std::move(open_url);
     }
