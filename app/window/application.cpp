@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -54,9 +55,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // A second start for the same download folder (the settings' choice, else
     // the program's folder) brings the running window forward and ends here,
     // before it writes a skin file or asks for the version.
-    SingleInstance instance(runtime_dir_from_environment(),
-                            read_download_folder().value_or(folders.program_dir));
-    if (instance.start() == InstanceStart::already_running) {
+    auto instance = std::make_unique<SingleInstance>(
+        runtime_dir_from_environment(), read_download_folder().value_or(folders.program_dir));
+    if (instance->start() == InstanceStart::already_running) {
         return 0;
     }
     MainWindow window(sites, folders.program_dir);
@@ -70,7 +71,18 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     window.show();
     window.fit_outer_size();
     // Only now: a start during the created event must not show the window early.
-    instance.on_activate([&window] { bring_forward(window); });
+    instance->on_activate([&window] { bring_forward(window); });
+    // Another download folder chosen: later starts for that folder come here.
+    // Where another window already holds it, that one was asked forward and
+    // this window keeps its claim.
+    window.on_download_folder_changed([&window, &instance](const std::filesystem::path& folder) {
+        auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
+        if (moved->start() == InstanceStart::already_running) {
+            return;
+        }
+        instance = std::move(moved);
+        instance->on_activate([&window] { bring_forward(window); });
+    });
     if (once_running) {
         QTimer::singleShot(0, &window, once_running);
     }

@@ -223,8 +223,14 @@ void MainWindow::choose_download_folder() {
     }
     // A Download all already running goes on in the folder it started with;
     // the current folder stays the program's.
-    if (const auto chosen = choose_folder_(download_folder()); chosen && chosen->is_absolute()) {
-        write_download_folder(*chosen);
+    const std::filesystem::path before = download_folder();
+    const auto chosen = choose_folder_(before);
+    if (!chosen || !chosen->is_absolute()) {
+        return;
+    }
+    write_download_folder(*chosen);
+    if (download_folder() != before && folder_changed_) {
+        folder_changed_(download_folder());
     }
 }
 

@@ -71,6 +71,11 @@ class MainWindow final : public QWidget {
         choose_folder_ = std::move(choose);
     }
 
+    // Called with the new folder once "更改下载文件夹…" has saved one.
+    void on_download_folder_changed(std::function<void(const std::filesystem::path&)> changed) {
+        folder_changed_ = std::move(changed);
+    }
+
     // The folder tracks land in now: the settings' choice, else the program's folder.
     std::filesystem::path download_folder() const;
 
@@ -113,6 +118,7 @@ class MainWindow final : public QWidget {
     std::function<void(const QUrl&)> open_url_;
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
         choose_folder_;
+    std::function<void(const std::filesystem::path&)> folder_changed_;
     RetryPolicy retry_policy_;
     TrackList tracks_;
     ControlValues controls_;

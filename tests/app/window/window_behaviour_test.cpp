@@ -266,12 +266,19 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
         EXPECT_EQ(now, program_dir);
         return chosen.path();
     });
+    std::vector<fs::path> changes;  // what the single-window check is told
+    window->on_download_folder_changed([&](const fs::path& folder) { changes.push_back(folder); });
     const auto menu = window->track_list_menu();
     QAction* choose = menu_action(*menu, "更改下载文件夹…");
     ASSERT_NE(choose, nullptr);
     choose->trigger();
     EXPECT_EQ(read_download_folder(), chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
+    EXPECT_EQ(changes, std::vector<fs::path>{chosen.path()});
+    // The same folder again is no change.
+    window->set_folder_chooser([&](const fs::path&) { return std::optional(chosen.path()); });
+    menu_action(*window->track_list_menu(), "更改下载文件夹…")->trigger();
+    EXPECT_EQ(changes.size(), 1u);
 
     search_index();
     click(kDownloadAllButton);
