@@ -26,7 +26,7 @@ void add_count_menu(QMenu& menu, const QString& title, std::string_view key, int
     }
 }
 
-// Runs `action` with no arguments, if there is one.
+// Runs `call`, when there is one, each time `action` is chosen.
 void connect_call(QAction* action, QObject* owner, const std::function<void()>& call) {
     QObject::connect(action, &QAction::triggered, owner, [call] {
         if (call) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The track list's context menu: how many transfers run side by side, the
-// folder the tracks land in, and the selected rows' MP3 addresses. It changes
-// nothing in the window's layout.
+// The track list's context menu: downloading, playing or showing the chosen
+// rows, how many transfers run side by side, the folder the tracks land in,
+// and the selected rows' MP3 addresses. It changes nothing in the window's
+// layout.
 
 #include <QMenu>
 #include <QUrl>
