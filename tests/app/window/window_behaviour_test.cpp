@@ -1,75 +1,24 @@
 // What the window does beyond its start: the empty list's line, the keyboard,
-// growing, Download selected, the download folder, playing a finished track.
+// growing, tooltips, Download selected, the download folder.
 
-#include <stdlib.h>
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "app/core/track_file_name.h"
 #include "app/window/settings_file.h"
-#include "app/window/track_list_menu.h"
-#include "tests/support/app_fixture.h"
-#include "text/codepage.h"
+#include "tests/app/window/window_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace vx::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-QAction* menu_action(QMenu& menu, const char* text) {
-    for (QAction* action : menu.actions()) {
-        if (action->text() == QString::fromUtf8(text)) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class WindowTest : public AppTest {
-  protected:
-    TrackListView* list() {
-        return window->findChild<TrackListView*>(QString::fromUtf8(kTrackList));
-    }
-    QWidget* control(const char* name) {
-        return window->findChild<QWidget*>(QString::fromUtf8(name));
-    }
-    QString hint() { return list()->empty_hint(); }
-
-    void select_rows(std::initializer_list<int> rows) {
-        const auto& model = window->track_list_model();
-        for (const int row : rows) {
-            list()->selectionModel()->select(
-                model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    void press(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent down(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(&target, &down);
-    }
-    // The list after a search on the index page, the view told of its rows.
-    void search_index() {
-        search_and_resolve(list_index_address(site->addresses()));
-        ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 36; }));
-    }
-    std::string track_file(int row) { return *track_file_name(tracks().cell(row, kNameColumn)); }
-};
 
 TEST_F(WindowTest, TheEmptyListSaysWhatTheLastSearchCameTo) {
     start();
@@ -302,83 +251,6 @@ TEST_F(WindowTest, ARunningDownloadAllFinishesInTheFolderItStartedWith) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
     EXPECT_EQ(track_files().size(), 36u);
     EXPECT_TRUE(fs::is_empty(chosen.path()));
-}
-
-// A stand-in xdg-open first on PATH, noting what it was asked to open.
-class OpenTest : public WindowTest {
-  protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (const char* path = getenv("PATH")) {
-            old_path_ = path;
-        }
-        setenv("PATH", (bin_.path().string() + ":" + old_path_).c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
-        WindowTest::TearDown();
-    }
-    void install_launcher(int exit_code) {
-        const fs::path script = bin_.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record().string()
-                              << "'\nexit " << exit_code << "\n";
-        fs::permissions(script, fs::perms::owner_all);
-    }
-    fs::path record() const { return bin_.path() / "given"; }
-    std::string given() const {
-        std::ifstream in(record(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    QMessageBox* failure_box() { return window->findChild<QMessageBox*>(); }
-
-  private:
-    testing::TempFolder bin_;
-    std::string old_path_;
-};
-
-TEST_F(OpenTest, DoubleClickPlaysAFinishedRowOnly) {
-    install_launcher(0);
-    start();
-    search_index();
-    select_rows({0});
-    menu_action(*window->track_list_menu(), "下载选中的曲目")->trigger();
-    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
-    ASSERT_TRUE(wait_for([&] { return tracks().state(0) == TrackState{TrackDone{}}; }));
-
-    const auto& model = window->track_list_model();
-    emit list()->doubleClicked(model.index(1, 0));  // not finished: nothing
-    emit list()->doubleClicked(model.index(0, 0));
-    const std::string expected = (program_dir / track_file(0)).string() + "\n";
-    ASSERT_TRUE(wait_for([&] { return !given().empty(); }, 5s));
-    keep_running(100ms);
-    EXPECT_EQ(given(), expected);
-
-    // The menu offers play and the folder for the finished row alone.
-    const auto make_current = [&](int row) {
-        list()->selectionModel()->setCurrentIndex(
-            model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    };
-    make_current(0);
-    auto menu = window->track_list_menu();
-    ASSERT_TRUE(menu_action(*menu, "播放")->isEnabled());
-    menu_action(*menu, "打开所在文件夹")->trigger();
-    ASSERT_TRUE(wait_for([&] { return given() != expected; }, 5s));
-    EXPECT_EQ(given(), expected + program_dir.string() + "\n");
-    make_current(2);
-    menu = window->track_list_menu();
-    EXPECT_FALSE(menu_action(*menu, "播放")->isEnabled());
-    EXPECT_FALSE(menu_action(*menu, "打开所在文件夹")->isEnabled());
-    EXPECT_EQ(failure_box(), nullptr);
-}
-
-TEST_F(OpenTest, AFailedOpenSaysSoInAMessageBox) {
-    install_launcher(3);  // xdg-open: no program for this kind of file
-    start();
-    menu_action(*window->track_list_menu(), "打开下载文件夹")->trigger();
-    ASSERT_TRUE(
-        wait_for([&] { return failure_box() != nullptr && failure_box()->isVisible(); }, 5s));
-    EXPECT_EQ(failure_box()->text(), QString::fromUtf8("无法打开：没有可用的程序\n") +
-                                         QString::fromStdString(program_dir.string()));
 }
 
 }  // namespace
