@@ -3,8 +3,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
@@ -21,6 +24,10 @@ namespace {
 
 constexpr int kLookInterval = 50;
 constexpr int kTimeLimit = 120'000;
+// How long the context menu stays open before the picture is taken.
+constexpr int kMenuShowMs = 400;
+// The row the picture opens the context menu on.
+constexpr int kPictureRow = 2;
 
 // Whether the list has rows and every row's `column` passes `check`.
 template <typename Check>
@@ -37,6 +44,45 @@ struct AutoRun {
     enum class Step { search, download, finish };
     QString picture;
     Step step = Step::search;
+
+    // The window with its context menu open on a finished row, as the screen
+    // shows them; then both close.
+    void picture_with_menu(QWidget& window, QTreeView& list) {
+        const QModelIndex row = list.model()->index(kPictureRow, 0);
+        list.selectionModel()->setCurrentIndex(
+            row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QPoint at = list.visualRect(row).center() + QPoint(60, 0);
+        const int rows = list.model()->rowCount();
+        // The menu runs a loop of its own; this comes while it is open.
+        QTimer::singleShot(kMenuShowMs, qApp, [picture = picture, &window, rows] {
+            QWidget* menu = QApplication::activePopupWidget();
+            QRect area = window.frameGeometry();
+            if (menu != nullptr) {
+                area = area.united(menu->frameGeometry());
+            }
+            QPixmap shot =
+                window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            if (shot.isNull()) {
+                shot = window.grab();  // a platform that cannot read its screen
+            }
+            const bool saved = !shot.isNull() && shot.save(picture, "PNG");
+            std::printf("Downloaded %d tracks into %s\n", rows,
+                        QDir::currentPath().toLocal8Bit().constData());
+            if (saved) {
+                std::printf("Picture of the window: %s\n",
+                            QDir(picture).absolutePath().toLocal8Bit().constData());
+            } else {
+                std::printf("The picture could not be saved to %s\n",
+                            picture.toLocal8Bit().constData());
+            }
+            std::fflush(stdout);
+            if (menu != nullptr) {
+                menu->close();
+            }
+            window.close();
+        });
+        emit list.customContextMenuRequested(at);
+    }
 
     // One look at the window; true when the run is over.
     bool look() {
@@ -72,18 +118,7 @@ struct AutoRun {
                 break;
         }
         list->scrollToTop();
-        const bool saved = window->grab().save(picture, "PNG");
-        std::printf("Downloaded %d tracks into %s\n", rows.rowCount(),
-                    QDir::currentPath().toLocal8Bit().constData());
-        if (saved) {
-            std::printf("Picture of the window: %s\n",
-                        QDir(picture).absolutePath().toLocal8Bit().constData());
-        } else {
-            std::printf("The picture could not be saved to %s\n",
-                        picture.toLocal8Bit().constData());
-        }
-        std::fflush(stdout);
-        window->close();
+        picture_with_menu(*window, *list);
         return true;
     }
 };

@@ -106,7 +106,9 @@ struct DemoSite::Impl {
     std::array<FreshConnections, kSiteCount> fresh;
 
     std::array<httplib::Server, kSiteCount> servers;
-    std::array<int, kSiteCount> ports{};
+    // Atomic: the catalogue's track pages name the media server's port, which
+    // is set only after the catalogue server has started serving.
+    std::array<std::atomic<int>, kSiteCount> ports{};
     std::array<std::atomic<bool>, kSiteCount> listen_ended{};
     std::array<std::thread, kSiteCount> threads;
 };

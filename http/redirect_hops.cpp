@@ -61,9 +61,10 @@ std::string_view early_failure_message(CURL* easy, CURLcode code, std::size_t bo
     }
 }
 
-FinalResponse no_final_response(std::string_view message) {
+FinalResponse no_final_response(std::string_view message, CURLcode code = CURLE_OK) {
     FinalResponse response;
     response.reason = std::string(message);
+    response.curl_code = code;
     return response;
 }
 
@@ -258,7 +259,11 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
                                          : early_failure_message(handle, CURLE_OK, body_size));
         }
         if (!hop.headers.complete() && !outcome.ok()) {
-            return no_final_response(early_failure_message(handle, outcome.code, body_size));
+            // A connection that timed out ran into our own limit, not curl's.
+            const CURLcode cause = outcome.idle_timeout || outcome.out_of_time
+                                       ? CURLE_OPERATION_TIMEDOUT
+                                       : outcome.code;
+            return no_final_response(early_failure_message(handle, outcome.code, body_size), cause);
         }
         if (!hop.headers.complete()) {
             return no_final_response(kNoResponseMessage);

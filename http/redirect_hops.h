@@ -38,6 +38,8 @@ struct HopOptions {
 
 // The final response; `reason` is the numbered message when none arrived.
 struct FinalResponse : Outcome {
+    // libcurl's result code when no final response arrived; CURLE_OK otherwise.
+    int curl_code = 0;
     std::string header_block;
     Bytes body;
     BodyEnd body_end = BodyEnd::complete;

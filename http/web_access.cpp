@@ -28,8 +28,9 @@ class EventsOnExit {
 };
 
 // A failure before a final response: the message, and no other output.
-Text fail(WebAccessParams& params, std::string_view message) {
+Text fail(WebAccessParams& params, std::string_view message, int transport_code = 0) {
     params.status_text = Text(message);
+    params.transport_code = transport_code;
     return {};
 }
 
@@ -72,8 +73,9 @@ Text web_access(const Text& url, WebAccessParams& params) {
                                        .control = params.control,
                                        .connections = params.connections});
     if (!response.ok) {
-        return fail(params, response.reason);
+        return fail(params, response.reason, response.curl_code);
     }
+    params.transport_code = 0;
     return write_outputs(std::move(response), params, regex);
 }
 

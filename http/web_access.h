@@ -53,6 +53,9 @@ struct WebAccessParams {
     KeptConnections* connections = nullptr;
     // The process-events step; the window's thread supplies one, elsewhere it is empty.
     std::function<void()> process_events;
+    // Out: libcurl's result code when the call failed before a final response
+    // (why a connection could not be made); 0 otherwise. Nothing else reads it.
+    int transport_code = 0;
 };
 
 // Each phase (connecting, waiting for the next bytes) may take

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "app/core/download_status.h"
@@ -5,6 +6,7 @@
 #include "app/core/progress_cell.h"
 #include "app/core/track_file_name.h"
 #include "app/core/transfer_lanes.h"
+#include "app/core/worker_reports.h"
 #include "app/core/workers.h"
 #include "download/fetch_retry.h"
 
@@ -25,6 +27,12 @@ TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& polic
     return TrackFailed{result.failure, std::move(reason)};
 }
 
+// Download all takes every due row; Download selected only the due rows it names.
+bool taken(const TrackRow& track, const std::optional<std::vector<RowHandle>>& only_rows) {
+    return is_due(track.state) && (!only_rows || std::find(only_rows->begin(), only_rows->end(),
+                                                           track.handle) != only_rows->end());
+}
+
 }  // namespace
 
 void download_worker(const WorkerContext& context) {
@@ -32,7 +40,16 @@ void download_worker(const WorkerContext& context) {
     TrackList& unpaced = context.env.tracks;
     NamesInFlight names_in_flight;
 
+    const auto& only_rows = context.env.only_rows;
     const int rows = tracks.row_count();
+    int due = 0;
+    for (int index = 0; index < rows; ++index) {
+        const std::optional<TrackRow> track = tracks.row(index);
+        due += track && taken(*track, only_rows) ? 1 : 0;
+    }
+    // Told to the window as the run goes: the task bar's progress, and the
+    // counts when it ends.
+    DownloadRunScope run(context.env.reports, due);
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_downloads;
     };
@@ -41,7 +58,7 @@ void download_worker(const WorkerContext& context) {
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
         const std::optional<TrackRow> track = tracks.row(index);
-        if (!track || !is_due(track->state)) {
+        if (!track || !taken(*track, only_rows)) {
             return;
         }
         const RowHandle row = track->handle;
@@ -52,10 +69,12 @@ void download_worker(const WorkerContext& context) {
         // Download all takes them again.
         if (!file_name) {
             tracks.set_state(row, TrackFailed{FetchFailure::no_target, unusable_name_reason()});
+            run.row_ended(false, true);
             return;
         }
         if (address.empty() || has_no_identifier(address)) {
             tracks.set_state(row, TrackFailed{FetchFailure::bad_address, no_address_reason()});
+            run.row_ended(false, true);
             return;
         }
 
@@ -88,6 +107,7 @@ void download_worker(const WorkerContext& context) {
                 throw WorkerStopped{};
             }
             tracks.set_state(row, outcome);
+            run.row_ended(result.ok, !result.ok);
         } catch (const WorkerStopped&) {
             // A stopped row is ready again, so the next Download all resumes it;
             // one whose file is complete says so.
@@ -98,6 +118,7 @@ void download_worker(const WorkerContext& context) {
             throw;
         }
     });
+    run.finish();
 }
 
 }  // namespace vx

@@ -1,4 +1,7 @@
+#include "app/core/failure_phrases.h"
+#include "app/core/list_hint.h"
 #include "app/core/list_page_kind.h"
+#include "app/core/worker_reports.h"
 #include "app/core/workers.h"
 #include "http/web_access.h"
 #include "text/regex_object.h"
@@ -21,13 +24,16 @@ Text cut_for_list(Text text) {
 void search_worker(const WorkerContext& context) {
     PacedTrackList& tracks = context.tracks;
     RegexObject regex;
+    SearchReport report(context.env.reports);
 
     // Read once: the page kind and the fetch follow the same address, even
     // when the box is edited meanwhile.
     const Text address = tracks.address();
     const ListPageKind& kind = choose_list_page_kind(address);
     tracks.clear();
-    const Text page = web_access(address, &context.control);
+    WebAccessParams request;
+    request.control = &context.control;
+    const Text page = web_access(address, request);
     // A search stopped during its request fills nothing.
     pace(context.control);
 
@@ -41,6 +47,12 @@ void search_worker(const WorkerContext& context) {
                         cut_for_list(regex.submatch_text(match, kind.name_group)));
         tracks.set_state(row, TrackReady{});
     }
+    SearchOutcome outcome =
+        search_outcome_from_web_access(address.view(), request.status_text.view(), matches);
+    if (outcome.kind == SearchOutcome::Kind::connect_failed) {
+        outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+    }
+    report.ended(outcome);
 
     // Refused when this search was stopped meanwhile: a stopped search does
     // not start the resolve run.

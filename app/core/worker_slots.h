@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "app/core/live_transfer_settings.h"
 #include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
+#include "app/core/transfer_settings.h"
+#include "app/core/worker_reports.h"
 #include "download/fetch_retry.h"
 #include "http/transfer_control.h"
 
@@ -29,6 +32,8 @@ class PacedTrackList;
 // outlive all workers.
 struct WorkerEnvironment {
     SiteAddresses sites;
+    // The folder the tracks land in: the program's folder, or the one the
+    // settings name, as it was when the worker started.
     std::filesystem::path program_dir;
     // Used directly, these do not pace.
     TrackList& tracks;
@@ -38,6 +43,10 @@ struct WorkerEnvironment {
     const LiveTransferSettings& transfers;
     // How a failed download is tried again.
     RetryPolicy retry_policy;
+    // Where the workers tell the window how a search and a Download all went; none: untold.
+    WorkerReports* reports = nullptr;
+    // A Download all of these rows alone (the selected ones); none: every row.
+    std::optional<std::vector<RowHandle>> only_rows = std::nullopt;
 };
 
 // What a worker routine gets: the environment, its own control, and the

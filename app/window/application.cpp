@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
 #include "app/window/music_location.h"
+#include "app/window/settings_file.h"
 #include "app/window/single_instance.h"
 
 namespace vx {
@@ -50,18 +52,18 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
-    // A second start for the same download folder brings the running window
-    // forward and ends here, before it writes a skin file or asks for the
-    // version.
-    SingleInstance instance(runtime_dir_from_environment(), folders.program_dir);
-    if (instance.start() == InstanceStart::already_running) {
+    // A second start for the same download folder (the settings' choice, else
+    // the program's folder) brings the running window forward and ends here,
+    // before it writes a skin file or asks for the version.
+    auto instance = std::make_unique<SingleInstance>(
+        runtime_dir_from_environment(), read_download_folder().value_or(folders.program_dir));
+    if (instance->start() == InstanceStart::already_running) {
         return 0;
     }
     MainWindow window(sites, folders.program_dir);
 
-    const std::optional<int> early_exit =
-        run_created_event(folders, sites, desktop_startup_seam(),
-                          [] { QApplication::processEvents(); });
+    const std::optional<int> early_exit = run_created_event(folders, sites, desktop_startup_seam(),
+                                                            [] { QApplication::processEvents(); });
     if (early_exit) {
         return *early_exit;
     }
@@ -69,7 +71,18 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     window.show();
     window.fit_outer_size();
     // Only now: a start during the created event must not show the window early.
-    instance.on_activate([&window] { bring_forward(window); });
+    instance->on_activate([&window] { bring_forward(window); });
+    // Another download folder chosen: later starts for that folder come here.
+    // Where another window already holds it, that one was asked forward and
+    // this window keeps its claim.
+    window.on_download_folder_changed([&window, &instance](const std::filesystem::path& folder) {
+        auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
+        if (moved->start() == InstanceStart::already_running) {
+            return;
+        }
+        instance = std::move(moved);
+        instance->on_activate([&window] { bring_forward(window); });
+    });
     if (once_running) {
         QTimer::singleShot(0, &window, once_running);
     }

@@ -1,14 +1,17 @@
 #include "app/window/main_window.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
-#include <QTimer>
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/core/finished_track_file.h"
+#include "app/core/list_hint.h"
 #include "app/core/program_version.h"
 #include "app/core/transport_buttons.h"
 #include "app/window/control_names.h"
@@ -30,18 +33,37 @@ constexpr std::string_view kCaptionDownloadAll = "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\x
 using namespace control_names;
 
 constexpr int kColumnWidths[TrackListModel::kColumns] = {230, 210, 100, 50};
+constexpr int kMinNameColumnWidth = 40;
+constexpr int kReportIntervalMs = 30;
 
-void place(QWidget& widget, const char* name, int left, int top, int width, int height) {
-    widget.setObjectName(QString::fromUtf8(name));
-    widget.setGeometry(left, top, width, height);
-}
+// The controls' places in the client area as the window opens.
+constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
+constexpr QRect kDownloadAllPlace(484, 0, 58, 23);
+constexpr QRect kStopPlace(436, 0, 46, 23);
+constexpr QRect kPausePlace(389, 0, 46, 23);
+constexpr QRect kSearchPlace(341, 0, 46, 23);
+constexpr QRect kAddressBoxPlace(2, 0, 334, 23);
+constexpr QRect kTrackListPlace(1, 24, 544, 552);
+
+// "更改下载文件夹"
+constexpr std::string_view kChooseFolderTitle =
+    "\xB8\xFC\xB8\xC4\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xD0";
 
 }  // namespace
 
 MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
-      open_url_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
+      choose_folder_(
+          [this](const std::filesystem::path& now) -> std::optional<std::filesystem::path> {
+              const QString chosen = QFileDialog::getExistingDirectory(
+                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()));
+              if (chosen.isEmpty()) {
+                  return std::nullopt;
+              }
+              return std::filesystem::path(chosen.toStdString());
+          }),
       transfers_(read_transfer_settings()),
       version_label_(this),
       download_button_(this),
@@ -50,27 +72,32 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       search_button_(this),
       address_box_(this),
       track_list_(this),
-      model_(tracks_) {
+      model_(tracks_),
+      opener_([this](const Text& message) { show_open_failure(message); }),
+      notices_(running_session_bus()) {
     setWindowTitle(to_qstring(kWindowTitle));
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
+    setMinimumSize(kOuterWidth, kOuterHeight);
 
-    place(version_label_, kVersionLabel, 456, 40, 80, 24);
+    version_label_.setObjectName(QString::fromUtf8(kVersionLabel));
     version_label_.setText(to_qstring(kProgramVersion));
-    place(download_button_, kDownloadAllButton, 484, 0, 58, 23);
+    download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
     download_button_.setText(to_qstring(kCaptionDownloadAll));
-    place(stop_button_, kStopButton, 436, 0, 46, 23);
+    stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(to_qstring(kCaptionStop));
-    place(pause_button_, kPauseButton, 389, 0, 46, 23);
+    pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
     pause_button_.setText(to_qstring(pause_caption(controls_.pause_toggle())));
-    place(search_button_, kSearchButton, 341, 0, 46, 23);
+    search_button_.setObjectName(QString::fromUtf8(kSearchButton));
     search_button_.setText(to_qstring(kCaptionSearch));
-    place(address_box_, kAddressBox, 2, 0, 334, 23);
+    address_box_.setObjectName(QString::fromUtf8(kAddressBox));
     connect(&address_box_, &QLineEdit::textChanged, this,
             [this](const QString& text) { controls_.set_address(from_qstring(text)); });
     address_box_.setText(to_qstring(list_index_address(sites_)));
+    connect(&address_box_, &QLineEdit::returnPressed, this,
+            [this] { search_clicked(environment()); });
 
-    place(track_list_, kTrackList, 1, 24, 544, 552);
+    track_list_.setObjectName(QString::fromUtf8(kTrackList));
     track_list_.setRootIsDecorated(false);
     track_list_.setItemsExpandable(false);
     track_list_.setUniformRowHeights(true);
@@ -85,6 +112,29 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     for (int column = 0; column < TrackListModel::kColumns; ++column) {
         track_list_.setColumnWidth(column, kColumnWidths[column]);
     }
+    connect(&track_list_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { play(index.row()); });
+    connect(&track_list_, &TrackListView::copy_requested, this, [this] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->setText(mp3_addresses_of(tracks_, selected_rows()));
+        }
+    });
+    lay_out();
+
+    // Left to right, as the controls stand (they were made right to left).
+    setTabOrder(&address_box_, &search_button_);
+    setTabOrder(&search_button_, &pause_button_);
+    setTabOrder(&pause_button_, &stop_button_);
+    setTabOrder(&stop_button_, &download_button_);
+    setTabOrder(&download_button_, &track_list_);
+
+    notices_.on_open_folder([this] {
+        open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
+    });
+    take_reports();
+    report_timer_.setInterval(kReportIntervalMs);
+    connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);
+    report_timer_.start();
 
     connect(&search_button_, &QPushButton::clicked, this,
             [this] { search_clicked(environment()); });
@@ -103,7 +153,7 @@ void MainWindow::pause_button_clicked() {
     pause_button_.setText(to_qstring(pause_caption(controls_.pause_toggle())));
 }
 
-std::unique_ptr<QMenu> MainWindow::track_list_menu() {
+std::vector<RowHandle> MainWindow::selected_rows() const {
     std::vector<int> rows;
     if (const QItemSelectionModel* selection = track_list_.selectionModel()) {
         for (const QModelIndex& index : selection->selectedRows()) {
@@ -119,8 +169,128 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
             selected.push_back(model_.handle(row));
         }
     }
-    return make_track_list_menu({tracks_, std::move(selected), program_dir_, open_url_, transfers_},
-                                this);
+    return selected;
+}
+
+std::unique_ptr<QMenu> MainWindow::track_list_menu() {
+    std::vector<RowHandle> selected = selected_rows();
+    // Play and its folder are for the row the pointer chose: the current one
+    // when it is selected, else the first selected.
+    std::optional<RowHandle> chosen;
+    const QModelIndex current = track_list_.currentIndex();
+    if (current.isValid() && std::find(selected.begin(), selected.end(),
+                                       model_.handle(current.row())) != selected.end()) {
+        chosen = model_.handle(current.row());
+    } else if (!selected.empty()) {
+        chosen = selected.front();
+    }
+    const std::filesystem::path folder = download_folder();
+    const TrackListMenuContext context{
+        .tracks = tracks_,
+        .selected_rows = std::move(selected),
+        .download_folder = folder,
+        .open_url = open_url_,
+        .transfers = transfers_,
+        .download_selected = [this] { download_selected(); },
+        .finished_file = chosen ? finished_track_file(tracks_, *chosen, folder) : std::nullopt,
+        .open_path = [this](const std::filesystem::path& target) { opener_.open(target); },
+        .choose_folder = [this] { choose_download_folder(); },
+    };
+    return make_track_list_menu(context, this);
+}
+
+std::filesystem::path MainWindow::download_folder() const {
+    return read_download_folder().value_or(program_dir_);
+}
+
+void MainWindow::download_selected() {
+    WorkerEnvironment env = environment();
+    env.only_rows = selected_rows();
+    if (env.only_rows->empty()) {
+        return;
+    }
+    download_all_clicked(env);
+}
+
+void MainWindow::play(int view_row) {
+    if (const auto file =
+            finished_track_file(tracks_, model_.handle(view_row), download_folder())) {
+        opener_.open(*file);
+    }
+}
+
+void MainWindow::choose_download_folder() {
+    if (!choose_folder_) {
+        return;
+    }
+    // A Download all already running goes on in the folder it started with;
+    // the current folder stays the program's.
+    const std::filesystem::path before = download_folder();
+    const auto chosen = choose_folder_(before);
+    if (!chosen || !chosen->is_absolute()) {
+        return;
+    }
+    write_download_folder(*chosen);
+    if (download_folder() != before && folder_changed_) {
+        folder_changed_(download_folder());
+    }
+}
+
+void MainWindow::show_open_failure(const Text& message) {
+    if (!open_failure_box_) {
+        open_failure_box_ = std::make_unique<QMessageBox>(QMessageBox::Warning, windowTitle(),
+                                                          QString(), QMessageBox::Ok, this);
+    }
+    open_failure_box_->setText(to_qstring(message));
+    // Not modal to the program: a test, or the window's timers, go on.
+    open_failure_box_->open();
+}
+
+void MainWindow::take_reports() {
+    track_list_.set_empty_hint(to_qstring(empty_list_hint(reports_.search_outcome())));
+    for (const DownloadRunReport& run : reports_.take_run_changes()) {
+        if (run.due <= 0) {
+            continue;  // a run with nothing to do shows nothing
+        }
+        switch (run.end) {
+            case DownloadRunReport::End::running:
+                notices_.show_progress(run.ended, run.due);
+                break;
+            case DownloadRunReport::End::finished:
+                notices_.clear_progress();
+                notices_.announce_run_end(run.succeeded, run.failed);
+                break;
+            case DownloadRunReport::End::stopped:
+                notices_.clear_progress();
+                break;
+        }
+    }
+}
+
+void MainWindow::lay_out() {
+    // The pixel places hold at the starting size; what the window grows by
+    // goes to the address box and the list, and moves what stands right of them.
+    const int wider = std::max(0, width() - start_client_size_.width());
+    const int taller = std::max(0, height() - start_client_size_.height());
+    const QPoint right(wider, 0);
+    version_label_.setGeometry(kVersionLabelPlace.translated(right));
+    download_button_.setGeometry(kDownloadAllPlace.translated(right));
+    stop_button_.setGeometry(kStopPlace.translated(right));
+    pause_button_.setGeometry(kPausePlace.translated(right));
+    search_button_.setGeometry(kSearchPlace.translated(right));
+    address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider, 0));
+    track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
+    // The name column takes the extra width; the user's own widths stay.
+    if (wider != name_column_growth_) {
+        const int width = track_list_.columnWidth(kNameColumn) + wider - name_column_growth_;
+        track_list_.setColumnWidth(kNameColumn, std::max(width, kMinNameColumnWidth));
+        name_column_growth_ = wider;
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    lay_out();
 }
 
 void MainWindow::fit_outer_size() {
@@ -131,7 +301,10 @@ void MainWindow::fit_outer_size() {
 // until the frame is known, look again shortly and fit once more.
 void MainWindow::fit_outer_size_until_framed(int checks_left) {
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    start_client_size_ = QSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    setMinimumSize(start_client_size_);
+    resize(start_client_size_);
+    lay_out();
     move(kLeft, kTop);
     if (frame == QSize(0, 0) && checks_left > 0) {
         QTimer::singleShot(kFrameCheckInterval, this,
@@ -147,6 +320,8 @@ bool MainWindow::shut_down_workers(std::chrono::milliseconds limit) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     shut_down_workers(std::chrono::milliseconds(900));
+    // A stopped run takes its progress off the task bar.
+    take_reports();
     event->accept();
 }
 
@@ -154,8 +329,8 @@ WorkerEnvironment MainWindow::environment() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
     transfers_.set(read_transfer_settings());
-    return WorkerEnvironment{sites_, program_dir_, tracks_,      controls_,
-                             slots_, transfers_,   retry_policy_};
+    return WorkerEnvironment{sites_, download_folder(), tracks_,       controls_,
+                             slots_, transfers_,        retry_policy_, &reports_};
 }
 
 }  // namespace vx

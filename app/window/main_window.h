@@ -1,28 +1,37 @@
 #pragma once
 
 // The main window: the address box, the four buttons, the version label and
-// the track list, placed at fixed pixel positions; and the workers' slots. The
-// track list and the controls' values live in the core: the window writes the
-// user's edits into them and draws itself from them.
+// the track list, placed at their pixel positions when it opens; and the
+// workers' slots. The track list and the controls' values live in the core:
+// the window writes the user's edits into them and draws itself from them.
+// Made larger, the address box and the list grow, and the buttons and the
+// label keep their places at the top right corner.
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/core/control_values.h"
 #include "app/core/live_transfer_settings.h"
 #include "app/core/site_addresses.h"
 #include "app/core/track_list.h"
+#include "app/core/worker_reports.h"
 #include "app/core/worker_slots.h"
+#include "app/window/desktop_notices.h"
+#include "app/window/open_with_desktop.h"
 #include "app/window/track_list_model.h"
+#include "app/window/track_list_view.h"
 
 namespace vx {
 
@@ -44,10 +53,12 @@ class MainWindow final : public QWidget {
     const ControlValues& control_values() const { return controls_; }
     WorkerSlots& worker_slots() { return slots_; }
     const TrackListModel& track_list_model() const { return model_; }
+    const WorkerReports& worker_reports() const { return reports_; }
 
     // The track list's context menu as it would open now.
     std::unique_ptr<QMenu> track_list_menu();
-    // How the menu opens the download folder; the desktop's handler by default.
+    // How the menu and the run's notification open the download folder;
+    // xdg-open by default.
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
         open_url_ = std::move(open_url);
     }
@@ -55,7 +66,27 @@ class MainWindow final : public QWidget {
     // How failed downloads are tried again from the next Download all on.
     void set_retry_policy(RetryPolicy policy) { retry_policy_ = std::move(policy); }
 
-    // Sizes the window so that its frame, once it has one, measures the outer size.
+    // How "更改下载文件夹…" asks for a folder; a folder chooser by default.
+    void set_folder_chooser(
+        std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> choose) {
+        choose_folder_ = std::move(choose);
+    }
+
+    // Called with the new folder once "更改下载文件夹…" has saved one.
+    void on_download_folder_changed(std::function<void(const std::filesystem::path&)> changed) {
+        folder_changed_ = std::move(changed);
+    }
+
+    // The folder tracks land in now: the settings' choice, else the program's folder.
+    std::filesystem::path download_folder() const;
+
+    // Download all restricted to the selected rows.
+    void download_selected();
+    // Opens a finished row's track in the desktop's player; nothing for other rows.
+    void play(int view_row);
+
+    // Sizes the window so that its frame, once it has one, measures the outer
+    // size; that client size is the smallest the window may become.
     void fit_outer_size();
 
     // Stops every worker and joins them, waiting no longer than `limit`.
@@ -64,6 +95,7 @@ class MainWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // How long fit_outer_size waits for a window manager's frame: 20 x 50 ms.
@@ -73,16 +105,31 @@ class MainWindow final : public QWidget {
     WorkerEnvironment environment();
     void fit_outer_size_until_framed(int checks_left);
     void pause_button_clicked();
+    void lay_out();
+    // The rows the view has selected, in list order; those of a cleared list left out.
+    std::vector<RowHandle> selected_rows() const;
+    void choose_download_folder();
+    void show_open_failure(const Text& message);
+    // Takes what the workers reported: the empty list's line, the task bar's
+    // progress and the run's notification.
+    void take_reports();
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
     std::function<void(const QUrl&)> open_url_;
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
+        choose_folder_;
+    std::function<void(const std::filesystem::path&)> folder_changed_;
     RetryPolicy retry_policy_;
     TrackList tracks_;
     ControlValues controls_;
     // The counts the running workers follow: the settings file's at each
     // start, and each choice in the menu at once.
     LiveTransferSettings transfers_;
+    WorkerReports reports_;
+    // The client size at start: the smallest, and the one the pixel places are for.
+    QSize start_client_size_{kOuterWidth, kOuterHeight};
+    int name_column_growth_ = 0;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.
@@ -92,8 +139,12 @@ class MainWindow final : public QWidget {
     QPushButton pause_button_;
     QPushButton search_button_;
     QLineEdit address_box_;
-    QTreeView track_list_;
+    TrackListView track_list_;
     TrackListModel model_;
+    DesktopOpener opener_;
+    std::unique_ptr<QMessageBox> open_failure_box_;
+    DesktopNotices notices_;
+    QTimer report_timer_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

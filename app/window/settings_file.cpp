@@ -44,6 +44,31 @@ TransferSettings read_transfer_settings() {
             .parallel_resolves = read_count(settings, kParallelResolvesKey)};
 }
 
+std::optional<std::filesystem::path> read_download_folder() {
+    const auto path = settings_path();
+    if (!path) {
+        return std::nullopt;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const std::filesystem::path folder(
+        settings.value(key_name(kDownloadFolderKey)).toString().toStdString());
+    // A relative path would depend on the current folder, which is the program's.
+    if (!folder.is_absolute()) {
+        return std::nullopt;
+    }
+    return folder.lexically_normal();
+}
+
+void write_download_folder(const std::filesystem::path& folder) {
+    const auto path = settings_path();
+    if (!path) {
+        return;
+    }
+    QSettings settings(*path, QSettings::IniFormat);
+    settings.setValue(key_name(kDownloadFolderKey), QString::fromStdString(folder.string()));
+    settings.sync();
+}
+
 void write_transfer_setting(std::string_view key, int count) {
     const auto path = settings_path();
     if (!path) {

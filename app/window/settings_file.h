@@ -4,6 +4,8 @@
 // only what goes beyond the original behaviour; every absent or invalid value
 // means that behaviour.
 
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "app/core/transfer_settings.h"
@@ -12,11 +14,19 @@ namespace vx {
 
 inline constexpr std::string_view kParallelDownloadsKey = "network/parallel_downloads";
 inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resolves";
+inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
 
 // Writes one count (1 to 8) under `key`; nothing when the file has no place.
 void write_transfer_setting(std::string_view key, int count);
+
+// The folder the settings name for the tracks; none when unset, empty or not
+// an absolute path (the program's folder then holds them).
+std::optional<std::filesystem::path> read_download_folder();
+
+// Saves `folder` as the folder for the tracks; nothing when the file has no place.
+void write_download_folder(const std::filesystem::path& folder);
 
 }  // namespace vx

@@ -32,6 +32,34 @@ void add_count_menu(QMenu& menu, const QString& title, std::string_view key,
     }
 }
 
+// Runs `call`, when there is one, each time `action` is chosen.
+void connect_call(QAction* action, QObject* owner, const std::function<void()>& call) {
+    QObject::connect(action, &QAction::triggered, owner, [call] {
+        if (call) {
+            call();
+        }
+    });
+}
+
+// What the menu does with the rows it was opened on.
+void add_row_actions(QMenu& menu, const TrackListMenuContext& context) {
+    QAction* download = menu.addAction(QString::fromUtf8("下载选中的曲目"));
+    download->setEnabled(!context.selected_rows.empty());
+    connect_call(download, &menu, context.download_selected);
+
+    const auto file = context.finished_file;
+    const auto open = context.open_path;
+    QAction* play = menu.addAction(QString::fromUtf8("播放"));
+    QAction* show = menu.addAction(QString::fromUtf8("打开所在文件夹"));
+    play->setEnabled(file.has_value());
+    show->setEnabled(file.has_value());
+    if (file && open) {
+        connect_call(play, &menu, [open, file] { open(*file); });
+        connect_call(show, &menu, [open, folder = file->parent_path()] { open(folder); });
+    }
+    menu.addSeparator();
+}
+
 }  // namespace
 
 QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows) {
@@ -47,6 +75,7 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
 
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
+    add_row_actions(*menu, context);
     add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey, context.transfers,
                    &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
     add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey, context.transfers,
@@ -62,6 +91,9 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                              open(folder);
                          }
                      });
+
+    QAction* choose = menu->addAction(QString::fromUtf8("更改下载文件夹…"));
+    connect_call(choose, menu.get(), context.choose_folder);
 
     QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));
     copy->setEnabled(!context.selected_rows.empty());

@@ -1,14 +1,16 @@
 #pragma once
 
-// The track list's context menu: how many transfers run side by side, the
-// folder the tracks land in, and the selected rows' MP3 addresses. It changes
-// nothing in the window's layout.
+// The track list's context menu: downloading, playing or showing the chosen
+// rows, how many transfers run side by side, the folder the tracks land in,
+// and the selected rows' MP3 addresses. It changes nothing in the window's
+// layout.
 
 #include <QMenu>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/live_transfer_settings.h"
@@ -26,6 +28,14 @@ struct TrackListMenuContext {
     std::function<void(const QUrl&)> open_url;
     // The counts the running workers follow; a choice changes them at once.
     LiveTransferSettings& transfers;
+    // Download all of the selected rows alone.
+    std::function<void()> download_selected;
+    // The file of the row the menu is for, when that row is finished: "播放"
+    // opens it and "打开所在文件夹" its folder, through `open_path`.
+    std::optional<std::filesystem::path> finished_file;
+    std::function<void(const std::filesystem::path&)> open_path;
+    // Asks for another download folder and keeps it in the settings.
+    std::function<void()> choose_folder;
 };
 
 // The menu, its choices wired to the settings file and the running workers'

@@ -1,6 +1,7 @@
 // What web_access makes of responses: status, body, header block, cookies,
 // redirects, charset decoding, and the numbered failures.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -325,21 +326,25 @@ TEST(WebAccessResponse, FailuresBeforeAResponseWriteOnlyTheStatus) {
         std::string name;
         std::string url;
         Text message;
+        int transport_code;  // what the extra out field says of the cause
     };
     const Case cases[] = {
-        {"empty address", "", kMessage701},
-        {"another scheme", "ftp://127.0.0.1/x", kMessage701},
-        {"bad port", "http://127.0.0.1:99999/", kMessage701},
-        {"line break in the address", "http://127.0.0.1/a\r\nX-Injected: 1", kMessage701},
+        {"empty address", "", kMessage701, 0},
+        {"another scheme", "ftp://127.0.0.1/x", kMessage701, 0},
+        {"bad port", "http://127.0.0.1:99999/", kMessage701, 0},
+        {"line break in the address", "http://127.0.0.1/a\r\nX-Injected: 1", kMessage701, 0},
         {"connection refused", "http://127.0.0.1:" + std::to_string(unused_port()) + "/",
-         kMessage711},
-        {"unresolvable host", "http://no-such-host.invalid/", kMessage711},
+         kMessage711, CURLE_COULDNT_CONNECT},
+        {"unresolvable host", "http://no-such-host.invalid/", kMessage711,
+         CURLE_COULDNT_RESOLVE_HOST},
     };
     for (const auto& c : cases) {
         WebAccessParams params = preset_params();
         params.timeout_seconds = 2;
+        params.transport_code = -1;
         EXPECT_EQ(web_access(Text(c.url), params), Text()) << c.name;
         expect_failure_wrote_only_status(params, c.message);
+        EXPECT_EQ(params.transport_code, c.transport_code) << c.name;
     }
 }
 

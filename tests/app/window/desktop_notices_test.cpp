@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
 
@@ -93,27 +94,28 @@ class LauncherListener : public QObject {
 
 namespace {
 
-class DesktopNoticesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(program_bus_.isConnected()) << "run this suite under dbus-run-session";
-        ASSERT_TRUE(desktop_.isConnected());
-        ASSERT_TRUE(desktop_.connect(
-            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-            QStringLiteral("Update"), &listener_, SLOT(update(QString, QVariantMap))));
+// The desktop's side of the bus: a listener for the launcher signal and, once
+// asked for, a notification service.
+class FakeDesktop {
+  public:
+    FakeDesktop() {
+        listening =
+            bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                        QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap)));
     }
-    void TearDown() override {
-        desktop_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        desktop_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    ~FakeDesktop() {
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     }
+    FakeDesktop(const FakeDesktop&) = delete;
+    FakeDesktop& operator=(const FakeDesktop&) = delete;
 
     // Starts the notification service offering `capabilities`.
     void run_service(QStringList capabilities) {
-        service_ = std::make_unique<FakeNotificationService>(std::move(capabilities));
-        ASSERT_TRUE(desktop_.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                            service_.get(),
-                                            QDBusConnection::ExportScriptableSlots));
-        ASSERT_TRUE(desktop_.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        service = std::make_unique<FakeNotificationService>(std::move(capabilities));
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                       service.get(), QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
 
     void emit_action(uint id, const QString& key) {
@@ -121,18 +123,32 @@ class DesktopNoticesTest : public ::testing::Test {
             QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
         signal << id << key;
-        desktop_.send(signal);
+        bus.send(signal);
+    }
+
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
+    LauncherListener listener;
+    std::unique_ptr<FakeNotificationService> service;
+    bool listening = false;
+};
+
+class DesktopNoticesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_bus_.isConnected()) << "run this suite under dbus-run-session";
+        ASSERT_TRUE(desktop_.bus.isConnected());
+        ASSERT_TRUE(desktop_.listening);
     }
 
     QDBusConnection program_bus_ = running_session_bus();
-    QDBusConnection desktop_ =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
-    LauncherListener listener_;
-    std::unique_ptr<FakeNotificationService> service_;
+    FakeDesktop desktop_;
+    LauncherListener& listener_ = desktop_.listener;
+    std::unique_ptr<FakeNotificationService>& service_ = desktop_.service;
 };
 
 TEST_F(DesktopNoticesTest, TheRunsEndIsAnnouncedAndItsActionOpensTheFolder) {
-    run_service({QStringLiteral("body"), QStringLiteral("actions")});
+    desktop_.run_service({QStringLiteral("body"), QStringLiteral("actions")});
     DesktopNotices notices(program_bus_);
     int opened = 0;
     notices.on_open_folder([&] { ++opened; });
@@ -149,18 +165,18 @@ TEST_F(DesktopNoticesTest, TheRunsEndIsAnnouncedAndItsActionOpensTheFolder) {
 
     // The id comes back asynchronously; give the reply time to arrive.
     pump_for(100ms);
-    emit_action(99, QStringLiteral("default"));  // not ours
-    emit_action(7, QStringLiteral("something-else"));
+    desktop_.emit_action(99, QStringLiteral("default"));  // not ours
+    desktop_.emit_action(7, QStringLiteral("something-else"));
     pump_for(200ms);
     EXPECT_EQ(opened, 0);
-    emit_action(7, QStringLiteral("default"));
+    desktop_.emit_action(7, QStringLiteral("default"));
     EXPECT_TRUE(pump_until([&] { return opened == 1; }));
-    emit_action(7, QStringLiteral("open-folder"));
+    desktop_.emit_action(7, QStringLiteral("open-folder"));
     EXPECT_TRUE(pump_until([&] { return opened == 2; }));
 }
 
 TEST_F(DesktopNoticesTest, AnotherSenderCannotOpenTheFolder) {
-    run_service({QStringLiteral("actions")});
+    desktop_.run_service({QStringLiteral("actions")});
     DesktopNotices notices(program_bus_);
     int opened = 0;
     notices.on_open_folder([&] { ++opened; });
@@ -181,7 +197,7 @@ TEST_F(DesktopNoticesTest, AnotherSenderCannotOpenTheFolder) {
 }
 
 TEST_F(DesktopNoticesTest, WithoutActionsTheNotificationHasNone) {
-    run_service({QStringLiteral("body")});
+    desktop_.run_service({QStringLiteral("body")});
     DesktopNotices notices(program_bus_);
     notices.announce_run_end(0, 2);
     ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
@@ -191,7 +207,7 @@ TEST_F(DesktopNoticesTest, WithoutActionsTheNotificationHasNone) {
 }
 
 TEST_F(DesktopNoticesTest, ARunWithNothingDoneIsNotAnnounced) {
-    run_service({QStringLiteral("actions")});
+    desktop_.run_service({QStringLiteral("actions")});
     DesktopNotices notices(program_bus_);
     notices.announce_run_end(0, 0);
     notices.announce_run_end(-3, 0);
@@ -253,6 +269,106 @@ TEST_F(DesktopNoticesTest, AProgressStillShownGoesWithTheWindow) {
     }
     pump_for(200ms);
     EXPECT_EQ(listener_.updates.size(), 4u) << "a cleared progress is not cleared again";
+}
+
+using namespace control_names;
+
+// The real Download all, told to the desktop by the window.
+class WindowNoticesTest : public testing_support::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_TRUE(desktop_.bus.isConnected()) << "run this suite under dbus-run-session";
+        ASSERT_TRUE(desktop_.listening);
+    }
+    // The media server's path for a row's MP3 address.
+    std::string media_path(int row) {
+        const std::string address = tracks().cell(row, kMp3AddressColumn).str();
+        return address.substr(address.find('/', address.find("//") + 2));
+    }
+    const std::vector<LauncherListener::Update>& updates() { return desktop_.listener.updates; }
+
+    FakeDesktop desktop_;
+};
+
+TEST_F(WindowNoticesTest, DownloadAllShowsItsProgressAndAnnouncesItsEnd) {
+    desktop_.run_service({QStringLiteral("actions")});
+    start();
+    std::vector<QUrl> opened;
+    window->set_url_opener([&](const QUrl& url) { opened.push_back(url); });
+    search_and_resolve(list_index_address(site->addresses()));
+    ASSERT_EQ(tracks().row_count(), 36);
+    site->set_fault(media_path(4), Fault::not_found);
+
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    ASSERT_TRUE(wait_for([&] { return desktop_.service->shown.size() == 1; }));
+    EXPECT_EQ(desktop_.service->shown.front().summary,
+              QString::fromUtf8("全部下载完成：35 首成功，1 首失败"));
+
+    // The task bar followed the run: each update the share ended and the rows
+    // left of 36, and the last one took the progress away.
+    ASSERT_TRUE(wait_for([&] {
+        return !updates().empty() &&
+               !updates().back().properties.value("progress-visible").toBool();
+    }));
+    ASSERT_GE(updates().size(), 2u);
+    double last_progress = 0.0;
+    for (std::size_t i = 0; i + 1 < updates().size(); ++i) {
+        const QVariantMap& shown = updates()[i].properties;
+        EXPECT_TRUE(shown.value("progress-visible").toBool()) << i;
+        const double progress = shown.value("progress").toDouble();
+        EXPECT_GE(progress, last_progress) << i;
+        EXPECT_EQ(shown.value("count").toLongLong(), std::llround(36 * (1.0 - progress))) << i;
+        last_progress = progress;
+    }
+
+    // Clicking the notification opens the folder the tracks are in.
+    keep_running(100ms);  // the notification's id has come back
+    desktop_.emit_action(7, QStringLiteral("default"));
+    ASSERT_TRUE(wait_for([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), program_dir.string());
+
+    // A second run has only the failed row to do: one more notification. A
+    // third, with nothing due, shows nothing at all.
+    site->set_fault(media_path(4), Fault::none);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    ASSERT_TRUE(wait_for([&] { return desktop_.service->shown.size() == 2; }));
+    EXPECT_EQ(desktop_.service->shown.back().summary,
+              QString::fromUtf8("全部下载完成：1 首成功，0 首失败"));
+    keep_running(100ms);
+    const std::size_t updates_before = updates().size();
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    keep_running(300ms);
+    EXPECT_EQ(desktop_.service->shown.size(), 2u);
+    EXPECT_EQ(updates().size(), updates_before);
+}
+
+TEST_F(WindowNoticesTest, StopAndCloseTakeTheProgressAwayAndAnnounceNothing) {
+    desktop_.run_service({QStringLiteral("actions")});
+    start();
+    search_and_resolve(list_index_address(site->addresses()));
+    site->set_delay(30ms);
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_for([&] {
+        return !updates().empty() && updates().back().properties.value("progress-visible").toBool();
+    }));
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    ASSERT_TRUE(
+        wait_for([&] { return !updates().back().properties.value("progress-visible").toBool(); }));
+
+    click(kDownloadAllButton);
+    ASSERT_TRUE(
+        wait_for([&] { return updates().back().properties.value("progress-visible").toBool(); }));
+    window->close();
+    ASSERT_TRUE(
+        wait_for([&] { return !updates().back().properties.value("progress-visible").toBool(); }));
+    site->set_delay(0ms);
+    keep_running(200ms);
+    EXPECT_TRUE(desktop_.service->shown.empty());
 }
 
 TEST(DesktopNoticesNoBus, ADisconnectedBusDoesNothing) {

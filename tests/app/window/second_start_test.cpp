@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/window/application.h"
@@ -31,7 +32,9 @@ void end_a_start_that_went_on() {
 }
 Q_COREAPP_STARTUP_FUNCTION(end_a_start_that_went_on)
 
-TEST(SecondStart, BringsTheRunningStartForwardAndEndsBeforeTheSkinAndTheVersionCheck) {
+// A start while a running start holds `held_folder`: it asks that one
+// forward and ends, doing nothing of its own.
+void expect_a_second_start(const fs::path& held_folder) {
     const vx::testing::TempFolder runtime_dir;
     const vx::testing::TempFolder data_dir;
     setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
@@ -42,7 +45,7 @@ TEST(SecondStart, BringsTheRunningStartForwardAndEndsBeforeTheSkinAndTheVersionC
     fs::remove(skin_file);
 
     // The running start, as the second one meets it: a socket that listens.
-    const fs::path socket = vx::SingleInstance::socket_path(runtime_dir.path(), program_dir);
+    const fs::path socket = vx::SingleInstance::socket_path(runtime_dir.path(), held_folder);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
     sockaddr_un address{};
@@ -69,6 +72,23 @@ TEST(SecondStart, BringsTheRunningStartForwardAndEndsBeforeTheSkinAndTheVersionC
     EXPECT_FALSE(fs::exists(skin_file));
     EXPECT_FALSE(fs::exists(data_dir.path() / "vellumix"));
     EXPECT_TRUE(site.requests().empty()) << "the version check ran";
+}
+
+TEST(SecondStart, BringsTheRunningStartForwardAndEndsBeforeTheSkinAndTheVersionCheck) {
+    const vx::testing::TempFolder config_dir;
+    setenv("XDG_CONFIG_HOME", config_dir.path().c_str(), 1);
+    expect_a_second_start(fs::read_symlink("/proc/self/exe").parent_path());
+}
+
+// With a download folder in the settings, that folder is the one a start holds.
+TEST(SecondStart, TheDownloadFolderInTheSettingsIsTheOneHeld) {
+    const vx::testing::TempFolder config_dir;
+    const vx::testing::TempFolder tracks_dir;
+    setenv("XDG_CONFIG_HOME", config_dir.path().c_str(), 1);
+    fs::create_directories(config_dir.path() / "vellumix");
+    std::ofstream(config_dir.path() / "vellumix" / "vellumix.conf")
+        << "[download]\nfolder=" << tracks_dir.path().string() << "\n";
+    expect_a_second_start(tracks_dir.path());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -78,6 +79,37 @@ TEST_F(SettingsFile, AChoiceIsWrittenUnderTheNetworkGroup) {
     EXPECT_NE(content.find("[network]"), std::string::npos) << content;
     EXPECT_NE(content.find("parallel_downloads=5"), std::string::npos) << content;
     EXPECT_NE(content.find("parallel_resolves=8"), std::string::npos) << content;
+}
+
+TEST_F(SettingsFile, TheDownloadFolderIsAnAbsolutePathOrNone) {
+    EXPECT_EQ(read_download_folder(), std::nullopt);
+    const struct {
+        const char* content;
+        std::optional<std::filesystem::path> folder;
+    } cases[] = {
+        {"[download]\nfolder=/srv/music/dj\n", "/srv/music/dj"},
+        {"[download]\nfolder=/srv/music/../dj\n", "/srv/dj"},
+        {"[download]\nfolder=music\n", std::nullopt},
+        {"[download]\nfolder=\n", std::nullopt},
+        {"[network]\nfolder=/srv/music\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const testing::TempFolder config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        const auto file = config.path() / "vellumix" / "vellumix.conf";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.content;
+        EXPECT_EQ(read_download_folder(), c.folder) << c.content;
+    }
+}
+
+TEST_F(SettingsFile, AChosenFolderIsWrittenUnderTheDownloadGroup) {
+    write_transfer_setting(kParallelDownloadsKey, 2);
+    write_download_folder("/srv/\xE9\x9F\xB3\xE4\xB9\x90");  // 音乐
+    EXPECT_EQ(read_download_folder(), std::filesystem::path("/srv/\xE9\x9F\xB3\xE4\xB9\x90"));
+    EXPECT_EQ(read_transfer_settings().parallel_downloads, 2);
+    const std::string content = read();
+    EXPECT_NE(content.find("[download]"), std::string::npos) << content;
 }
 
 }  // namespace

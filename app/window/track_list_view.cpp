@@ -1,0 +1,71 @@
+#include "app/window/track_list_view.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include "app/core/track_list.h"
+
+namespace vx {
+
+TrackListView::TrackListView(QWidget* parent) : QTreeView(parent) {}
+
+void TrackListView::set_empty_hint(const QString& hint) {
+    if (hint == empty_hint_) {
+        return;
+    }
+    empty_hint_ = hint;
+    viewport()->update();
+}
+
+void TrackListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (empty_hint_.isEmpty() || model() == nullptr || model()->rowCount() > 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextSingleLine, empty_hint_);
+}
+
+QString TrackListView::tooltip_for(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    if (index.column() == kNameColumn || index.column() == kMp3AddressColumn) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        // The room the delegate leaves for the text: the cell less its margins.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int room = visualRect(index).width() - 2 * margin;
+        return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+    }
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+bool TrackListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QTreeView::viewportEvent(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = tooltip_for(indexAt(help->pos()));
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+    }
+    return true;
+}
+
+void TrackListView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        emit copy_requested();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+}  // namespace vx
