@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "download/body_check.h"
 #include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
@@ -132,14 +134,20 @@ class Exchange {
     // Returns what was taken; less ends the transfer.
     std::size_t take_body(const char* data, std::size_t length) {
         if (plan_ == ExchangePlan::undecided) {
+            // The body's first bytes are held back until the check has seen
+            // enough of them: nothing is written before the answer is known
+            // to be the track.
+            held_.append(data, length);
+            if (held_.size() < kBodyLookBytes) {
+                return length;
+            }
             decide();
+            return write_held() ? length : 0;
         }
         // An error page, or a range that does not fit, is never saved.
-        if (plan_ != ExchangePlan::write || !write_chunk(data, length)) {
+        if (plan_ != ExchangePlan::write || !write(data, length)) {
             return 0;
         }
-        bytes_ += length;
-        report_progress();
         return length;
     }
 
@@ -147,6 +155,12 @@ class Exchange {
     void settle(const TransferOutcome& outcome) {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
         note_retry_after();
+        // A body shorter than the look, or one that broke off within it: what
+        // came is judged and, when it is the track, kept like any other bytes.
+        if (plan_ == ExchangePlan::undecided && !held_.empty()) {
+            decide();
+            write_held();
+        }
         if (plan_ == ExchangePlan::refuse) {
             return;
         }
@@ -183,6 +197,21 @@ class Exchange {
         plan_ = ExchangePlan::refuse;
         failure_ = failure.failure;
         reason_ = std::move(failure.reason);
+    }
+
+    bool write(const char* data, std::size_t length) {
+        if (!write_chunk(data, length)) {
+            return false;
+        }
+        bytes_ += length;
+        report_progress();
+        return true;
+    }
+
+    // The bytes held back for the check, once it has been decided on.
+    bool write_held() {
+        const std::string held = std::exchange(held_, {});
+        return plan_ == ExchangePlan::write && write(held.data(), held.size());
     }
 
     // The size cap, the free-space floor, then the write itself.
@@ -231,9 +260,43 @@ class Exchange {
                          .known_total = kept ? kept->total : std::nullopt};
     }
 
+    // Whether the body is the track asked for, from its head and first bytes.
+    std::optional<FetchError> failure_of_body() const {
+        std::optional<AskedRange> asked;
+        if (offset_ > 0) {
+            const std::optional<ResumeValidators>& kept = part_->validators();
+            asked = AskedRange{
+                .first = offset_, .last = std::nullopt, .total = kept ? kept->total : std::nullopt};
+        }
+        const ResponseHead head{.status = status_,
+                                .content_range = headers_.find("Content-Range"),
+                                .content_type = headers_.find("Content-Type")};
+        const BodyCheck check = check_body(asked, head, held_);
+        switch (check.verdict) {
+            case BodyVerdict::incomplete:
+                return FetchError{FetchFailure::incomplete_answer,
+                                  "a partial answer (206) that is not the body asked for"};
+            case BodyVerdict::web_page:
+                return FetchError{FetchFailure::web_page,
+                                  "a web page where the track was expected"};
+            case BodyVerdict::track:
+            case BodyVerdict::range_mismatch:  // the resume decision answers it
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     void decide() {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
         const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
+        const bool has_body = decision.action == ResumeAction::append ||
+                              decision.action == ResumeAction::start_over ||
+                              decision.action == ResumeAction::refuse_partial;
+        if (has_body) {
+            if (auto failure = failure_of_body()) {
+                return fail(std::move(*failure));
+            }
+        }
         switch (decision.action) {
             case ResumeAction::complete:
                 plan_ = ExchangePlan::complete;
@@ -245,7 +308,7 @@ class Exchange {
             case ResumeAction::refuse_status:
                 return fail({FetchFailure::http_status, "status " + std::to_string(status_)});
             case ResumeAction::refuse_partial:
-                return fail({FetchFailure::http_status,
+                return fail({FetchFailure::incomplete_answer,
                              "a partial answer (206) to a request for the whole body"});
             case ResumeAction::append:
                 total_ = decision.total;
@@ -304,6 +367,7 @@ class Exchange {
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
     // curl follows the redirects: the headers read are the latest response's.
     HeaderBlockCollector headers_{LaterResponses::replace};
+    std::string held_;  // the body's first bytes, until the check is decided
     ExchangePlan plan_ = ExchangePlan::undecided;
     FetchFailure failure_ = FetchFailure::none;
     std::string reason_;

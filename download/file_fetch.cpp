@@ -131,6 +131,7 @@ bool FileFetchResult::transient() const {
         case FetchFailure::timed_out:
         case FetchFailure::too_slow:
         case FetchFailure::target_busy:
+        case FetchFailure::incomplete_answer:
             return true;
         case FetchFailure::http_status:
             return (status >= 500 && status < 600) || status == 408 || status == 429;

@@ -20,20 +20,22 @@ namespace vx {
 
 enum class FetchFailure {
     none,
-    bad_address,       // empty or unparsable address
-    no_target,         // no usable target file name
-    stopped,           // the control was stopped
-    no_connection,     // refused, unresolvable, TLS failure
-    connection_reset,  // the connection broke (before or during the body), or no HTTP came back
-    cut_off,           // the body ended short of its announced size
-    timed_out,         // nothing received for the idle limit
-    too_slow,          // under the low-speed limit for a whole window
-    http_status,       // a non-2xx status (see `status`)
-    too_large,         // the body is over the size cap
-    disk_full,         // the next write would leave less than the free-space floor
-    write_failed,      // the part file could not be written or moved into place
-    target_busy,       // another transfer of the same target holds its part file
-    empty_body,        // an empty body would have replaced an existing file
+    bad_address,        // empty or unparsable address
+    no_target,          // no usable target file name
+    stopped,            // the control was stopped
+    no_connection,      // refused, unresolvable, TLS failure
+    connection_reset,   // the connection broke (before or during the body), or no HTTP came back
+    cut_off,            // the body ended short of its announced size
+    timed_out,          // nothing received for the idle limit
+    too_slow,           // under the low-speed limit for a whole window
+    http_status,        // a non-2xx status (see `status`)
+    too_large,          // the body is over the size cap
+    disk_full,          // the next write would leave less than the free-space floor
+    write_failed,       // the part file could not be written or moved into place
+    target_busy,        // another transfer of the same target holds its part file
+    empty_body,         // an empty body would have replaced an existing file
+    incomplete_answer,  // a 206 that is not the whole body nor the piece asked for
+    web_page,           // an HTML or text page where a track was expected
 };
 
 struct FetchProgress {
@@ -64,7 +66,8 @@ struct FileFetchResult : Outcome {
     bool resumed = false;  // this try asked for and got a 206 continuation
 
     // Worth another try: no connection, a broken or cut-off transfer, a
-    // silent or too slow one, a busy target, and 5xx, 408 and 429.
+    // silent or too slow one, a busy target, an incomplete answer, and 5xx,
+    // 408 and 429.
     bool transient() const;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "download/body_check.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -72,6 +73,10 @@ Text download_failure_reason(const FileFetchResult& result) {
             return shown("同名文件正在由另一个下载写入");
         case FetchFailure::empty_body:
             return shown("服务器返回空文件，已保留原有文件");
+        case FetchFailure::incomplete_answer:
+            return Text(kIncompleteAnswerText);
+        case FetchFailure::web_page:
+            return Text(kWebPageText);
     }
     return shown(result.reason);
 }
