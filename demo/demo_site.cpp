@@ -65,6 +65,15 @@ struct TrackRef {
     std::size_t row;
 };
 
+std::string condition_of(const httplib::Request& request) {
+    for (const char* name : {"If-None-Match", "If-Modified-Since"}) {
+        if (request.has_header(name)) {
+            return std::string(name) + ": " + request.get_header_value(name);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 struct DemoSite::Impl {
@@ -212,7 +221,7 @@ bool DemoSite::Impl::record(Site site, const httplib::Request& request, Fault fa
     const std::lock_guard lock(mutex);
     recorded.push_back(RecordedRequest{kSiteNames[site], request.method, request.target,
                                        std::chrono::steady_clock::now(),
-                                       request.get_header_value("Range")});
+                                       request.get_header_value("Range"), condition_of(request)});
     const auto first_time = [&](const std::string& key) {
         return cut_already.insert(std::string(kSiteNames[site]) + " " + key).second;
     };
@@ -341,6 +350,11 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", std::string(kMediaLastModified));
     response.set_header("Accept-Ranges", "bytes");
+    if (not_modified(request.get_header_value("If-None-Match"),
+                     request.get_header_value("If-Modified-Since"), etag, kMediaLastModified)) {
+        response.status = 304;
+        return true;
+    }
 
     const RangeChoice choice =
         choose_range({request.get_header_value("Range"), request.get_header_value("If-Range")},

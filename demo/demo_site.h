@@ -53,6 +53,8 @@ struct RecordedRequest {
     std::string target;  // path and query as sent
     std::chrono::steady_clock::time_point at;
     std::string range;  // the Range header as sent; empty when none
+    // The If-None-Match or If-Modified-Since line as sent; empty when none.
+    std::string condition;
 };
 
 enum class Fault {
