@@ -122,12 +122,14 @@ std::optional<std::uint64_t> announced_length(CURL* easy) {
 // One request of a try and what came of it.
 class Exchange {
   public:
-    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset)
+    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset,
+             bool conditional)
         : easy_(easy),
           part_(&part),
           options_(&options),
           space_(part, options.min_free_bytes),
-          offset_(offset) {}
+          offset_(offset),
+          conditional_(conditional) {}
 
     void take_header(std::string_view line) { headers_.add_line(line); }
 
@@ -170,6 +172,7 @@ class Exchange {
         if (plan_ == ExchangePlan::restart || plan_ == ExchangePlan::complete) {
             return;
         }
+        note_origin();
         if (outcome.code != CURLE_OK) {
             return fail(failure_of_code(outcome.code, status_));
         }
@@ -189,7 +192,9 @@ class Exchange {
                               .bytes = bytes_,
                               .total = total_,
                               .retry_after = retry_after_,
-                              .resumed = resumed_};
+                              .resumed = resumed_,
+                              .effective_url = effective_url_,
+                              .validator = validator_};
     }
 
   private:
@@ -234,6 +239,17 @@ class Exchange {
             return false;
         }
         return true;
+    }
+
+    // Where the body came from and what names its version, for the record a
+    // finished file keeps.
+    void note_origin() {
+        const char* effective = nullptr;
+        if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+            effective != nullptr) {
+            effective_url_ = effective;
+        }
+        validator_ = track_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
     }
 
     void note_retry_after() {
@@ -288,6 +304,10 @@ class Exchange {
 
     void decide() {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+        if (conditional_ && status_ == 304) {
+            plan_ = ExchangePlan::unchanged;
+            return;
+        }
         const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
         const bool has_body = decision.action == ResumeAction::append ||
                               decision.action == ResumeAction::start_over ||
@@ -365,6 +385,7 @@ class Exchange {
     const FileFetchOptions* options_;
     FreeSpaceGuard space_;
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
+    bool conditional_;      // the request asked whether the file in place changed
     // curl follows the redirects: the headers read are the latest response's.
     HeaderBlockCollector headers_{LaterResponses::replace};
     std::string held_;  // the body's first bytes, until the check is decided
@@ -376,6 +397,8 @@ class Exchange {
     std::optional<std::uint64_t> total_;
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
+    std::string effective_url_;
+    std::optional<TrackValidator> validator_;
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -396,8 +419,9 @@ TransferLimits limits_of(const FileFetchOptions& options) {
 }
 
 // The request's own header lines: the plain fetch's, and Range with If-Range
-// when it continues from `offset`.
-std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset) {
+// when it continues from `offset`, or else the condition, if any.
+std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset,
+                                             const std::optional<std::string>& condition) {
     CurlSlist headers;
     if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
         return std::nullopt;
@@ -408,6 +432,8 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
         if (!append_header(headers, range.c_str()) || !append_header(headers, if_range.c_str())) {
             return std::nullopt;
         }
+    } else if (condition && !append_header(headers, condition->c_str())) {
+        return std::nullopt;
     }
     return headers;
 }
@@ -433,14 +459,15 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
 }  // namespace
 
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset) {
+                                           const FileFetchOptions& options, std::uint64_t offset,
+                                           const std::optional<std::string>& condition) {
     const CurlEasy easy(curl_easy_init());
     const CurlMulti multi(curl_multi_init());
-    std::optional<CurlSlist> headers = request_header_list(part, offset);
+    std::optional<CurlSlist> headers = request_header_list(part, offset, condition);
     if (!easy || !multi || !headers) {
         return std::nullopt;
     }
-    Exchange exchange(easy.get(), part, options, offset);
+    Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value());
     set_fetch_options(easy.get(), address, headers->get(), exchange, options);
     exchange.settle(run_transfer(multi.get(), easy.get(), options.control, limits_of(options)));
     return exchange.result();

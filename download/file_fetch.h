@@ -2,9 +2,12 @@
 
 // The plain file fetch: one HTTP/1.0 GET whose body streams into the target's
 // hidden part file, moved over the target only when the whole body arrived
-// with a 2xx status. A failure never touches the target; the bytes received
-// stay in the part file, and the next fetch of the same target asks only for
-// the rest (Range with If-Range) when the server gave a validator.
+// with a 2xx status and is the track, not a page or a piece of it. A failure
+// never touches the target; the bytes received stay in the part file, and the
+// next fetch of the same target asks only for the rest (Range with If-Range)
+// when the server gave a validator. A finished file records where it came
+// from, so that a later fetch of the same address asks only whether it
+// changed, and moves no body when it did not.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "download/origin_attributes.h"
 #include "http/transfer_control.h"
 #include "text/outcome.h"
 
@@ -52,6 +56,8 @@ struct FileFetchOptions {
     std::chrono::milliseconds idle_limit{30000};
     std::uint64_t low_speed_bytes_per_second = 1024;
     std::chrono::milliseconds low_speed_window{60000};
+    // Sets the finished file's origin attributes; tests put in one that refuses.
+    SetAttribute set_attribute = ::fsetxattr;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in
@@ -64,6 +70,9 @@ struct FileFetchResult : Outcome {
     FetchFailure failure = FetchFailure::none;
     std::optional<std::chrono::seconds> retry_after;  // from Retry-After on 429 and 503
     bool resumed = false;  // this try asked for and got a 206 continuation
+    // The file in place was saved from this address before and the server
+    // said it has not changed since (304): nothing was moved.
+    bool unchanged = false;
 
     // Worth another try: no connection, a broken or cut-off transfer, a
     // silent or too slow one, a busy target, an incomplete answer, and 5xx,
