@@ -81,6 +81,10 @@ Text download_failure_reason(const FileFetchResult& result) {
     return shown(result.reason);
 }
 
+Text unchanged_note() {
+    return shown("已是最新，未重新下载");
+}
+
 Text retried_note(std::size_t times) {
     return shown("（已重试 " + std::to_string(times) + " 次）");
 }

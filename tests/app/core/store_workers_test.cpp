@@ -105,7 +105,8 @@ TEST_F(StoreWorkersTest, SearchResolveAndDownloadTheDemoList) {
 
 // Download all on a slow site, and a search of another list while the first
 // file arrives: the lane that fetched the old list's first track must not
-// mark the new list's first row, whose track it never fetched.
+// mark the new list's first row, whose track it never fetched, and the run
+// takes no row of the new list (whose file names it never read).
 TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTracks) {
     constexpr std::size_t kSize = 160 * 1024;
     start(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = kSize, .media_pace = kSize});
@@ -121,8 +122,8 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     // Download all takes it.
     EXPECT_EQ(tracks.cell(0, kStatusColumn), Text(kStatusReady));
     EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), media_address(site->tracks(2)[0]));
-    // The run went on with the rows it reached.
-    EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusDone));
+    // Nor any other row of the new list.
+    EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusReady));
     // The old track's file was completed under its own name.
     const DemoTrack& old_track = site->tracks(1)[0];
     EXPECT_TRUE(file_content(*track_file_name(old_track.name)) == site->mp3_file(old_track));
