@@ -15,6 +15,7 @@
 
 #include "app/core/download_status.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/fifo_watch.h"
 #include "text/codepage.h"
 
 namespace vx::testing_support {
@@ -305,6 +306,23 @@ TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
     for (const auto& request : resumed) {
         EXPECT_THAT(request.range, ::testing::StartsWith("bytes=")) << request.target;
     }
+    EXPECT_EQ(files(), track_files());
+}
+
+// A named pipe planted at a row's hidden validators name holds up nothing:
+// with one lane, the rows after it are still fetched.
+TEST_F(DownloadTest, APipeAtAHiddenNameHoldsUpNoRow) {
+    const std::filesystem::path pipe = program_dir / ".first.mp3.validators";
+    ASSERT_TRUE(testing::make_fifo(pipe));
+    add_row("first", address_of(0));
+    add_row("second", address_of(1));
+    testing::FifoWatch watch(pipe, 5s);
+    download_all();
+    EXPECT_FALSE(watch.step_done()) << "the download waited on the pipe";
+    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(file_content("first.mp3"), track(0).mp3);
+    EXPECT_EQ(file_content("second.mp3"), track(1).mp3);
     EXPECT_EQ(files(), track_files());
 }
 
