@@ -4,6 +4,7 @@
 #include "app/core/transfer_lanes.h"
 #include "app/core/workers.h"
 #include "http/web_access.h"
+#include "text/control_characters.h"
 #include "text/text_between.h"
 
 namespace vx {
@@ -47,7 +48,12 @@ void resolve_worker(const WorkerContext& context) {
         params.control = &context.control;
         params.connections = connections ? &*connections : nullptr;
         const Text page = web_access(*page_address, params);
-        const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
+        Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
+        // One that holds a control character is taken for none: such bytes
+        // would reach the address cell and, pasted, a shell.
+        if (holds_control_character(identifier.view())) {
+            identifier = Text();
+        }
         tracks.set_cell(track->handle, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
     });
 }
