@@ -35,7 +35,8 @@ void resolve_worker(const WorkerContext& context) {
     }
     run_in_lanes(lanes, rows, context.control, [&](int row) {
         // A link that would take the request off the catalogue site is not
-        // followed: the row stays unresolved.
+        // followed: the row stays unresolved. A redirect that would is a
+        // failed fetch: no identifier.
         const std::optional<TrackRow> track = tracks.row(row);
         if (!track) {
             return;
@@ -47,6 +48,8 @@ void resolve_worker(const WorkerContext& context) {
         WebAccessParams params;
         params.control = &context.control;
         params.connections = connections ? &*connections : nullptr;
+        // A redirect may not take the page off the catalogue site either.
+        params.same_site_only = true;
         const Text page = web_access(*page_address, params);
         Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         // One that holds a control character is taken for none: such bytes

@@ -13,6 +13,7 @@
 #include "app/core/track_file_name.h"
 #include "app/core/workers.h"
 #include "demo/demo_site.h"
+#include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
 
@@ -129,6 +130,54 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     EXPECT_TRUE(file_content(*track_file_name(old_track.name)) == site->mp3_file(old_track));
     EXPECT_FALSE(
         std::filesystem::exists(folder.path() / *track_file_name(site->tracks(2)[0].name)));
+}
+
+// A resolve run keeps every redirect hop of a track page on the catalogue
+// site: a hop elsewhere, first or later, is a failed fetch and gives no
+// identifier, whatever the page elsewhere says.
+TEST_F(StoreWorkersTest, ResolveRedirectsStayOnTheCatalogueSite) {
+    const auto page = [](const std::string& identifier) {
+        return test::http_reply("HTTP/1.1 200 OK", "",
+                                "<script>url: musicUrl + '" + identifier + ".mp3',\r\n</script>");
+    };
+    test::RawServer elsewhere([&page](test::RawConnection& connection) {
+        if (!connection.read_request().empty()) {
+            connection.send(page("elsewhere"));
+        }
+    });
+    const std::string away = elsewhere.url("/play/x.htm");
+    test::RawServer catalogue([&](test::RawConnection& connection) {
+        const std::string request = connection.read_request();
+        const auto moved = [&](const std::string& to) {
+            connection.send(test::http_reply("HTTP/1.1 302 Found", "Location: " + to + "\r\n", ""));
+        };
+        if (request.starts_with("GET /play/1.htm ")) {
+            moved(away);
+        } else if (request.starts_with("GET /play/2.htm ")) {
+            moved("/play/2b.htm");
+        } else if (request.starts_with("GET /play/2b.htm ")) {
+            connection.send(page("on/site"));
+        } else if (request.starts_with("GET /play/3.htm ")) {
+            moved("/play/3b.htm");
+        } else if (request.starts_with("GET /play/3b.htm ")) {
+            moved(away);
+        }
+    });
+    start(DemoSiteOptions{.tracks_per_page = 1});
+    std::string base = catalogue.url("/");
+    base.pop_back();
+    WorkerEnvironment environment = env();
+    environment.sites.catalogue_base = Text(base);
+    for (const char* link : {"/play/1.htm", "/play/2.htm", "/play/3.htm"}) {
+        tracks.set_cell(tracks.append_row(), kLinkColumn, link);
+    }
+    ASSERT_TRUE(ended(slots.start(Slot::worker_thread, environment, resolve_worker)));
+
+    const Text none = environment.sites.media_base + ".mp3";
+    EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), none);
+    EXPECT_EQ(tracks.cell(1, kMp3AddressColumn), environment.sites.media_base + "on/site.mp3");
+    EXPECT_EQ(tracks.cell(2, kMp3AddressColumn), none);
+    EXPECT_EQ(elsewhere.connections(), 0);
 }
 
 // How a row ends, by what its fetch met, whether Stop came and whether its
