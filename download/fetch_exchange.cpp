@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "download/body_check.h"
+#include "download/download_user_agent.h"
 #include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
@@ -20,7 +21,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long kMaxRedirects = 10;
 // Free space is looked at again after this many bytes; in between, writes
@@ -446,7 +446,7 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kDownloadUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);

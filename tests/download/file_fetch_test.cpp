@@ -202,6 +202,27 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
     EXPECT_EQ(read_target(), "the track");
 }
 
+// Downloads follow redirects to other hosts (media sites use CDNs), but only
+// over http and https: nothing else is ever read into a track.
+TEST_F(FileFetch, RedirectsLeadToOtherHostsOverHttpOnly) {
+    RawServer cdn(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "from the CDN")));
+    const std::string cdn_address = cdn.url("/t.mp3");
+    for (const std::string elsewhere : {"file:///etc/hostname", "ftp://127.0.0.1:1/t.mp3",
+                                        "gopher://127.0.0.1:1/t", "dict://127.0.0.1:1/t"}) {
+        RawServer server(reply_with(
+            test::http_reply("HTTP/1.1 302 Found", "Location: " + elsewhere + "\r\n", "moved")));
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+        EXPECT_FALSE(result.ok) << elsewhere;
+        EXPECT_EQ(result.failure, FetchFailure::bad_address) << elsewhere << ": " << result.reason;
+        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << elsewhere;
+    }
+    RawServer server(reply_with(
+        test::http_reply("HTTP/1.1 302 Found", "Location: " + cdn_address + "\r\n", "moved")));
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read_target(), "from the CDN");
+}
+
 const std::string kBody = [] {
     std::string body(1000, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) {
