@@ -110,6 +110,14 @@ void record_origin(const ExchangeResult& last, PartFile& part, std::string_view 
     }
 }
 
+// The record goes on the part file before the rename, so that a track never
+// carries half of one.
+bool record_origin_and_commit(const ExchangeResult& last, PartFile& part, std::string_view url,
+                              const FileFetchOptions& options) {
+    record_origin(last, part, url, options);
+    return part.commit();
+}
+
 // Moves a whole body into place, or says why not; the part file keeps what a
 // later try can resume.
 FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartFile& part,
@@ -136,7 +144,7 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
         result = failure(result, last.failure, last.reason);
     } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
         result = failure(result, FetchFailure::empty_body, "empty body: the existing file is kept");
-    } else if (record_origin(last, part, url, options); !part.commit()) {
+    } else if (!record_origin_and_commit(last, part, url, options)) {
         return failure(
             result, FetchFailure::write_failed,
             std::string("cannot move the file into place: ") + std::strerror(part.error()));
