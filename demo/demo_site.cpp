@@ -90,7 +90,8 @@ struct DemoSite::Impl {
     Reply find_page(Site site, const httplib::Request& request) const;
     void send_page(const Reply& reply, bool cut, httplib::Response& response);
     // False when the path names no file.
-    bool send_media(const httplib::Request& request, bool cut, httplib::Response& response);
+    bool send_media(const httplib::Request& request, bool cut, bool first_half,
+                    httplib::Response& response);
     BodyHooks body_hooks(bool count_media);
     // False when the site began to shut down during the pause.
     bool pause(std::chrono::milliseconds delay);
@@ -264,10 +265,14 @@ void DemoSite::Impl::handle(Site site, const httplib::Request& request,
         case Fault::not_found:
             send_page(html(404, not_found_page()), false, response);
             return;
+        case Fault::error_page:
+            send_page(html(200, not_found_page()), false, response);
+            return;
         case Fault::cut_off:
         case Fault::cut_once:
+        case Fault::partial:
         case Fault::none:
-            if (site == kMedia && send_media(request, cut, response)) {
+            if (site == kMedia && send_media(request, cut, fault == Fault::partial, response)) {
                 return;
             }
             send_page(find_page(site, request), cut, response);
@@ -338,7 +343,7 @@ void DemoSite::Impl::send_page(const Reply& reply, bool cut, httplib::Response& 
     response.set_content_provider(size, kHtml, paced_body(plan, source, body_hooks(false)));
 }
 
-bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
+bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool first_half,
                                 httplib::Response& response) {
     const auto found = by_media_target.find(request.path);
     if (found == by_media_target.end()) {
@@ -356,7 +361,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
         return true;
     }
 
-    const RangeChoice choice =
+    RangeChoice choice =
         choose_range({request.get_header_value("Range"), request.get_header_value("If-Range")},
                      {etag, kMediaLastModified}, size);
     // The server library would cut the body to the request's range by itself,
@@ -373,6 +378,9 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
     }
     BodyPlan plan{0, size, size, options.media_pace};
     response.status = 200;
+    if (first_half) {
+        choice = RangeChoice{.kind = RangeChoice::Kind::part, .first = 0, .length = size / 2};
+    }
     if (choice.kind == RangeChoice::Kind::part) {
         plan.first = choice.first;
         plan.length = choice.length;

@@ -207,13 +207,18 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
          TrackFailed{FetchFailure::no_target, {}}, "曲名无法用作文件名"},
         {"no address", Fault::none, "unresolved", false, TrackReady{}, Stop::no,
          TrackFailed{FetchFailure::bad_address, {}}, "没有试听地址"},
+        {"an error page sent as the track", Fault::error_page, "page", true, TrackReady{}, Stop::no,
+         TrackFailed{FetchFailure::web_page, {}}, "服务器返回了网页而不是 MP3 文件"},
+        {"half of the file, unasked", Fault::partial, "half", true, TrackReady{}, Stop::no,
+         TrackFailed{FetchFailure::incomplete_answer, {}},
+         "服务器返回了不完整的内容（已重试 3 次）"},
         {"stopped with progress shown", Fault::cut_off, "halfway", true, TrackReady{},
          Stop::once_retrying, TrackReady{}, ""},
         {"stopped before any progress", Fault::hang, "hung", true,
          TrackFailed{FetchFailure::http_status, old_reason}, Stop::once_requested,
          TrackFailed{FetchFailure::http_status, old_reason}, "旧的原因"},
     };
-    start(DemoSiteOptions{.tracks_per_page = 8, .mp3_size = 64 * 1024});
+    start(DemoSiteOptions{.tracks_per_page = 10, .mp3_size = 64 * 1024});
     const auto& listed = site->tracks(4);
     int index = 0;
     for (const Case& c : cases) {
