@@ -65,6 +65,15 @@ struct TrackRef {
     std::size_t row;
 };
 
+std::string condition_of(const httplib::Request& request) {
+    for (const char* name : {"If-None-Match", "If-Modified-Since"}) {
+        if (request.has_header(name)) {
+            return std::string(name) + ": " + request.get_header_value(name);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 struct DemoSite::Impl {
@@ -81,7 +90,8 @@ struct DemoSite::Impl {
     Reply find_page(Site site, const httplib::Request& request) const;
     void send_page(const Reply& reply, bool cut, httplib::Response& response);
     // False when the path names no file.
-    bool send_media(const httplib::Request& request, bool cut, httplib::Response& response);
+    bool send_media(const httplib::Request& request, bool cut, bool first_half,
+                    httplib::Response& response);
     BodyHooks body_hooks(bool count_media);
     // False when the site began to shut down during the pause.
     bool pause(std::chrono::milliseconds delay);
@@ -214,7 +224,7 @@ bool DemoSite::Impl::record(Site site, const httplib::Request& request, Fault fa
     const std::lock_guard lock(mutex);
     recorded.push_back(RecordedRequest{kSiteNames[site], request.method, request.target,
                                        std::chrono::steady_clock::now(),
-                                       request.get_header_value("Range")});
+                                       request.get_header_value("Range"), condition_of(request)});
     const auto first_time = [&](const std::string& key) {
         return cut_already.insert(std::string(kSiteNames[site]) + " " + key).second;
     };
@@ -257,10 +267,14 @@ void DemoSite::Impl::handle(Site site, const httplib::Request& request,
         case Fault::not_found:
             send_page(html(404, not_found_page()), false, response);
             return;
+        case Fault::error_page:
+            send_page(html(200, not_found_page()), false, response);
+            return;
         case Fault::cut_off:
         case Fault::cut_once:
+        case Fault::partial:
         case Fault::none:
-            if (site == kMedia && send_media(request, cut, response)) {
+            if (site == kMedia && send_media(request, cut, fault == Fault::partial, response)) {
                 return;
             }
             send_page(find_page(site, request), cut, response);
@@ -331,7 +345,7 @@ void DemoSite::Impl::send_page(const Reply& reply, bool cut, httplib::Response& 
     response.set_content_provider(size, kHtml, paced_body(plan, source, body_hooks(false)));
 }
 
-bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
+bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool first_half,
                                 httplib::Response& response) {
     const auto found = by_media_target.find(request.path);
     if (found == by_media_target.end()) {
@@ -343,8 +357,13 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", std::string(kMediaLastModified));
     response.set_header("Accept-Ranges", "bytes");
+    if (not_modified(request.get_header_value("If-None-Match"),
+                     request.get_header_value("If-Modified-Since"), etag, kMediaLastModified)) {
+        response.status = 304;
+        return true;
+    }
 
-    const RangeChoice choice =
+    RangeChoice choice =
         choose_range({request.get_header_value("Range"), request.get_header_value("If-Range")},
                      {etag, kMediaLastModified}, size);
     // The server library would cut the body to the request's range by itself,
@@ -361,6 +380,9 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut,
     }
     BodyPlan plan{0, size, size, options.media_pace};
     response.status = 200;
+    if (first_half) {
+        choice = RangeChoice{.kind = RangeChoice::Kind::part, .first = 0, .length = size / 2};
+    }
     if (choice.kind == RangeChoice::Kind::part) {
         plan.first = choice.first;
         plan.length = choice.length;

@@ -53,14 +53,18 @@ struct RecordedRequest {
     std::string target;  // path and query as sent
     std::chrono::steady_clock::time_point at;
     std::string range;  // the Range header as sent; empty when none
+    // The If-None-Match or If-Modified-Since line as sent; empty when none.
+    std::string condition;
 };
 
 enum class Fault {
     none,
-    not_found,  // answer 404 with a small error page
-    cut_off,    // announce the whole length, send half, close
-    hang,       // accept and send nothing until the site shuts down
-    cut_once,   // cut_off for the first request only; later ones are served whole
+    not_found,   // answer 404 with a small error page
+    cut_off,     // announce the whole length, send half, close
+    hang,        // accept and send nothing until the site shuts down
+    cut_once,    // cut_off for the first request only; later ones are served whole
+    error_page,  // answer 200 with an HTML error page in place of the file
+    partial,     // answer a media request with a 206 for the file's first half, asked or not
 };
 
 class DemoSite {

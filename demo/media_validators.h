@@ -16,4 +16,10 @@ inline constexpr std::string_view kMediaLastModified = "Mon, 01 Jul 2024 08:00:0
 // (code page 936) and its size: the same file always gets the same tag.
 std::string media_etag(std::string_view path, std::string_view title, std::size_t size);
 
+// Whether a conditional request may be answered 304: If-None-Match lists the
+// file's tag (or "*"); without it, If-Modified-Since names the file's date.
+// Plain requests (both empty) always get the file.
+bool not_modified(std::string_view if_none_match, std::string_view if_modified_since,
+                  std::string_view etag, std::string_view last_modified);
+
 }  // namespace vx

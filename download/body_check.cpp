@@ -8,13 +8,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kIncomplete =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xB2\xBB\xCD\xEA\xD5\xFB\xB5\xC4\xC4\xDA\xC8"
-    "\xDD";  // 服务器返回了不完整的内容
-constexpr std::string_view kWebPage =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xCD\xF8\xD2\xB3\xB6\xF8\xB2\xBB\xCA\xC7 MP3 "
-    "\xCE\xC4\xBC\xFE";  // 服务器返回了网页而不是 MP3 文件
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Where a page, not a track, begins; compared without regard to letter case.
 constexpr std::array<std::string_view, 3> kPageStarts = {"<!doctype", "<html", "<?xml"};
@@ -83,7 +76,7 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
             const bool whole =
                 range && range->first == 0u && range->total && *range->last + 1 == *range->total;
             if (!whole) {
-                return failed(BodyVerdict::incomplete, kIncomplete);
+                return failed(BodyVerdict::incomplete, kIncompleteAnswerText);
             }
             check.total = range->total;
         } else {
@@ -96,7 +89,7 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
         }
     }
     if (text_type(head.content_type) || (check.offset == 0 && page_start(first_bytes))) {
-        return failed(BodyVerdict::web_page, kWebPage);
+        return failed(BodyVerdict::web_page, kWebPageText);
     }
     return check;
 }

@@ -7,7 +7,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "download/body_check.h"
+#include "download/download_user_agent.h"
 #include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
@@ -18,7 +21,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long kMaxRedirects = 10;
 // Free space is looked at again after this many bytes; in between, writes
@@ -128,26 +130,34 @@ std::optional<std::uint64_t> announced_length(CURL* easy) {
 // One request of a try and what came of it.
 class Exchange {
   public:
-    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset)
+    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset,
+             bool conditional)
         : easy_(easy),
           part_(&part),
           options_(&options),
           space_(part, options.min_free_bytes),
-          offset_(offset) {}
+          offset_(offset),
+          conditional_(conditional) {}
 
     void take_header(std::string_view line) { headers_.add_line(line); }
 
     // Returns what was taken; less ends the transfer.
     std::size_t take_body(const char* data, std::size_t length) {
         if (plan_ == ExchangePlan::undecided) {
+            // The body's first bytes are held back until the check has seen
+            // enough of them: nothing is written before the answer is known
+            // to be the track.
+            held_.append(data, length);
+            if (held_.size() < kBodyLookBytes) {
+                return length;
+            }
             decide();
+            return write_held() ? length : 0;
         }
         // An error page, or a range that does not fit, is never saved.
-        if (plan_ != ExchangePlan::write || !write_chunk(data, length)) {
+        if (plan_ != ExchangePlan::write || !write(data, length)) {
             return 0;
         }
-        bytes_ += length;
-        report_progress();
         return length;
     }
 
@@ -155,6 +165,12 @@ class Exchange {
     void settle(const TransferOutcome& outcome) {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
         note_retry_after();
+        // A body shorter than the look, or one that broke off within it: what
+        // came is judged and, when it is the track, kept like any other bytes.
+        if (plan_ == ExchangePlan::undecided && !held_.empty()) {
+            decide();
+            write_held();
+        }
         if (plan_ == ExchangePlan::refuse) {
             return;
         }
@@ -164,6 +180,7 @@ class Exchange {
         if (plan_ == ExchangePlan::restart || plan_ == ExchangePlan::complete) {
             return;
         }
+        note_origin();
         if (outcome.code != CURLE_OK) {
             return fail(failure_of_code(outcome.code, status_));
         }
@@ -185,7 +202,9 @@ class Exchange {
                               .retry_after = retry_after_,
                               .resumed = resumed_,
                               .system_error = system_error_,
-                              .curl_code = curl_code_};
+                              .curl_code = curl_code_,
+                              .effective_url = effective_url_,
+                              .validator = validator_};
     }
 
   private:
@@ -195,6 +214,21 @@ class Exchange {
         reason_ = std::move(failure.reason);
         system_error_ = failure.system_error;
         curl_code_ = failure.curl_code;
+    }
+
+    bool write(const char* data, std::size_t length) {
+        if (!write_chunk(data, length)) {
+            return false;
+        }
+        bytes_ += length;
+        report_progress();
+        return true;
+    }
+
+    // The bytes held back for the check, once it has been decided on.
+    bool write_held() {
+        const std::string held = std::exchange(held_, {});
+        return plan_ == ExchangePlan::write && write(held.data(), held.size());
     }
 
     // The size cap, the free-space floor, then the write itself.
@@ -217,6 +251,17 @@ class Exchange {
             return false;
         }
         return true;
+    }
+
+    // Where the body came from and what names its version, for the record a
+    // finished file keeps.
+    void note_origin() {
+        const char* effective = nullptr;
+        if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+            effective != nullptr) {
+            effective_url_ = effective;
+        }
+        validator_ = track_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
     }
 
     void note_retry_after() {
@@ -243,9 +288,47 @@ class Exchange {
                          .known_total = kept ? kept->total : std::nullopt};
     }
 
+    // Whether the body is the track asked for, from its head and first bytes.
+    std::optional<FetchError> failure_of_body() const {
+        std::optional<AskedRange> asked;
+        if (offset_ > 0) {
+            const std::optional<ResumeValidators>& kept = part_->validators();
+            asked = AskedRange{
+                .first = offset_, .last = std::nullopt, .total = kept ? kept->total : std::nullopt};
+        }
+        const ResponseHead head{.status = status_,
+                                .content_range = headers_.find("Content-Range"),
+                                .content_type = headers_.find("Content-Type")};
+        const BodyCheck check = check_body(asked, head, held_);
+        switch (check.verdict) {
+            case BodyVerdict::incomplete:
+                return FetchError{FetchFailure::incomplete_answer,
+                                  "a partial answer (206) that is not the body asked for"};
+            case BodyVerdict::web_page:
+                return FetchError{FetchFailure::web_page,
+                                  "a web page where the track was expected"};
+            case BodyVerdict::track:
+            case BodyVerdict::range_mismatch:  // the resume decision answers it
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     void decide() {
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+        if (conditional_ && status_ == 304) {
+            plan_ = ExchangePlan::unchanged;
+            return;
+        }
         const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
+        const bool has_body = decision.action == ResumeAction::append ||
+                              decision.action == ResumeAction::start_over ||
+                              decision.action == ResumeAction::refuse_partial;
+        if (has_body) {
+            if (auto failure = failure_of_body()) {
+                return fail(std::move(*failure));
+            }
+        }
         switch (decision.action) {
             case ResumeAction::complete:
                 plan_ = ExchangePlan::complete;
@@ -257,7 +340,7 @@ class Exchange {
             case ResumeAction::refuse_status:
                 return fail({FetchFailure::http_status, "status " + std::to_string(status_)});
             case ResumeAction::refuse_partial:
-                return fail({FetchFailure::http_status,
+                return fail({FetchFailure::incomplete_answer,
                              "a partial answer (206) to a request for the whole body"});
             case ResumeAction::append:
                 total_ = decision.total;
@@ -315,8 +398,10 @@ class Exchange {
     const FileFetchOptions* options_;
     FreeSpaceGuard space_;
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
+    bool conditional_;      // the request asked whether the file in place changed
     // curl follows the redirects: the headers read are the latest response's.
     HeaderBlockCollector headers_{LaterResponses::replace};
+    std::string held_;  // the body's first bytes, until the check is decided
     ExchangePlan plan_ = ExchangePlan::undecided;
     FetchFailure failure_ = FetchFailure::none;
     std::string reason_;
@@ -327,6 +412,8 @@ class Exchange {
     bool resumed_ = false;
     int system_error_ = 0;
     int curl_code_ = 0;
+    std::string effective_url_;
+    std::optional<TrackValidator> validator_;
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -347,8 +434,9 @@ TransferLimits limits_of(const FileFetchOptions& options) {
 }
 
 // The request's own header lines: the plain fetch's, and Range with If-Range
-// when it continues from `offset`.
-std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset) {
+// when it continues from `offset`, or else the condition, if any.
+std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset,
+                                             const std::optional<std::string>& condition) {
     CurlSlist headers;
     if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
         return std::nullopt;
@@ -359,6 +447,8 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
         if (!append_header(headers, range.c_str()) || !append_header(headers, if_range.c_str())) {
             return std::nullopt;
         }
+    } else if (condition && !append_header(headers, condition->c_str())) {
+        return std::nullopt;
     }
     return headers;
 }
@@ -371,7 +461,7 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kDownloadUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
@@ -384,14 +474,15 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
 }  // namespace
 
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset) {
+                                           const FileFetchOptions& options, std::uint64_t offset,
+                                           const std::optional<std::string>& condition) {
     const CurlEasy easy(curl_easy_init());
     const CurlMulti multi(curl_multi_init());
-    std::optional<CurlSlist> headers = request_header_list(part, offset);
+    std::optional<CurlSlist> headers = request_header_list(part, offset, condition);
     if (!easy || !multi || !headers) {
         return std::nullopt;
     }
-    Exchange exchange(easy.get(), part, options, offset);
+    Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value());
     set_fetch_options(easy.get(), address, headers->get(), exchange, options);
     exchange.settle(run_transfer(multi.get(), easy.get(), options.control, limits_of(options)));
     return exchange.result();

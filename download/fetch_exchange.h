@@ -10,6 +10,7 @@
 #include <string>
 
 #include "download/file_fetch.h"
+#include "download/origin_attributes.h"
 #include "download/part_file.h"
 
 namespace vx {
@@ -27,10 +28,11 @@ struct FetchError {
 // when it ended without one).
 enum class ExchangePlan {
     undecided,
-    write,     // the body went into the part file
-    restart,   // the range answer did not fit: empty the part file and ask again without Range
-    complete,  // the part file already holds the whole body
-    refuse,    // failed; nothing more was written
+    write,      // the body went into the part file
+    restart,    // the range answer did not fit: empty the part file and ask again without Range
+    complete,   // the part file already holds the whole body
+    unchanged,  // a 304 to a conditional request: the file in place is current
+    refuse,     // failed; nothing more was written
 };
 
 struct ExchangeResult {
@@ -41,15 +43,19 @@ struct ExchangeResult {
     std::uint64_t bytes = 0;  // body bytes written by this request
     std::optional<std::uint64_t> total;
     std::optional<std::chrono::seconds> retry_after;
-    bool resumed = false;  // a fitting continuation was appended
-    int system_error = 0;  // with a refusal: the errno of the file step that failed
-    int curl_code = 0;     // with a refusal: curl's result code
+    bool resumed = false;       // a fitting continuation was appended
+    int system_error = 0;       // with a refusal: the errno of the file step that failed
+    int curl_code = 0;          // with a refusal: curl's result code
+    std::string effective_url;  // where the last response came from, after redirects
+    std::optional<TrackValidator> validator;  // the last response's, when usable
 };
 
 // Sends one GET, from `offset` on when it is not 0 (with Range and If-Range
-// from the part file's validators), and settles the answer. Empty when curl
-// could not be set up.
+// from the part file's validators), else with `condition` when given (an
+// If-None-Match or If-Modified-Since line), and settles the answer. Empty when
+// curl could not be set up.
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset);
+                                           const FileFetchOptions& options, std::uint64_t offset,
+                                           const std::optional<std::string>& condition = {});
 
 }  // namespace vx

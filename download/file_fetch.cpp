@@ -64,11 +64,12 @@ struct Requests {
 // At most two requests: a range answer that does not fit empties the part
 // file and asks once more for the whole body. The body bytes of both count.
 Requests run_requests(const std::string& address, PartFile& part, const FileFetchOptions& options,
-                      FileFetchResult& result) {
+                      const std::optional<std::string>& condition, FileFetchResult& result) {
     Requests requests;
     for (int request = 0; request < 2; ++request) {
         const std::uint64_t offset = part.validators() ? part.size() : 0;
-        requests.last = run_exchange(address, part, options, offset);
+        requests.last =
+            run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt);
         if (!requests.last) {
             requests.failure =
                 FetchError{FetchFailure::write_failed, "could not set up the transfer"};
@@ -89,10 +90,42 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
     return requests;
 }
 
+// What names the finished body's version: the last response's validator,
+// else, for a resumed body, the one its continuation was asked with.
+std::optional<TrackValidator> validator_of(const ExchangeResult& last, const PartFile& part) {
+    if (last.validator || !part.validators()) {
+        return last.validator;
+    }
+    const std::string& kept = part.validators()->if_range;
+    return kept.starts_with('"') ? track_validator(kept, std::nullopt)
+                                 : track_validator(std::nullopt, kept);
+}
+
+// Records where the finished body came from, so that a later fetch of the
+// same address may ask whether it changed. Best effort: where attributes
+// cannot be kept, the next fetch simply downloads again.
+void record_origin(const ExchangeResult& last, PartFile& part, std::string_view url,
+                   const FileFetchOptions& options) {
+    const std::optional<TrackValidator> validator = validator_of(last, part);
+    if (validator && !last.effective_url.empty()) {
+        record_track_origin(part.descriptor(), last.effective_url, url, *validator,
+                            options.set_attribute);
+    }
+}
+
+// The record goes on the part file before the rename, so that a track never
+// carries half of one.
+bool record_origin_and_commit(const ExchangeResult& last, PartFile& part, std::string_view url,
+                              const FileFetchOptions& options) {
+    record_origin(last, part, url, options);
+    return part.commit();
+}
+
 // Moves a whole body into place, or says why not; the part file keeps what a
 // later try can resume.
 FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartFile& part,
-                       const std::filesystem::path& target) {
+                       const std::filesystem::path& target, std::string_view url,
+                       const FileFetchOptions& options) {
     result.status = last.status;
     result.total = last.total;
     result.retry_after = last.retry_after;
@@ -100,6 +133,13 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
     result.received = part.size();
 
     std::error_code ignored;
+    if (last.plan == ExchangePlan::unchanged) {
+        part.discard();
+        result.received = 0;
+        result.ok = true;
+        result.unchanged = true;
+        return result;
+    }
     if (last.plan == ExchangePlan::restart) {
         result = failure(
             result, {FetchFailure::connection_reset, "the server's range answer does not fit"});
@@ -108,7 +148,7 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
     } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
         result =
             failure(result, {FetchFailure::empty_body, "empty body: the existing file is kept"});
-    } else if (!part.commit()) {
+    } else if (!record_origin_and_commit(last, part, url, options)) {
         return failure(
             result, {FetchFailure::write_failed,
                      std::string("cannot move the file into place: ") + std::strerror(part.error()),
@@ -136,6 +176,7 @@ bool FileFetchResult::transient() const {
         case FetchFailure::timed_out:
         case FetchFailure::too_slow:
         case FetchFailure::target_busy:
+        case FetchFailure::incomplete_answer:
             return true;
         case FetchFailure::http_status:
             return (status >= 500 && status < 600) || status == 408 || status == 429;
@@ -158,11 +199,14 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
                         opening.reason, opening.busy ? 0 : opening.error});
     }
     PartFile& part = *opening.file;
-    Requests requests = run_requests(escaped_spaces(url), part, options, result);
+    // Asked only whether the file in place changed, when it is the one an
+    // earlier fetch of this address saved and nobody has touched it since.
+    const std::optional<std::string> condition = conditional_header_for(target, url);
+    Requests requests = run_requests(escaped_spaces(url), part, options, condition, result);
     if (requests.failure) {
         return failure(result, std::move(*requests.failure));
     }
-    return finish(std::move(result), *requests.last, part, target);
+    return finish(std::move(result), *requests.last, part, target, url, options);
 }
 
 }  // namespace vx

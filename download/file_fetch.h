@@ -2,9 +2,12 @@
 
 // The plain file fetch: one HTTP/1.0 GET whose body streams into the target's
 // hidden part file, moved over the target only when the whole body arrived
-// with a 2xx status. A failure never touches the target; the bytes received
-// stay in the part file, and the next fetch of the same target asks only for
-// the rest (Range with If-Range) when the server gave a validator.
+// with a 2xx status and is the track, not a page or a piece of it. A failure
+// never touches the target; the bytes received stay in the part file, and the
+// next fetch of the same target asks only for the rest (Range with If-Range)
+// when the server gave a validator. A finished file records where it came
+// from, so that a later fetch of the same address asks only whether it
+// changed, and moves no body when it did not.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "download/origin_attributes.h"
 #include "http/transfer_control.h"
 #include "text/outcome.h"
 
@@ -20,20 +24,22 @@ namespace vx {
 
 enum class FetchFailure {
     none,
-    bad_address,       // empty or unparsable address
-    no_target,         // no usable target file name
-    stopped,           // the control was stopped
-    no_connection,     // refused, unresolvable, TLS failure
-    connection_reset,  // the connection broke (before or during the body), or no HTTP came back
-    cut_off,           // the body ended short of its announced size
-    timed_out,         // nothing received for the idle limit
-    too_slow,          // under the low-speed limit for a whole window
-    http_status,       // a non-2xx status (see `status`)
-    too_large,         // the body is over the size cap
-    disk_full,         // the next write would leave less than the free-space floor
-    write_failed,      // the part file could not be written or moved into place
-    target_busy,       // another transfer of the same target holds its part file
-    empty_body,        // an empty body would have replaced an existing file
+    bad_address,        // empty or unparsable address
+    no_target,          // no usable target file name
+    stopped,            // the control was stopped
+    no_connection,      // refused, unresolvable, TLS failure
+    connection_reset,   // the connection broke (before or during the body), or no HTTP came back
+    cut_off,            // the body ended short of its announced size
+    timed_out,          // nothing received for the idle limit
+    too_slow,           // under the low-speed limit for a whole window
+    http_status,        // a non-2xx status (see `status`)
+    too_large,          // the body is over the size cap
+    disk_full,          // the next write would leave less than the free-space floor
+    write_failed,       // the part file could not be written or moved into place
+    target_busy,        // another transfer of the same target holds its part file
+    empty_body,         // an empty body would have replaced an existing file
+    incomplete_answer,  // a 206 that is not the whole body nor the piece asked for
+    web_page,           // an HTML or text page where a track was expected
 };
 
 struct FetchProgress {
@@ -50,6 +56,8 @@ struct FileFetchOptions {
     std::chrono::milliseconds idle_limit{30000};
     std::uint64_t low_speed_bytes_per_second = 1024;
     std::chrono::milliseconds low_speed_window{60000};
+    // Sets the finished file's origin attributes; tests put in one that refuses.
+    SetAttribute set_attribute = ::fsetxattr;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in
@@ -67,9 +75,13 @@ struct FileFetchResult : Outcome {
     // when not that kind of failure.
     int system_error = 0;
     int curl_code = 0;
+    // The file in place was saved from this address before and the server
+    // said it has not changed since (304): nothing was moved.
+    bool unchanged = false;
 
     // Worth another try: no connection, a broken or cut-off transfer, a
-    // silent or too slow one, a busy target, and 5xx, 408 and 429.
+    // silent or too slow one, a busy target, an incomplete answer, and 5xx,
+    // 408 and 429.
     bool transient() const;
 };
 

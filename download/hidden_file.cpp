@@ -170,6 +170,7 @@ HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
             return opening;
         }
         if (looked.look == Look::failed) {
+            opening.error = looked.error;
             opening.reason = "cannot look at " + quoted(path) + ": " + error_text(looked.error);
             return opening;
         }
@@ -186,7 +187,8 @@ HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
             if (errno == EEXIST) {
                 continue;  // planted again since: look again
             }
-            opening.reason = "cannot create " + quoted(path) + ": " + error_text(errno);
+            opening.error = errno;
+            opening.reason = "cannot create " + quoted(path) + ": " + error_text(opening.error);
             return opening;
         }
         // A umask may have taken the owner's own bits away.

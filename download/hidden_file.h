@@ -35,6 +35,7 @@ bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_m
 struct HiddenFileOpening : Outcome {
     UniqueFd fd;        // open for reading and writing, positioned at the start
     bool kept = false;  // an earlier file of ours, bytes and all; else a new empty one
+    int error = 0;      // when it failed on a system call: its errno, for the words a user reads
 };
 
 // Opens the hidden file at `path`: the one there when it can be trusted, else

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
-#include "text/write_all.h"
+#include "download/hidden_file.h"
+#include "download/hidden_names.h"
 
 namespace vx {
 namespace {
@@ -26,12 +26,8 @@ constexpr std::size_t kMaxValidatorsFileBytes = 4096;
 // Opening races with a transfer that moves its finished part file into place.
 constexpr int kOpenAttempts = 4;
 
-bool continuation_byte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 std::filesystem::path sibling(const std::filesystem::path& target, std::string_view suffix) {
-    return target.parent_path() / hidden_sibling_name(target.filename().string(), suffix);
+    return target.parent_path() / hidden_name(target.filename().string(), suffix);
 }
 
 std::string error_text(int error) {
@@ -39,37 +35,11 @@ std::string error_text(int error) {
 }
 
 std::optional<ResumeValidators> read_validators(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text(kMaxValidatorsFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxValidatorsFileBytes) {
-        return std::nullopt;
-    }
-    return parse_validators(text);
+    const std::optional<std::string> text = read_hidden_file(path, kMaxValidatorsFileBytes);
+    return text ? parse_validators(*text) : std::nullopt;
 }
 
 }  // namespace
-
-std::string hidden_sibling_name(std::string_view file_name, std::string_view suffix) {
-    const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
-    if (file_name.size() > room) {
-        std::size_t cut = room;
-        // The first byte left out must begin a character; at most three
-        // continuation bytes belong to one.
-        for (int step = 0; step < 3 && cut > 0 && continuation_byte(file_name[cut]); ++step) {
-            --cut;
-        }
-        file_name = file_name.substr(0, cut);
-    }
-    std::string name = ".";
-    name += file_name;
-    name += suffix;
-    return name;
-}
 
 std::filesystem::path part_file_path(const std::filesystem::path& target) {
     return sibling(target, kPartSuffix);
@@ -130,14 +100,16 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
     PartFileOpening opening;
     const std::filesystem::path path = part_file_path(target);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        // The usual mode, so that the finished file gets the permissions any
-        // new file gets here (the umask applies).
-        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (fd.get() < 0) {
-            opening.error = errno;
-            opening.reason = "cannot open the part file: " + error_text(opening.error);
+        // Only a file of ours is used; anything else planted at the name is
+        // removed or passed over. The finished file gets its usual mode when
+        // it is moved into place.
+        HiddenFileOpening hidden = open_hidden_file(path);
+        if (!hidden.ok) {
+            opening.error = hidden.error;
+            opening.reason = "cannot open the part file: " + hidden.reason;
             return opening;
         }
+        UniqueFd fd = std::move(hidden.fd);
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             opening.error = error;
@@ -196,18 +168,15 @@ bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
     validators_.reset();
     const std::filesystem::path path = validators_path(target_);
     if (!validators) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        remove_hidden_file(path);
         return true;
     }
-    const UniqueFd file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    const WriteAllResult written = file ? write_all(file.get(), format_validators(*validators))
-                                        : WriteAllResult{.error = errno};
-    if (!written.ok()) {
-        error_ = written.error;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    // Written anew and renamed into place: never written through whatever
+    // stands at the name.
+    const Outcome written = replace_hidden_file(path, format_validators(*validators));
+    if (!written.ok) {
+        error_ = errno != 0 ? errno : EIO;
+        remove_hidden_file(path);
         return false;
     }
     validators_ = validators;
@@ -234,24 +203,21 @@ std::optional<std::uint64_t> PartFile::free_bytes() const {
 }
 
 bool PartFile::commit() {
-    std::error_code error;
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
-    std::filesystem::rename(part_file_path(target_), target_, error);
-    if (error) {
-        error_ = error.value();
+    errno = 0;
+    if (!finish_track_file(fd_.get(), part_file_path(target_), target_).ok) {
+        error_ = errno != 0 ? errno : EIO;
         return false;
     }
-    std::error_code ignored;
-    std::filesystem::remove(validators_path(target_), ignored);
+    remove_hidden_file(validators_path(target_));
     fd_.reset();
     return true;
 }
 
 void PartFile::discard() {
-    std::error_code ignored;
-    std::filesystem::remove(part_file_path(target_), ignored);
-    std::filesystem::remove(validators_path(target_), ignored);
+    remove_hidden_file(part_file_path(target_));
+    remove_hidden_file(validators_path(target_));
     fd_.reset();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The hidden part file in which a download's body grows beside its target,
-// ".<name>.part", with the validators a resume needs in ".<name>.validators".
-// An exclusive lock on the part file keeps two transfers of the same target
-// (two rows of one name, two instances of the program) apart.
+// ".<name>.part", with the validators a resume needs in ".<name>.validators"
+// (names cut to fit carry a hash of the whole name). Both are opened as hidden
+// files are: only files of ours are read or resumed. An exclusive lock on the
+// part file keeps two transfers of the same target (two rows of one name, two
+// instances of the program) apart.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +19,6 @@
 
 namespace vx {
 
-inline constexpr std::size_t kMaxFileNameBytes = 255;  // NAME_MAX on Linux file systems
-
-// "." + `file_name` + `suffix`. When that is longer than a file name may be,
-// `file_name` is cut where a UTF-8 character begins, the same way every time,
-// so that a later run finds the same file.
-std::string hidden_sibling_name(std::string_view file_name, std::string_view suffix);
 std::filesystem::path part_file_path(const std::filesystem::path& target);
 std::filesystem::path validators_path(const std::filesystem::path& target);
 
@@ -55,6 +51,8 @@ class PartFile {
     const std::optional<ResumeValidators>& validators() const noexcept { return validators_; }
     // The errno of the last failed step.
     int error() const noexcept { return error_; }
+    // The open part file, for what is recorded on it before it is moved into place.
+    int descriptor() const noexcept { return fd_.get(); }
 
     // Empties the part file and keeps `validators` for the body about to come
     // (none: a later try starts over too).
@@ -64,7 +62,8 @@ class PartFile {
     // Bytes free to this user on the part file's file system; none when unknown.
     std::optional<std::uint64_t> free_bytes() const;
 
-    // Moves the finished body over the target and removes the validators.
+    // Gives the finished body its usual mode, moves it over the target and
+    // removes the validators.
     bool commit();
     // Removes the part file and its validators (nothing worth resuming).
     void discard();

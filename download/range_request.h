@@ -11,13 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "download/download_user_agent.h"
 #include "http/curl_handle.h"
 
 namespace vx {
-
-// The plain file fetch's request line and headers, as every download sends them.
-inline constexpr const char* kDownloadUserAgent =
-    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
 // An easy handle set up for "GET address" with the plain fetch's form
 // (HTTP/1.0, "Accept: */*", "Pragma: no-cache", the fixed user agent, redirects

@@ -17,12 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "download/file_fetch.h"
 #include "download/range_map.h"
 #include "download/rate_limit.h"
 #include "download/response_relay.h"
 #include "download/segment_plan.h"
 #include "http/curl_handle.h"
-#include "download/file_fetch.h"
 #include "http/transfer_control.h"
 
 namespace vx {

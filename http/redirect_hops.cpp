@@ -239,10 +239,13 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
     // Running time across every hop; paused time does not count.
     const std::chrono::milliseconds deadline = kDeadlineInPhaseLimits * request.phase_limit;
     std::chrono::milliseconds spent{0};
+    const auto on_first_host = [&request](const UrlParts& address) {
+        return address.host == request.first_address.host &&
+               address.port == request.first_address.port;
+    };
     UrlParts address = request.first_address;
     for (int redirects = 0;; ++redirects) {
-        const bool first_host = address.host == request.first_address.host &&
-                                address.port == request.first_address.port;
+        const bool first_host = on_first_host(address);
         set_hop_options(handle, request, address, first_host,
                         first_host ? first_host_headers->get() : other_host_headers->get());
         cookies.before_hop(first_host);
@@ -279,6 +282,9 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
         // The Windows stack does not follow from https down to http.
         if (!next || (address.secure && !next->secure)) {
             return final_response(hop, BodyEnd::complete);
+        }
+        if (options.same_site_only && !on_first_host(*next)) {
+            return no_final_response(kSendFailedMessage);
         }
         if (redirects == kMaxRedirects) {
             return no_final_response(kNoResponseMessage);

@@ -29,6 +29,9 @@ enum class BodyEnd {
 
 struct HopOptions {
     bool block_redirects = false;
+    // A redirect to another host or port ends the call as a request that
+    // could not be sent: every hop stays on the site first addressed.
+    bool same_site_only = false;
     // Pause and Stop of the worker that runs the call; null for none.
     const TransferControl* control = nullptr;
     // Where the call's connection comes from and goes back to; null: a

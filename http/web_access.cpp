@@ -70,6 +70,7 @@ Text web_access(const Text& url, WebAccessParams& params) {
     }
     FinalResponse response =
         follow_hops(prepared.request, {.block_redirects = params.block_redirects.value_or(false),
+                                       .same_site_only = params.same_site_only,
                                        .control = params.control,
                                        .connections = params.connections});
     if (!response.ok) {

@@ -51,6 +51,9 @@ struct WebAccessParams {
     // Connections kept open across calls, each held by one call at a time;
     // null: each call its own, closed at its end.
     KeptConnections* connections = nullptr;
+    // Every redirect must stay on the host and port first addressed; one that
+    // leaves them ends the call with "711 发送请求失败!".
+    bool same_site_only = false;
     // The process-events step; the window's thread supplies one, elsewhere it is empty.
     std::function<void()> process_events;
     // Out: libcurl's result code when the call failed before a final response

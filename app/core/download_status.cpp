@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/core/failure_phrases.h"
+#include "download/body_check.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -100,8 +101,16 @@ Text download_failure_reason(const FileFetchResult& result) {
             return shown("同名文件正在由另一个下载写入");
         case FetchFailure::empty_body:
             return shown("服务器返回空文件，已保留原有文件");
+        case FetchFailure::incomplete_answer:
+            return Text(kIncompleteAnswerText);
+        case FetchFailure::web_page:
+            return Text(kWebPageText);
     }
     return shown("下载失败");
+}
+
+Text unchanged_note() {
+    return shown("已是最新，未重新下载");
 }
 
 Text retried_note(std::size_t times) {

@@ -17,6 +17,8 @@ Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t>
 
 // Why a download failed, in words a user wants (code page 936).
 Text download_failure_reason(const FileFetchResult& result);
+// The tooltip of a row whose file the server said is current: nothing was moved.
+Text unchanged_note();
 // Said after the reason of a failure that was tried again and again.
 Text retried_note(std::size_t times);
 

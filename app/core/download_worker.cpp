@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/core/download_status.h"
 #include "app/core/names_in_flight.h"
 #include "app/core/progress_cell.h"
-#include "app/core/track_file_name.h"
 #include "app/core/transfer_lanes.h"
+#include "app/core/unique_track_names.h"
 #include "app/core/worker_reports.h"
 #include "app/core/workers.h"
 #include "download/fetch_retry.h"
@@ -17,6 +21,28 @@ namespace {
 // directly by ".mp3": there is nothing to fetch.
 bool has_no_identifier(const Text& address) {
     return address.view().ends_with("/.mp3");
+}
+
+// The rows of the list as the run found it: their file names, numbered over
+// the whole list so that the same list gives the same names whichever rows
+// are due, and the list's generation.
+struct RunNames {
+    std::vector<std::optional<std::string>> file_names;
+    std::uint64_t generation = 0;
+};
+
+RunNames read_run_names(PacedTrackList& tracks, int rows) {
+    std::vector<std::string> names;
+    RunNames run;
+    for (int index = 0; index < rows; ++index) {
+        const std::optional<TrackRow> track = tracks.row(index);
+        names.push_back(track ? track->name.str() : std::string());
+        if (track && run.generation == 0) {
+            run.generation = track->handle.generation;
+        }
+    }
+    run.file_names = unique_track_names(names);
+    return run;
 }
 
 TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy) {
@@ -53,16 +79,19 @@ void download_worker(const WorkerContext& context) {
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_downloads;
     };
+    const RunNames names = read_run_names(tracks, rows);
     run_in_lanes(lanes, rows, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
         const std::optional<TrackRow> track = tracks.row(index);
-        if (!track || !taken(*track, only_rows)) {
+        // Rows of a later list are not this run's.
+        if (!track || track->handle.generation != names.generation || !taken(*track, only_rows)) {
             return;
         }
         const RowHandle row = track->handle;
-        const auto file_name = track_file_name(track->name);
+        const std::optional<std::string>& file_name =
+            names.file_names[static_cast<std::size_t>(index)];
         const Text& address = track->mp3_address;
 
         // Rows that cannot succeed fail at once, without a request; the next
@@ -99,9 +128,9 @@ void download_worker(const WorkerContext& context) {
             address.view(), context.env.program_dir / *file_name, options, policy);
         progress.close();
 
-        const TrackState outcome = result.ok
-                                       ? TrackState{TrackDone{}}
-                                       : TrackState{failed_state(result, context.env.retry_policy)};
+        const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};
+        const TrackState outcome =
+            result.ok ? done : TrackState{failed_state(result, context.env.retry_policy)};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};
@@ -112,8 +141,7 @@ void download_worker(const WorkerContext& context) {
             // A stopped row is ready again, so the next Download all resumes it;
             // one whose file is complete says so.
             if (progress.shown() || result.ok) {
-                unpaced.set_state(row,
-                                  result.ok ? TrackState{TrackDone{}} : TrackState{TrackReady{}});
+                unpaced.set_state(row, result.ok ? done : TrackState{TrackReady{}});
             }
             throw;
         }

@@ -4,6 +4,7 @@
 #include "app/core/transfer_lanes.h"
 #include "app/core/workers.h"
 #include "http/web_access.h"
+#include "text/control_characters.h"
 #include "text/text_between.h"
 
 namespace vx {
@@ -33,7 +34,8 @@ void resolve_worker(const WorkerContext& context) {
     KeptConnections connections;
     run_in_lanes(lanes, rows, context.control, [&](int row) {
         // A link that would take the request off the catalogue site is not
-        // followed: the row stays unresolved.
+        // followed: the row stays unresolved. A redirect that would is a
+        // failed fetch: no identifier.
         const std::optional<TrackRow> track = tracks.row(row);
         if (!track) {
             return;
@@ -45,8 +47,15 @@ void resolve_worker(const WorkerContext& context) {
         WebAccessParams params;
         params.control = &context.control;
         params.connections = lanes() > 1 ? &connections : nullptr;
+        // A redirect may not take the page off the catalogue site either.
+        params.same_site_only = true;
         const Text page = web_access(*page_address, params);
-        const Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
+        Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
+        // One that holds a control character is taken for none: such bytes
+        // would reach the address cell and, pasted, a shell.
+        if (holds_control_character(identifier.view())) {
+            identifier = Text();
+        }
         tracks.set_cell(track->handle, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
     });
 }

@@ -77,7 +77,7 @@ std::optional<std::string> track_file_name(std::string_view name) {
 
     // Every character takes at least one byte in UTF-8, so no more than this
     // many can fit; cutting first keeps the loop below short for huge names.
-    constexpr std::size_t kRoom = kMaxFileNameBytes - kExtension.size();
+    constexpr std::size_t kRoom = kMaxNameBytes - kExtension.size();
     if (characters.size() > kRoom) {
         characters.resize(kRoom);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "download/part_file.h"  // kMaxFileNameBytes
+#include "download/hidden_names.h"  // kMaxNameBytes
 
 namespace vx {
 

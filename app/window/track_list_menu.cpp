@@ -8,6 +8,7 @@
 
 #include "app/window/qt_text.h"
 #include "app/window/settings_file.h"
+#include "text/control_characters.h"
 
 namespace vx {
 namespace {
@@ -68,7 +69,12 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
         if (row.generation != tracks.generation()) {
             continue;
         }
-        lines << to_qstring(tracks.cell(row, kMp3AddressColumn));
+        // Nothing a terminal or a shell may act on reaches the clipboard.
+        const Text address = tracks.cell(row, kMp3AddressColumn);
+        if (holds_control_character(address.view())) {
+            continue;
+        }
+        lines << to_qstring(address);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -45,7 +45,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 
 // The MP3 addresses of `rows`, one per line, as shown (UTF-8). A row of a
-// cleared list is left out.
+// cleared list, or one whose address holds a control character, is left out.
 QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows);
 
 }  // namespace vx

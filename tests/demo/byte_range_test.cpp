@@ -1,4 +1,5 @@
 #include "demo/byte_range.h"
+#include "demo/media_validators.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,30 @@ TEST(ChooseRange, EmptyFileHasNoRangeToServe) {
     EXPECT_EQ(choose_range({"bytes=0-", ""}, {kEtag, kDate}, 0).kind, Kind::unsatisfiable);
     EXPECT_EQ(choose_range({"bytes=-1", ""}, {kEtag, kDate}, 0).kind, Kind::unsatisfiable);
     EXPECT_EQ(choose_range({"", ""}, {kEtag, kDate}, 0).kind, Kind::whole);
+}
+
+// Conditional requests: a current copy gets 304, anything else the file.
+TEST(NotModified, OnlyAMatchingConditionSparesTheBody) {
+    struct Case {
+        const char* if_none_match;
+        const char* if_modified_since;
+        bool not_modified;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"\"abc-10\"", "", true},
+        {"W/\"abc-10\"", "", true},
+        {"\"other\", \"abc-10\"", "", true},
+        {"*", "", true},
+        {"\"other\"", "", false},
+        {"\"other\"", "Mon, 01 Jul 2024 08:00:00 GMT", false},  // the tag decides
+        {"", "Mon, 01 Jul 2024 08:00:00 GMT", true},
+        {"", "Sun, 30 Jun 2024 08:00:00 GMT", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(not_modified(c.if_none_match, c.if_modified_since, kEtag, kDate), c.not_modified)
+            << c.if_none_match << " | " << c.if_modified_since;
+    }
 }
 
 }  // namespace

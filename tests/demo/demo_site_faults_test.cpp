@@ -80,6 +80,32 @@ INSTANTIATE_TEST_SUITE_P(EachServer, Faults,
                                            FaultCase{"author", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What a media server sends that is not the track: an error page with 200, and
+// half the file as a 206 that nobody asked for.
+TEST(FaultsMedia, ErrorPageAndUnaskedHalf) {
+    DemoSite site(DemoSiteOptions{.tracks_per_page = 2});
+    const DemoTrack& track = site.tracks(1).front();
+    const std::string target = "/" + track.media_id.str() + ".mp3";
+    const std::string address = site.addresses().media_base.str() + target.substr(1);
+
+    site.set_fault(target, Fault::error_page);
+    const auto page = http_get(address);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->head.find("Content-Type: text/html"), std::string::npos);
+    EXPECT_NE(page->body.find("404"), std::string::npos);
+
+    site.set_fault(target, Fault::partial);
+    const auto half = http_get(address);
+    ASSERT_TRUE(half.has_value());
+    EXPECT_EQ(half->status, 206);
+    const std::size_t size = track.mp3.size();
+    EXPECT_NE(half->head.find("Content-Range: bytes 0-" + std::to_string(size / 2 - 1) + "/" +
+                              std::to_string(size)),
+              std::string::npos);
+    EXPECT_EQ(half->body, track.mp3.substr(0, size / 2));
+}
+
 TEST(FaultsLarge, CutOffStreamedFileSendsHalf) {
     DemoSite site(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = 300 * 1024});
     const DemoTrack& track = site.tracks(1).front();

@@ -69,6 +69,41 @@ TEST(MediaServer, LargeFilesAreStreamedAtTheAskedSize) {
     EXPECT_TRUE(mp3->body == site.mp3_file(track));
 }
 
+// A client that asks whether its copy is current gets a 304 and no body; a
+// plain request, or one naming another copy, gets the file as before.
+TEST(MediaServer, ConditionalRequestsForACurrentCopyGet304) {
+    DemoSite site(DemoSiteOptions{.tracks_per_page = 3});
+    const DemoTrack& track = site.tracks(5).at(0);
+    const std::string address = (site.addresses().media_base + track.media_id + ".mp3").str();
+    const auto plain = http_get(address);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_EQ(plain->status, 200);
+    const std::string etag = between(plain->head, "ETag: ", "\r\n");
+    const std::string date = between(plain->head, "Last-Modified: ", "\r\n");
+    ASSERT_FALSE(etag.empty());
+    ASSERT_FALSE(date.empty());
+    struct Case {
+        std::string lines;
+        int status;
+    };
+    const Case cases[] = {
+        {"If-None-Match: " + etag + "\r\n", 304},
+        {"If-Modified-Since: " + date + "\r\n", 304},
+        {"If-None-Match: \"another\"\r\n", 200},
+        {"If-Modified-Since: Sun, 30 Jun 2024 08:00:00 GMT\r\n", 200},
+    };
+    site.clear_requests();
+    for (const auto& c : cases) {
+        const auto answer = http_get(address, 5000, c.lines);
+        ASSERT_TRUE(answer.has_value()) << c.lines;
+        EXPECT_EQ(answer->status, c.status) << c.lines;
+        EXPECT_EQ(answer->body, c.status == 304 ? "" : track.mp3) << c.lines;
+    }
+    const auto recorded = site.requests();
+    ASSERT_EQ(recorded.size(), std::size(cases));
+    EXPECT_EQ(recorded[0].condition + "\r\n", cases[0].lines);
+}
+
 TEST(AuthorSite, UpdateNoticePublishesTheConfiguredVersion) {
     // 软件版本号：
     const std::string start =

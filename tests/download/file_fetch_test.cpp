@@ -131,7 +131,7 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         {"part of the body, unasked",
          reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
                                      "Content-Range: bytes 0-9/20\r\n", std::string(10, 'x'))),
-         "", 206, FetchFailure::http_status, false},
+         "", 206, FetchFailure::incomplete_answer, true},
         {"not HTTP at all", reply_with("garbage"), "", 0, FetchFailure::connection_reset, true},
         {"closed without a reply", hang_up, "", 0, FetchFailure::connection_reset, true},
         {"silence", silent, "", 0, FetchFailure::timed_out, true},
@@ -234,6 +234,27 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
     const FileFetchResult result = fetch_to_file(server.url("/old"), target());
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), "the track");
+}
+
+// Downloads follow redirects to other hosts (media sites use CDNs), but only
+// over http and https: nothing else is ever read into a track.
+TEST_F(FileFetch, RedirectsLeadToOtherHostsOverHttpOnly) {
+    RawServer cdn(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "from the CDN")));
+    const std::string cdn_address = cdn.url("/t.mp3");
+    for (const std::string elsewhere : {"file:///etc/hostname", "ftp://127.0.0.1:1/t.mp3",
+                                        "gopher://127.0.0.1:1/t", "dict://127.0.0.1:1/t"}) {
+        RawServer server(reply_with(
+            test::http_reply("HTTP/1.1 302 Found", "Location: " + elsewhere + "\r\n", "moved")));
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+        EXPECT_FALSE(result.ok) << elsewhere;
+        EXPECT_EQ(result.failure, FetchFailure::bad_address) << elsewhere << ": " << result.reason;
+        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << elsewhere;
+    }
+    RawServer server(reply_with(
+        test::http_reply("HTTP/1.1 302 Found", "Location: " + cdn_address + "\r\n", "moved")));
+    const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read_target(), "from the CDN");
 }
 
 const std::string kBody = [] {
@@ -367,6 +388,80 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
         EXPECT_EQ(progress.back().total, c.expected.size()) << c.name;
         expect_no_leftovers();
         std::filesystem::remove(target());
+    }
+}
+
+// Only the track replaces a track: a piece of it, a page or a cut body fails
+// with its reason, and neither the good file in place nor the bytes kept for a
+// resume change.
+TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
+    const std::string good(1000, 'g');
+    const std::string page = "\r\n  <!DOCTYPE html><html><body>Service unavailable</body></html>";
+    const std::string noise(2000, 'n');  // longer than the look at the first bytes
+    struct Case {
+        std::string name;
+        std::string reply;
+        bool resuming;  // 400 bytes with validators are kept, so the request asks from there
+        FetchFailure failure;
+        bool transient;
+    };
+    const Case cases[] = {
+        {"206 at offset 0, not the whole body",
+         test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-499/1000\r\n",
+                          noise.substr(0, 500)),
+         false, FetchFailure::incomplete_answer, true},
+        {"206 at offset 500",
+         test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 500-999/102400\r\n",
+                          noise.substr(0, 500)),
+         false, FetchFailure::incomplete_answer, true},
+        {"206 with the wrong total",
+         test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-999/999\r\n",
+                          noise.substr(0, 1000)),
+         false, FetchFailure::incomplete_answer, true},
+        {"200 HTML page sent as audio",
+         test::http_reply("HTTP/1.1 200 OK", "Content-Type: audio/mpeg\r\n", page), false,
+         FetchFailure::web_page, false},
+        {"200 HTML page after the look's length",
+         test::http_reply("HTTP/1.1 200 OK", "", "<?xml version=\"1.0\"?>" + noise), false,
+         FetchFailure::web_page, false},
+        {"text/plain body",
+         test::http_reply("HTTP/1.1 200 OK", "Content-Type: text/plain; charset=gbk\r\n", noise),
+         false, FetchFailure::web_page, false},
+        {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + noise.substr(0, 400),
+         false, FetchFailure::cut_off, true},
+        {"resume answered with a whole HTML page",
+         test::http_reply("HTTP/1.1 200 OK", "ETag: \"v2\"\r\n", page), true,
+         FetchFailure::web_page, false},
+        {"resume answered with a text range",
+         test::http_reply("HTTP/1.1 206 Partial Content",
+                          "Content-Type: text/html\r\nContent-Range: bytes 400-999/1000\r\n",
+                          noise.substr(0, 600)),
+         true, FetchFailure::web_page, false},
+    };
+    const std::filesystem::path part = folder_ / ".track.mp3.part";
+    for (const auto& c : cases) {
+        write_existing(good);
+        if (c.resuming) {
+            std::ofstream(part, std::ios::binary) << kBody.substr(0, 400);
+            std::ofstream(folder_ / ".track.mp3.validators", std::ios::binary)
+                << format_validators({.if_range = "\"v1\"", .total = 1000});
+        }
+        RawServer server(test::replies_in_turn({c.reply}));
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_EQ(result.transient(), c.transient) << c.name;
+        EXPECT_EQ(read_target(), good) << c.name;
+        if (c.resuming) {
+            std::ifstream kept(part, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), kBody.substr(0, 400))
+                << c.name;
+            EXPECT_NE(server.first_request().find("Range: bytes=400-"), std::string::npos)
+                << c.name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(part)) << c.name;
+        }
+        std::filesystem::remove(part);
+        std::filesystem::remove(folder_ / ".track.mp3.validators");
     }
 }
 

@@ -9,45 +9,26 @@
 #include <iterator>
 #include <string>
 
+#include "download/hidden_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
-TEST(PartFileName, FitsAFileNameAndIsCutAtACharacterStart) {
-    const std::string night = "\xE5\xA4\x9C";     // a three-byte character
-    const std::string clef = "\xF0\x9D\x84\x9E";  // a four-byte one
-    struct Case {
-        std::string name;
-        std::string file_name;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"short", "\xE5\xA4\x9C\xE5\xBA\x97.mp3", ".\xE5\xA4\x9C\xE5\xBA\x97.mp3.part"},
-        {"exactly fits", std::string(249, 'a'), "." + std::string(249, 'a') + ".part"},
-        {"one byte over", std::string(250, 'a'), "." + std::string(249, 'a') + ".part"},
-        // 249 bytes of room: 83 whole characters, the 84th would be cut.
-        {"three-byte characters", repeated(night, 100), "." + repeated(night, 83) + ".part"},
-        // 249 = 62 * 4 + 1: the 63rd character would lose three of its bytes.
-        {"four-byte characters", repeated(clef, 70), "." + repeated(clef, 62) + ".part"},
-        {"shifted by one", "x" + repeated(night, 100), ".x" + repeated(night, 82) + ".part"},
-    };
-    for (const auto& c : cases) {
-        const std::string name = hidden_sibling_name(c.file_name, ".part");
-        EXPECT_EQ(name, c.expected) << c.name;
-        EXPECT_LE(name.size(), kMaxFileNameBytes) << c.name;
-        EXPECT_EQ(hidden_sibling_name(c.file_name, ".part"), name) << c.name;
-    }
+// The hidden names themselves are hidden_name's; here: both files use them,
+// so two long names that begin alike never share a part file.
+TEST(PartFileName, HiddenNamesOfTheTargetAndDistinctWhenCut) {
     EXPECT_EQ(part_file_path("/music/a b.mp3"), "/music/.a b.mp3.part");
     EXPECT_EQ(validators_path("/music/a b.mp3"), "/music/.a b.mp3.validators");
+    const std::string common(243, 'a');
+    const std::filesystem::path first = "/music/" + common + "x.mp3";
+    const std::filesystem::path second = "/music/" + common + "y.mp3";
+    for (const auto& path : {part_file_path(first), validators_path(first)}) {
+        EXPECT_LE(path.filename().string().size(), kMaxNameBytes) << path;
+    }
+    EXPECT_NE(part_file_path(first), part_file_path(second));
+    EXPECT_NE(validators_path(first), validators_path(second));
+    EXPECT_EQ(part_file_path(first).filename(), hidden_name(first.filename().string(), ".part"));
 }
 
 TEST(PartFileValidators, OnlyAWholeWellFormedFileIsTrusted) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "tests/http/raw_server.h"
+
 namespace vx {
 namespace {
 
@@ -41,6 +46,47 @@ TEST(RangeRequest, RefusesWhatCannotBeAsked) {
     EXPECT_FALSE(make_range_request("http://127.0.0.1:1/a.mp3", 0, 10, "", {}));
     EXPECT_FALSE(make_range_request("http://127.0.0.1:1/a.mp3", 0, 10, "\"v\"\r\nX: 1", {}));
     EXPECT_TRUE(make_range_request("http://127.0.0.1:1/a.mp3", 0, 10, "\"v\"", {}));
+}
+
+// A range's request follows redirects over http and https only.
+TEST(RangeRequest, FollowsRedirectsOverHttpOnly) {
+    test::RawServer target([](test::RawConnection& connection) {
+        if (!connection.read_request().empty()) {
+            connection.send(test::http_reply("HTTP/1.1 206 Partial Content",
+                                             "Content-Range: bytes 0-9/20\r\n", "0123456789"));
+        }
+    });
+    struct Case {
+        std::string location;
+        CURLcode code;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"file:///etc/hostname", CURLE_UNSUPPORTED_PROTOCOL, ""},
+        {"ftp://127.0.0.1:1/a.mp3", CURLE_UNSUPPORTED_PROTOCOL, ""},
+        {target.url("/a.mp3"), CURLE_OK, "0123456789"},
+    };
+    for (const auto& c : cases) {
+        test::RawServer server([&c](test::RawConnection& connection) {
+            if (!connection.read_request().empty()) {
+                connection.send(
+                    test::http_reply("HTTP/1.1 302 Found", "Location: " + c.location + "\r\n", ""));
+            }
+        });
+        auto request = make_range_request(server.url("/a.mp3"), 0, 10, "\"v\"",
+                                          std::chrono::milliseconds(2000));
+        ASSERT_TRUE(request) << c.location;
+        std::string body;
+        curl_easy_setopt(
+            request->easy.get(), CURLOPT_WRITEFUNCTION,
+            +[](char* data, size_t size, size_t count, void* user) {
+                static_cast<std::string*>(user)->append(data, size * count);
+                return size * count;
+            });
+        curl_easy_setopt(request->easy.get(), CURLOPT_WRITEDATA, &body);
+        EXPECT_EQ(curl_easy_perform(request->easy.get()), c.code) << c.location;
+        EXPECT_EQ(body, c.body) << c.location;
+    }
 }
 
 }  // namespace

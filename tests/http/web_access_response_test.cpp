@@ -183,6 +183,45 @@ TEST(WebAccessResponse, RedirectChainIsFollowedAndOnlyTheFinalHeadersKept) {
     EXPECT_EQ(server.wait_seen(3), 3u);
 }
 
+// Same site only: a hop to another port or host, at any step of the chain,
+// ends the call as a failed request; hops within the site are followed.
+TEST(WebAccessResponse, SameSiteOnlyRefusesEveryHopThatLeavesTheSite) {
+    LibServer elsewhere;
+    elsewhere.server().Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("url: musicUrl + 'elsewhere.mp3',\r\n", "text/html");
+    });
+    elsewhere.start();
+    LibServer site;
+    site.server().Get("/first", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/second");
+    });
+    site.server().Get("/second",
+                      [&elsewhere](const httplib::Request&, httplib::Response& response) {
+                          response.set_redirect(elsewhere.url("/page"));
+                      });
+    site.server().Get("/inside", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/arrived");
+    });
+    site.server().Get("/arrived", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("on the site", "text/plain");
+    });
+    site.start();
+
+    WebAccessParams params = preset_params();
+    params.same_site_only = true;
+    EXPECT_EQ(web_access(Text(site.url("/first")), params), Text());
+    expect_failure_wrote_only_status(params, kMessage711);
+    EXPECT_TRUE(elsewhere.seen().empty());
+
+    WebAccessParams inside;
+    inside.same_site_only = true;
+    EXPECT_EQ(web_access(Text(site.url("/inside")), inside), Text("on the site"));
+    // Without the option, the hop elsewhere is followed as before.
+    WebAccessParams plain;
+    EXPECT_EQ(web_access(Text(site.url("/first")), plain),
+              Text("url: musicUrl + 'elsewhere.mp3',\r\n"));
+}
+
 TEST(WebAccessResponse, TransportCookieStoreIsOnOnlyWhenCookiesAreGiven) {
     // A cookie set on the way through a redirect reaches the next hop only
     // through the transport's own store.

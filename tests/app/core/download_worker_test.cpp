@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <sys/xattr.h>
+
 #include <QApplication>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -12,6 +16,7 @@
 
 #include "app/core/download_status.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/fifo_watch.h"
 #include "text/codepage.h"
 
 namespace vx::testing_support {
@@ -267,6 +272,104 @@ TEST_F(DownloadTest, ClosingDuringADownloadLeavesNoPartialFile) {
     window->close();
     EXPECT_TRUE(download->finished());
     EXPECT_TRUE(track_files().empty());
+}
+
+// A new Search followed by Download all asks only whether each track changed:
+// nothing is moved twice, and the rows say why they are done at once.
+TEST_F(DownloadTest, SecondRoundAsksOnlyWhetherTracksChangedAndMovesNoBody) {
+    {
+        const std::filesystem::path probe = program_dir / "probe";
+        std::ofstream(probe) << "x";
+        const bool works = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+        std::filesystem::remove(probe);
+        if (!works) {
+            GTEST_SKIP() << "the program's folder keeps no user extended attributes";
+        }
+    }
+    for (int index = 0; index < 4; ++index) {
+        add_row(Text("track " + std::to_string(index)), address_of(index));
+    }
+    download_all();
+    const auto first_round = requests_to("media");
+    ASSERT_EQ(first_round.size(), 4u);
+    for (const auto& request : first_round) {
+        EXPECT_EQ(request.condition, "") << request.target;
+    }
+
+    for (int index = 0; index < 4; ++index) {
+        tracks().set_state(row(index), TrackReady{});
+    }
+    site->clear_requests();
+    const std::uint64_t bytes_before = site->media_bytes_sent();
+    download_all();
+    const auto second_round = requests_to("media");
+    ASSERT_EQ(second_round.size(), 4u);
+    for (const auto& request : second_round) {
+        EXPECT_THAT(request.condition, ::testing::StartsWith("If-None-Match: ")) << request.target;
+    }
+    EXPECT_EQ(site->media_bytes_sent(), bytes_before);
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(tracks().cell(index, kStatusColumn), Text(kStatusDone)) << index;
+        EXPECT_EQ(cp936_to_utf8(status_tip(index)), "已是最新，未重新下载") << index;
+        EXPECT_EQ(file_content("track " + std::to_string(index) + ".mp3"), track(index).mp3);
+    }
+    EXPECT_EQ(files(), track_files());
+}
+
+// Names that differ but clean to one file name get files of their own; two
+// long names that begin alike keep hidden files of their own, so each resumes
+// its own bytes.
+TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
+    const std::string common(243, 'L');
+    const std::string long_a = common + "AAAAAAA";
+    const std::string long_b = common + "BBBBBBB";
+    site->set_fault(target_of(2), Fault::cut_off);
+    site->set_fault(target_of(3), Fault::cut_off);
+    add_row(Text(utf8_to_cp936("冲突?曲名")), address_of(0));
+    add_row(Text(utf8_to_cp936("冲突*曲名")), address_of(1));
+    add_row(Text(long_a), address_of(2));
+    add_row(Text(long_b), address_of(3));
+    download_all();
+    EXPECT_EQ(tracks().cell(2, kStatusColumn), Text(kStatusFailed));
+    EXPECT_EQ(tracks().cell(3, kStatusColumn), Text(kStatusFailed));
+    // Two part files and two validators files for the long names.
+    std::size_t hidden = 0;
+    for (const auto& name : files()) {
+        hidden += name.starts_with(".") ? 1 : 0;
+    }
+    EXPECT_EQ(hidden, 4u);
+
+    site->set_fault(target_of(2), Fault::none);
+    site->set_fault(target_of(3), Fault::none);
+    site->clear_requests();
+    download_all();
+    EXPECT_EQ(file_content("冲突_曲名.mp3"), track(0).mp3);
+    EXPECT_EQ(file_content("冲突_曲名 (2).mp3"), track(1).mp3);
+    EXPECT_EQ(file_content(long_a + ".mp3"), track(2).mp3);
+    EXPECT_EQ(file_content(long_b + ".mp3"), track(3).mp3);
+    const auto resumed = requests_to("media");
+    ASSERT_EQ(resumed.size(), 2u);
+    for (const auto& request : resumed) {
+        EXPECT_THAT(request.range, ::testing::StartsWith("bytes=")) << request.target;
+    }
+    EXPECT_EQ(files(), track_files());
+}
+
+// A named pipe planted at a row's hidden validators name holds up nothing:
+// with one lane, the rows after it are still fetched.
+TEST_F(DownloadTest, APipeAtAHiddenNameHoldsUpNoRow) {
+    const std::filesystem::path pipe = program_dir / ".first.mp3.validators";
+    ASSERT_TRUE(testing::make_fifo(pipe));
+    add_row("first", address_of(0));
+    add_row("second", address_of(1));
+    testing::FifoWatch watch(pipe, 5s);
+    download_all();
+    EXPECT_FALSE(watch.step_done()) << "the download waited on the pipe";
+    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(file_content("first.mp3"), track(0).mp3);
+    EXPECT_EQ(file_content("second.mp3"), track(1).mp3);
+    EXPECT_EQ(files(), track_files());
 }
 
 }  // namespace

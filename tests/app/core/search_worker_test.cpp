@@ -95,6 +95,44 @@ TEST_F(AppTest, SearchTakesTheTableAsThePatternSeesIt) {
     }
 }
 
+// An identifier holding a control character counts as none; spaces and
+// double-byte characters whose bytes lie in the C1 range stay.
+TEST_F(AppTest, IdentifiersWithControlCharactersGiveTheNoIdentifierAddress) {
+    start();
+    const SiteAddresses sites = site->addresses();
+    const struct {
+        std::string identifier;
+        bool kept;
+    } pages[] = {
+        {"a/b c", true},
+        {"\xB2\xE2\xCA\xD4/\x81\x80\x9F\x9F", true},  // 测试/ and two characters in C1 bytes
+        {"a\x1B]52;c;cm0gLXJm\x07", false},           // an escape sequence
+        {"a\x7F", false},
+        {"a\x9B"
+         "31m",
+         false},  // a lone C1 byte
+        {"a\tb", false},
+    };
+    std::string list = std::string(kHeaderMarker) + "\n";
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const std::string link = "/play/c" + std::to_string(i) + ".htm";
+        list += table_row(link, "T" + std::to_string(i));
+        site->put_page(link,
+                       "<script>url: musicUrl + '" + pages[i].identifier + ".mp3',\r\n</script>");
+    }
+    site->put_page("/DJlist/controls.htm", list + std::string(kPagerMarker));
+
+    search_and_resolve(sites.catalogue_base + "/DJlist/controls.htm");
+
+    ASSERT_EQ(tracks().row_count(), static_cast<int>(std::size(pages)));
+    for (int row = 0; row < tracks().row_count(); ++row) {
+        const auto& page = pages[row];
+        EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
+                  sites.media_base + (page.kept ? page.identifier : "") + ".mp3")
+            << row;
+    }
+}
+
 TEST_F(AppTest, LinksThatLeaveTheSiteAreNotFollowedAndLongCellsAreCut) {
     start();
     const SiteAddresses sites = site->addresses();

@@ -13,6 +13,7 @@
 #include "app/core/track_file_name.h"
 #include "app/core/workers.h"
 #include "demo/demo_site.h"
+#include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
 
@@ -106,7 +107,8 @@ TEST_F(StoreWorkersTest, SearchResolveAndDownloadTheDemoList) {
 
 // Download all on a slow site, and a search of another list while the first
 // file arrives: the lane that fetched the old list's first track must not
-// mark the new list's first row, whose track it never fetched.
+// mark the new list's first row, whose track it never fetched, and the run
+// takes no row of the new list (whose file names it never read).
 TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTracks) {
     constexpr std::size_t kSize = 160 * 1024;
     start(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = kSize, .media_pace = kSize});
@@ -122,13 +124,61 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     // Download all takes it.
     EXPECT_EQ(tracks.cell(0, kStatusColumn), Text(kStatusReady));
     EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), media_address(site->tracks(2)[0]));
-    // The run went on with the rows it reached.
-    EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusDone));
+    // Nor any other row of the new list.
+    EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusReady));
     // The old track's file was completed under its own name.
     const DemoTrack& old_track = site->tracks(1)[0];
     EXPECT_TRUE(file_content(*track_file_name(old_track.name)) == site->mp3_file(old_track));
     EXPECT_FALSE(
         std::filesystem::exists(folder.path() / *track_file_name(site->tracks(2)[0].name)));
+}
+
+// A resolve run keeps every redirect hop of a track page on the catalogue
+// site: a hop elsewhere, first or later, is a failed fetch and gives no
+// identifier, whatever the page elsewhere says.
+TEST_F(StoreWorkersTest, ResolveRedirectsStayOnTheCatalogueSite) {
+    const auto page = [](const std::string& identifier) {
+        return test::http_reply("HTTP/1.1 200 OK", "",
+                                "<script>url: musicUrl + '" + identifier + ".mp3',\r\n</script>");
+    };
+    test::RawServer elsewhere([&page](test::RawConnection& connection) {
+        if (!connection.read_request().empty()) {
+            connection.send(page("elsewhere"));
+        }
+    });
+    const std::string away = elsewhere.url("/play/x.htm");
+    test::RawServer catalogue([&](test::RawConnection& connection) {
+        const std::string request = connection.read_request();
+        const auto moved = [&](const std::string& to) {
+            connection.send(test::http_reply("HTTP/1.1 302 Found", "Location: " + to + "\r\n", ""));
+        };
+        if (request.starts_with("GET /play/1.htm ")) {
+            moved(away);
+        } else if (request.starts_with("GET /play/2.htm ")) {
+            moved("/play/2b.htm");
+        } else if (request.starts_with("GET /play/2b.htm ")) {
+            connection.send(page("on/site"));
+        } else if (request.starts_with("GET /play/3.htm ")) {
+            moved("/play/3b.htm");
+        } else if (request.starts_with("GET /play/3b.htm ")) {
+            moved(away);
+        }
+    });
+    start(DemoSiteOptions{.tracks_per_page = 1});
+    std::string base = catalogue.url("/");
+    base.pop_back();
+    WorkerEnvironment environment = env();
+    environment.sites.catalogue_base = Text(base);
+    for (const char* link : {"/play/1.htm", "/play/2.htm", "/play/3.htm"}) {
+        tracks.set_cell(tracks.append_row(), kLinkColumn, link);
+    }
+    ASSERT_TRUE(ended(slots.start(Slot::worker_thread, environment, resolve_worker)));
+
+    const Text none = environment.sites.media_base + ".mp3";
+    EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), none);
+    EXPECT_EQ(tracks.cell(1, kMp3AddressColumn), environment.sites.media_base + "on/site.mp3");
+    EXPECT_EQ(tracks.cell(2, kMp3AddressColumn), none);
+    EXPECT_EQ(elsewhere.connections(), 0);
 }
 
 // How a row ends, by what its fetch met, whether Stop came and whether its
@@ -158,13 +208,18 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
          TrackFailed{FetchFailure::no_target, {}}, "曲名无法用作文件名"},
         {"no address", Fault::none, "unresolved", false, TrackReady{}, Stop::no,
          TrackFailed{FetchFailure::bad_address, {}}, "没有试听地址"},
+        {"an error page sent as the track", Fault::error_page, "page", true, TrackReady{}, Stop::no,
+         TrackFailed{FetchFailure::web_page, {}}, "服务器返回了网页而不是 MP3 文件"},
+        {"half of the file, unasked", Fault::partial, "half", true, TrackReady{}, Stop::no,
+         TrackFailed{FetchFailure::incomplete_answer, {}},
+         "服务器返回了不完整的内容（已重试 3 次）"},
         {"stopped with progress shown", Fault::cut_off, "halfway", true, TrackReady{},
          Stop::once_retrying, TrackReady{}, ""},
         {"stopped before any progress", Fault::hang, "hung", true,
          TrackFailed{FetchFailure::http_status, old_reason}, Stop::once_requested,
          TrackFailed{FetchFailure::http_status, old_reason}, "旧的原因"},
     };
-    start(DemoSiteOptions{.tracks_per_page = 8, .mp3_size = 64 * 1024});
+    start(DemoSiteOptions{.tracks_per_page = 10, .mp3_size = 64 * 1024});
     const auto& listed = site->tracks(4);
     int index = 0;
     for (const Case& c : cases) {

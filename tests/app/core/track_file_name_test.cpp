@@ -51,8 +51,8 @@ TEST(TrackFileNameLengthTest, ShortensAtACharacterBoundaryKeepingTheExtension) {
     for (const std::string& name : {wide, ascii, "x" + wide}) {
         const auto file = track_file_name(name);
         ASSERT_TRUE(file.has_value());
-        EXPECT_LE(file->size(), kMaxFileNameBytes);
-        EXPECT_GT(file->size(), kMaxFileNameBytes - 3);
+        EXPECT_LE(file->size(), kMaxNameBytes);
+        EXPECT_GT(file->size(), kMaxNameBytes - 3);
         EXPECT_TRUE(file->ends_with(".mp3"));
         const std::string stem = file->substr(0, file->size() - 4);
         // Whole characters only: the stem goes back to code page 936 as a

@@ -68,6 +68,27 @@ TEST_F(TrackListMenuTest, CopiesTheSelectedRowsAddressesOnePerLine) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/3.mp3");
 }
 
+// An address holding a control character never reaches the clipboard, even
+// when something other than a resolve run wrote it.
+TEST_F(TrackListMenuTest, AddressesWithControlCharactersAreLeftOut) {
+    tracks().set_cell(row(0), kMp3AddressColumn, "http://m/1.mp3\n rm -rf ~");
+    tracks().set_cell(row(1), kMp3AddressColumn,
+                      "http://m/2\x9B"
+                      "31m.mp3");
+    keep_running(std::chrono::milliseconds(60));
+    QItemSelectionModel* selection = list()->selectionModel();
+    const auto& model = window->track_list_model();
+    for (const int index : {0, 1, 2}) {
+        selection->select(model.index(index, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const auto menu = window->track_list_menu();
+    QAction* copy = find_action(*menu, "复制试听地址");
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/3.mp3");
+}
+
 // The list was cleared and filled again before the view heard of it: the
 // selection named rows of the old list, and they are dropped.
 TEST_F(TrackListMenuTest, ASelectionOfAClearedListCopiesNothing) {

@@ -1,0 +1,268 @@
+// A finished track remembers where it came from, and a later fetch of the same
+// address asks only whether it changed: a 304 moves no body and leaves the
+// file, anything that cannot be trusted downloads as if the file were new.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "download/file_fetch.h"
+#include "tests/http/raw_server.h"
+#include "tests/support/temp_folder.h"
+#include "text/unique_fd.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RawConnection;
+using test::RawServer;
+
+constexpr std::string_view kDate = "Tue, 01 Dec 2026 10:00:00 GMT";
+
+bool user_attributes_work(const fs::path& folder) {
+    const fs::path probe = folder / "attribute-probe";
+    const UniqueFd fd(::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const bool works = fd && ::fsetxattr(fd.get(), "user.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return works;
+}
+
+int refuse_attributes(int, const char*, const void*, std::size_t, int) {
+    errno = ENOTSUP;
+    return -1;
+}
+
+// The server's copy of the track: answers 304 to a condition that names it,
+// the body otherwise; "/old" redirects to "/new".
+class TrackServer {
+  public:
+    TrackServer()
+        : server_([this](RawConnection& connection) {
+              const std::string request = connection.read_request();
+              if (!request.empty()) {
+                  connection.send(answer(request));
+              }
+          }) {}
+
+    void set_copy(std::string body, std::string etag, bool dated) {
+        const std::lock_guard lock(mutex_);
+        body_ = std::move(body);
+        etag_ = std::move(etag);
+        dated_ = dated;
+    }
+
+    std::string url(std::string_view path) const { return server_.url(path); }
+    std::vector<std::string> requests() const { return server_.requests(); }
+
+  private:
+    std::string answer(const std::string& request) const {
+        if (request.starts_with("GET /old ")) {
+            return test::http_reply("HTTP/1.1 302 Found", "Location: /new\r\n", "moved");
+        }
+        const std::lock_guard lock(mutex_);
+        std::string validators;
+        if (!etag_.empty()) {
+            validators += "ETag: " + etag_ + "\r\n";
+        }
+        if (dated_) {
+            validators += "Last-Modified: " + std::string(kDate) + "\r\n";
+        }
+        const bool current = (!etag_.empty() && request.find("If-None-Match: " + etag_ + "\r\n") !=
+                                                    std::string::npos) ||
+                             (dated_ && request.find("If-Modified-Since: " + std::string(kDate) +
+                                                     "\r\n") != std::string::npos);
+        if (current) {
+            return "HTTP/1.1 304 Not Modified\r\n" + validators + "\r\n";
+        }
+        return test::http_reply("HTTP/1.1 200 OK", validators, body_);
+    }
+
+    mutable std::mutex mutex_;
+    std::string body_;
+    std::string etag_;
+    bool dated_ = false;
+    RawServer server_;
+};
+
+// The condition line a request carried; empty when none.
+std::string condition_of(const std::string& request) {
+    for (const std::string_view name : {"If-None-Match: ", "If-Modified-Since: "}) {
+        const auto at = request.find(name);
+        if (at != std::string::npos) {
+            return request.substr(at, request.find("\r\n", at) - at);
+        }
+    }
+    return {};
+}
+
+class UnchangedTrack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.empty());
+        if (!user_attributes_work(folder_)) {
+            GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+        }
+    }
+
+    fs::path target() const { return folder_ / "track.mp3"; }
+
+    std::string read_target() const {
+        std::ifstream in(target(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Only the track: no part file, validators or anything else beside it.
+    void expect_only_the_track() const {
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            EXPECT_EQ(entry.path(), target()) << "leftover " << entry.path();
+        }
+    }
+
+    testing::TempFolder temp_;
+    const fs::path folder_ = temp_.path();
+    TrackServer server_;
+};
+
+TEST_F(UnchangedTrack, SecondRoundAsksOnlyWhetherItChangedAndMovesNoBody) {
+    struct Case {
+        std::string name;
+        std::string etag;
+        bool dated;
+        std::string condition;
+    };
+    const Case cases[] = {
+        {"strong tag", "\"v1\"", true, "If-None-Match: \"v1\""},
+        {"date only", "", true, "If-Modified-Since: " + std::string(kDate)},
+        {"weak tag and date", "W/\"v1\"", true, "If-Modified-Since: " + std::string(kDate)},
+    };
+    for (const auto& c : cases) {
+        server_.set_copy("the track's bytes", c.etag, c.dated);
+        const std::string address = server_.url("/t.mp3");
+        ASSERT_TRUE(fetch_to_file(address, target()).ok) << c.name;
+        struct stat before {};
+        ASSERT_EQ(::stat(target().c_str(), &before), 0);
+
+        const FileFetchResult again = fetch_to_file(address, target());
+        EXPECT_TRUE(again.ok) << c.name << ": " << again.reason;
+        EXPECT_TRUE(again.unchanged) << c.name;
+        EXPECT_EQ(again.status, 304) << c.name;
+        EXPECT_EQ(again.bytes, 0u) << c.name;
+        struct stat after {};
+        ASSERT_EQ(::stat(target().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.name;
+        EXPECT_EQ(read_target(), "the track's bytes") << c.name;
+        const auto requests = server_.requests();
+        ASSERT_EQ(requests.size() % 2, 0u) << c.name;
+        EXPECT_EQ(condition_of(requests[requests.size() - 2]), "") << c.name;
+        EXPECT_EQ(condition_of(requests.back()), c.condition) << c.name;
+        expect_only_the_track();
+        fs::remove(target());
+    }
+}
+
+// Each case saves the track once, then does something before the second
+// fetch; the second fetch must send `condition` and leave `body` in place.
+TEST_F(UnchangedTrack, WhatCannotBeTrustedIsDownloadedAgain) {
+    struct Case {
+        std::string name;
+        std::function<void(TrackServer&, const fs::path&)> between;
+        std::string second_path;
+        std::string condition;
+        std::string body;
+    };
+    const auto nothing = [](TrackServer&, const fs::path&) {};
+    const Case cases[] = {
+        {"a changed server copy",
+         [](TrackServer& server, const fs::path&) {
+             server.set_copy("new bytes", "\"v2\"", false);
+         },
+         "/t.mp3", "If-None-Match: \"v1\"", "new bytes"},
+        {"a file edited since, same size",
+         [](TrackServer&, const fs::path& track) {
+             // Past the file system's clock tick, as any real edit is.
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             std::fstream(track, std::ios::in | std::ios::out | std::ios::binary) << "THE";
+         },
+         "/t.mp3", "", "the bytes"},
+        {"a file touched since",
+         [](TrackServer&, const fs::path& track) {
+             fs::last_write_time(track, fs::last_write_time(track) - std::chrono::seconds(5));
+         },
+         "/t.mp3", "", "the bytes"},
+        {"another row address", nothing, "/other.mp3", "", "the bytes"},
+        {"a file that is a link now",
+         [](TrackServer&, const fs::path& track) {
+             fs::rename(track, track.string() + ".real");
+             fs::create_symlink(track.filename().string() + ".real", track);
+         },
+         "/t.mp3", "", "the bytes"},
+    };
+    for (const auto& c : cases) {
+        server_.set_copy("the bytes", "\"v1\"", false);
+        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok) << c.name;
+        c.between(server_, target());
+        const FileFetchResult again = fetch_to_file(server_.url(c.second_path), target());
+        EXPECT_TRUE(again.ok) << c.name << ": " << again.reason;
+        EXPECT_FALSE(again.unchanged) << c.name;
+        EXPECT_EQ(condition_of(server_.requests().back()), c.condition) << c.name;
+        EXPECT_EQ(read_target(), c.body) << c.name;
+        EXPECT_FALSE(fs::is_symlink(target())) << c.name;
+        // What was saved now is remembered in turn.
+        const FileFetchResult third = fetch_to_file(server_.url(c.second_path), target());
+        EXPECT_TRUE(third.unchanged) << c.name << ": " << third.reason;
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+    }
+}
+
+TEST_F(UnchangedTrack, RedirectedDownloadIsAskedForAgainAtTheRowAddress) {
+    server_.set_copy("the bytes", "\"v1\"", false);
+    ASSERT_TRUE(fetch_to_file(server_.url("/old"), target()).ok);
+    std::string origin(1024, '\0');
+    const ssize_t size =
+        ::getxattr(target().c_str(), "user.xdg.origin.url", origin.data(), origin.size());
+    ASSERT_GT(size, 0);
+    origin.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(origin, server_.url("/new"));
+
+    const FileFetchResult again = fetch_to_file(server_.url("/old"), target());
+    EXPECT_TRUE(again.unchanged) << again.reason;
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_TRUE(requests[2].starts_with("GET /old ")) << requests[2];
+    EXPECT_EQ(condition_of(requests[2]), "If-None-Match: \"v1\"");
+    expect_only_the_track();
+}
+
+TEST_F(UnchangedTrack, FileSystemThatRefusesTheAttributesDownloadsEveryTime) {
+    server_.set_copy("the bytes", "\"v1\"", false);
+    FileFetchOptions options;
+    options.set_attribute = refuse_attributes;
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target(), options).ok);
+    EXPECT_EQ(::getxattr(target().c_str(), "user.vellumix.url", nullptr, 0), -1);
+    const FileFetchResult again = fetch_to_file(server_.url("/t.mp3"), target(), options);
+    EXPECT_TRUE(again.ok) << again.reason;
+    EXPECT_FALSE(again.unchanged);
+    EXPECT_EQ(condition_of(server_.requests().back()), "");
+    EXPECT_EQ(read_target(), "the bytes");
+    expect_only_the_track();
+}
+
+}  // namespace
+}  // namespace vx
