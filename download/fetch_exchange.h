@@ -11,6 +11,7 @@
 
 #include "download/file_fetch.h"
 #include "download/part_file.h"
+#include "download/split_download.h"
 
 namespace vx {
 
@@ -39,12 +40,18 @@ struct ExchangeResult {
     std::optional<std::uint64_t> total;
     std::optional<std::chrono::seconds> retry_after;
     bool resumed = false;  // a fitting continuation was appended
+    // Set when the file is split: the request goes on as its first range,
+    // still running, its bytes so far in the part file.
+    std::optional<HandedOver> handed_over;
 };
 
 // Sends one GET, from `offset` on when it is not 0 (with Range and If-Range
 // from the part file's validators), and settles the answer. Empty when curl
-// could not be set up.
+// could not be set up. With `split_connections` above one, a first response
+// that allows a split hands the running request over instead (see
+// split_validator); what is sent stays the same.
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset);
+                                           const FileFetchOptions& options, std::uint64_t offset,
+                                           std::size_t split_connections = 1);
 
 }  // namespace vx

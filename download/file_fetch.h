@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "download/rate_limit.h"
 #include "http/transfer_control.h"
 #include "text/outcome.h"
 
@@ -50,6 +51,12 @@ struct FileFetchOptions {
     std::chrono::milliseconds idle_limit{30000};
     std::uint64_t low_speed_bytes_per_second = 1024;
     std::chrono::milliseconds low_speed_window{60000};
+    // The program's one speed limit, shared with every other transfer; none when null.
+    RateLimit* rate_limit = nullptr;
+    // More than one: a file whose server serves byte ranges for it, at least
+    // kMinSplitBytes long, arrives as that many ranges at once. One sends
+    // exactly what the plain fetch sends.
+    std::size_t connections_per_file = 1;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in

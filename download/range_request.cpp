@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "http/curl_options.h"
 #include "download/resume_headers.h"
+#include "http/curl_options.h"
 
 namespace vx {
 namespace {

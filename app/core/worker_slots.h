@@ -17,6 +17,7 @@
 #include "app/core/track_list.h"
 #include "app/core/transfer_settings.h"
 #include "download/fetch_retry.h"
+#include "download/rate_limit.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -38,6 +39,8 @@ struct WorkerEnvironment {
     TransferSettings transfers;
     // How a failed download is tried again.
     RetryPolicy retry_policy;
+    // The program's one speed limit, spent from by every transfer; none when null.
+    RateLimit* speed_limit = nullptr;
 };
 
 // What a worker routine gets: the environment, its own control, and the

@@ -42,6 +42,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     : sites_(sites),
       program_dir_(std::move(program_dir)),
       open_url_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
@@ -118,7 +119,8 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
             selected.push_back(model_.handle(row));
         }
     }
-    return make_track_list_menu({tracks_, std::move(selected), program_dir_, open_url_}, this);
+    return make_track_list_menu(
+        {tracks_, std::move(selected), program_dir_, open_url_, &speed_limit_}, this);
 }
 
 void MainWindow::fit_outer_size() {
@@ -149,8 +151,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 WorkerEnvironment MainWindow::environment() {
-    return WorkerEnvironment{
-        sites_, program_dir_, tracks_, controls_, slots_, read_transfer_settings(), retry_policy_};
+    return WorkerEnvironment{sites_,        program_dir_, tracks_,
+                             controls_,     slots_,       read_transfer_settings(),
+                             retry_policy_, &speed_limit_};
 }
 
 }  // namespace vx

@@ -22,6 +22,7 @@
 #include "app/core/track_list.h"
 #include "app/core/worker_slots.h"
 #include "app/window/track_list_model.h"
+#include "download/rate_limit.h"
 
 namespace vx {
 
@@ -51,6 +52,9 @@ class MainWindow final : public QWidget {
         open_url_ = std::move(open_url);
     }
 
+    // The program's one speed limit, shared by all its transfers.
+    const RateLimit& speed_limit() const { return speed_limit_; }
+
     // How failed downloads are tried again from the next Download all on.
     void set_retry_policy(RetryPolicy policy) { retry_policy_ = std::move(policy); }
 
@@ -77,6 +81,8 @@ class MainWindow final : public QWidget {
     const std::filesystem::path program_dir_;
     std::function<void(const QUrl&)> open_url_;
     RetryPolicy retry_policy_;
+    // Outlives the workers, which spend from it (the slots go first).
+    RateLimit speed_limit_;
     TrackList tracks_;
     ControlValues controls_;
 

@@ -4,6 +4,7 @@
 // only what goes beyond the original behaviour; every absent or invalid value
 // means that behaviour.
 
+#include <cstdint>
 #include <string_view>
 
 #include "app/core/transfer_settings.h"
@@ -12,11 +13,16 @@ namespace vx {
 
 inline constexpr std::string_view kParallelDownloadsKey = "network/parallel_downloads";
 inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resolves";
+inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
+inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
 
 // Writes one count (1 to 8) under `key`; nothing when the file has no place.
 void write_transfer_setting(std::string_view key, int count);
+
+// Writes the speed limit in KB/s (0: none); nothing when the file has no place.
+void write_speed_limit(std::uint64_t kbps);
 
 }  // namespace vx

@@ -1,8 +1,9 @@
 #pragma once
 
-// The track list's context menu: how many transfers run side by side, the
-// folder the tracks land in, and the selected rows' MP3 addresses. It changes
-// nothing in the window's layout.
+// The track list's context menu: how many transfers run side by side, on how
+// many connections a file may arrive, the speed limit, the folder the tracks
+// land in, and the selected rows' MP3 addresses. It changes nothing in the
+// window's layout.
 
 #include <QMenu>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/core/track_list.h"
+#include "download/rate_limit.h"
 
 namespace vx {
 
@@ -23,10 +25,13 @@ struct TrackListMenuContext {
     std::filesystem::path download_folder;
     // Opens an address in the desktop's handler (a file manager for a folder).
     std::function<void(const QUrl&)> open_url;
+    // The program's one speed limit: a new choice holds at once, for running
+    // transfers too. None: only the settings file learns of it.
+    RateLimit* speed_limit = nullptr;
 };
 
 // The menu, its choices wired to the settings file, the clipboard and
-// `open_url`. Each count menu shows the current choice checked.
+// `open_url`. Each choice menu shows the current choice checked.
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 

@@ -37,7 +37,7 @@ class StoreWorkersTest : public ::testing::Test {
 
     WorkerEnvironment env() {
         return WorkerEnvironment{
-            site->addresses(), folder.path(), tracks, controls, slots, {}, policy};
+            site->addresses(), folder.path(), tracks, controls, slots, {}, policy, nullptr};
     }
 
     static bool wait_until(const std::function<bool()>& done,

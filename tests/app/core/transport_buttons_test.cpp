@@ -231,7 +231,7 @@ TEST_F(TransportTest, PausedStarterStartsNothingUntilContinue) {
     g_starter_go = false;
     g_held_steps = 0;
     const WorkerEnvironment env{site->addresses(), program_dir, tracks(), window->control_values(),
-                                worker_slots(),    {},          {}};
+                                worker_slots(),    {},          {},       nullptr};
     const auto held = worker_slots().start(Slot::worker_thread, env, held_worker);
     const auto starter = worker_slots().start(Slot::search_thread, env, late_starter);
     ASSERT_TRUE(wait_for([] { return g_held_steps > 0; }));
