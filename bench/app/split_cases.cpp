@@ -85,15 +85,16 @@ void segments_case(const std::filesystem::path& config) {
     const int ours_whole = files_as_served(site, folder.path());
     const std::size_t ours_connections = site.media_connections() - connections_before;
     const std::size_t ranged = range_requests(site);
+    const double sent = static_cast<double>(ours.media_bytes) / (kFiles * kSegmentsSize);
 
     const Aria2cFigures theirs = run_aria2c_on(site, Aria2cOptions{1, {"-x4", "-s4", "-k1M"}});
     const double ratio = ours.seconds / theirs.seconds;
     const bool whole = ours.ended && ours_whole == kFiles;
     std::printf(
         "segments %d x 24 MiB, connections_per_file=4, one file at a time: ours %.2f s (%d/%d "
-        "as served, %zu connections, %zu range requests), aria2c -j1 -x4 -s4 -k1M %.2f s (%d/%d "
-        "as served, %zu connections), ratio %.2f, goal <= %.2f: %s%s\n",
-        kFiles, ours.seconds, ours_whole, kFiles, ours_connections, ranged, theirs.seconds,
+        "as served, %zu connections, %zu range requests, %.3f x the files sent), aria2c -j1 -x4 "
+        "-s4 -k1M %.2f s (%d/%d as served, %zu connections), ratio %.2f, goal <= %.2f: %s%s\n",
+        kFiles, ours.seconds, ours_whole, kFiles, ours_connections, ranged, sent, theirs.seconds,
         theirs.as_served, kFiles, theirs.connections, ratio, kGoal,
         verdict(whole && ratio <= kGoal), whole ? "" : " (files not whole)");
     std::fflush(stdout);
@@ -143,22 +144,30 @@ void limit_case(const std::filesystem::path& config) {
     constexpr std::size_t kSize = 15u << 20;
     constexpr std::uint64_t kKbps = 1024;
     const double limit = static_cast<double>(kKbps * 1024);
-    const DemoSite site(far_site(kFiles, kSize, false));
-    // The limit is read when the window is made, as at the program's start.
-    write_network_settings(config, NetworkSettings{.parallel_downloads = 2,
-                                                   .connections_per_file = 4,
-                                                   .max_download_kbps = kKbps});
-    const TempFolder folder;
-    const WindowRun ours = run_window(site, folder.path(), kFiles);
-    const bool whole = ours.ended && files_as_served(site, folder.path()) == kFiles;
-    const double average = static_cast<double>(ours.media_bytes) / ours.seconds;
-    const double ratio = average / limit;
-    std::printf(
-        "limit 1 MB/s (1024 KB/s), 2 lanes x 4 connections, %d x 15 MiB: %.2f s, average %.0f "
-        "B/s = %.3f of the limit, goal 0.90-1.10: %s%s\n",
-        kFiles, ours.seconds, average, ratio, verdict(whole && ratio >= 0.9 && ratio <= 1.1),
-        whole ? "" : " (files not whole)");
-    std::fflush(stdout);
+    for (const int connections : {1, 4}) {
+        const DemoSite site(far_site(kFiles, kSize, false));
+        // The limit is read when the window is made, as at the program's start.
+        write_network_settings(config, NetworkSettings{.parallel_downloads = 2,
+                                                       .connections_per_file = connections,
+                                                       .max_download_kbps = kKbps});
+        const TempFolder folder;
+        const WindowRun ours = run_window(site, folder.path(), kFiles);
+        const bool whole = ours.ended && files_as_served(site, folder.path()) == kFiles;
+        const double body = static_cast<double>(kFiles * kSize);
+        // The bytes the program took in and kept; the server's count also
+        // holds what sat in the sockets of connections closed early.
+        const double average = body / ours.seconds;
+        const double ratio = average / limit;
+        std::printf(
+            "limit 1 MB/s (1024 KB/s), 2 lanes x %d connection(s), %d x 15 MiB: %.2f s, average "
+            "%.0f B/s = %.3f of the limit, goal 0.90-1.10: %s%s; the server sent %.1f MiB = "
+            "%.2f x the files\n",
+            connections, kFiles, ours.seconds, average, ratio,
+            verdict(whole && ratio >= 0.9 && ratio <= 1.1), whole ? "" : " (files not whole)",
+            static_cast<double>(ours.media_bytes) / kMiB,
+            static_cast<double>(ours.media_bytes) / body);
+        std::fflush(stdout);
+    }
 }
 
 void mix_case(const std::filesystem::path& config, const std::filesystem::path& self) {
