@@ -139,6 +139,25 @@ TEST_F(SplitDownload, AServedFileArrivesWholeOverSeveralConnections) {
     EXPECT_EQ(result.bytes, expected_.size());
 }
 
+// A plain download cut earlier resumes with a range request; its 206 shows
+// ranges served, so the rest is split too.
+TEST_F(SplitDownload, AResumedPlainDownloadSplitsOnA206) {
+    serve(6 * MiB, 2 * MiB);
+    std::ofstream(part_file_path(target()), std::ios::binary) << expected_.substr(0, MiB);
+    std::ofstream(validators_path(target()), std::ios::binary)
+        << format_validators({validator_, expected_.size()});
+    FileFetchOptions options;
+    options.connections_per_file = 4;
+    const FileFetchResult result = fetch_to_file(address_, target(), options);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    expect_only_the_track();
+    const auto asked = ranges_asked();
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), "bytes=1048576-");
+    EXPECT_LT(site_->media_bytes_sent(), expected_.size());  // the first MiB was not asked again
+}
+
 TEST_F(SplitDownload, DoubtKeepsTheFileOnOneConnection) {
     // Under 4 MiB: one plain request, however many connections are allowed.
     serve(4 * MiB - 1, 0);
