@@ -2,13 +2,15 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/app/window_driver.h"
@@ -19,6 +21,7 @@ namespace vx::bench {
 namespace {
 
 constexpr std::chrono::seconds kRunLimit{1200};
+constexpr std::chrono::milliseconds kLookInterval{20};
 
 }  // namespace
 
@@ -46,8 +49,19 @@ WindowProcess::~WindowProcess() {
     }
 }
 
+void WindowProcess::look_at_peak() {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            peak_resident_kb_ = std::max(peak_resident_kb_, std::atol(line.c_str() + 6));
+        }
+    }
+}
+
 void WindowProcess::kill() {
     if (pid_ > 0) {
+        look_at_peak();
         ::kill(pid_, SIGKILL);
     }
 }
@@ -58,11 +72,19 @@ WindowProcessEnd WindowProcess::wait() {
         return end;
     }
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid_, &status, 0, &usage) == pid_) {
-        end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        end.peak_resident_kb = usage.ru_maxrss;
+    for (;;) {
+        look_at_peak();
+        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (ended < 0) {
+            break;
+        }
+        std::this_thread::sleep_for(kLookInterval);
     }
+    end.peak_resident_kb = peak_resident_kb_;
     pid_ = -1;
     return end;
 }

@@ -37,11 +37,17 @@ class WindowProcess {
     bool started() const noexcept { return pid_ > 0; }
     // Ends it at once, as a power cut or `kill -9` would.
     void kill();
-    // Waits for it to end.
+    // Waits for it to end, watching its peak resident size meanwhile.
     WindowProcessEnd wait();
 
   private:
+    // Its own high-water mark (VmHWM), which counts only what the program
+    // touched after its start; the resource usage wait4 reports would also
+    // count the benchmark's own memory from before the exec.
+    void look_at_peak();
+
     pid_t pid_ = -1;
+    long peak_resident_kb_ = 0;
 };
 
 // The process's own work, called by main when its first argument is
