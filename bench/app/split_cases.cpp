@@ -195,9 +195,10 @@ void mix_case(const std::filesystem::path& config, const std::filesystem::path& 
     const Aria2cFigures theirs = run_aria2c_on(site, Aria2cOptions{1, {"-x8", "-s8"}});
     std::printf(
         "mix 150 MiB, connections_per_file=8: ours %.2f s (%s), peak resident size %.1f MB "
-        "(goal < %.0f MB: %s); aria2c -x8 -s8 %.2f s (%d/1 as served); ratio %.2f\n",
+        "(goal < %.0f MB: %s); aria2c -x8 -s8 %.2f s (%d/1 as served, %zu connections); ratio "
+        "%.2f\n",
         ours_seconds, whole ? "as served" : "NOT whole", peak_mb, kMemoryGoalMb,
-        verdict(peak_mb < kMemoryGoalMb), theirs.seconds, theirs.as_served,
+        verdict(peak_mb < kMemoryGoalMb), theirs.seconds, theirs.as_served, theirs.connections,
         ours_seconds / theirs.seconds);
     std::fflush(stdout);
 }
