@@ -17,6 +17,7 @@
 #include "http/curl_options.h"
 #include "http/header_block_collector.h"
 #include "http/transfer_loop.h"
+#include "text/ascii_case.h"
 
 namespace vx {
 namespace {
@@ -130,14 +131,19 @@ std::optional<std::uint64_t> announced_length(CURL* easy) {
 // One request of a try and what came of it.
 class Exchange {
   public:
+    // With a `handover`, a first response that allows a split on
+    // `split_connections` asks for the running transfer to change hands.
     Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset,
-             bool conditional)
+             bool conditional, std::size_t split_connections = 1,
+             TransferHandover* handover = nullptr)
         : easy_(easy),
           part_(&part),
           options_(&options),
           space_(part, options.min_free_bytes),
           offset_(offset),
-          conditional_(conditional) {}
+          conditional_(conditional),
+          split_connections_(split_connections),
+          handover_(handover) {}
 
     void take_header(std::string_view line) { headers_.add_line(line); }
 
@@ -160,6 +166,9 @@ class Exchange {
         }
         return length;
     }
+
+    // The validator a split goes by, once the transfer was asked to change hands.
+    const std::optional<std::string>& split_by() const noexcept { return split_by_; }
 
     // Called once the transfer ended.
     void settle(const TransferOutcome& outcome) {
@@ -204,7 +213,8 @@ class Exchange {
                               .system_error = system_error_,
                               .curl_code = curl_code_,
                               .effective_url = effective_url_,
-                              .validator = validator_};
+                              .validator = validator_,
+                              .handed_over = std::nullopt};
     }
 
   private:
@@ -222,7 +232,7 @@ class Exchange {
         }
         bytes_ += length;
         report_progress();
-        return true;
+        return spend_budget(length);
     }
 
     // The bytes held back for the check, once it has been decided on.
@@ -262,6 +272,41 @@ class Exchange {
             effective_url_ = effective;
         }
         validator_ = track_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
+    }
+
+    // The shared speed limit: this transfer holds while the budget is spent
+    // (and while paused); false once stopped meanwhile.
+    bool spend_budget(std::size_t length) {
+        if (options_->rate_limit == nullptr) {
+            return true;
+        }
+        options_->rate_limit->spend(length);
+        if (!wait_for_budget(options_->rate_limit, options_->control)) {
+            fail({FetchFailure::stopped, "stopped"});
+            return false;
+        }
+        return true;
+    }
+
+    // A body about to be written whose answer allows a split: the request is
+    // handed over once curl's current step is done.
+    void offer_split() {
+        if (handover_ == nullptr) {
+            return;
+        }
+        const auto accept_ranges = headers_.find("Accept-Ranges");
+        const std::optional<ResumeValidators>& kept = part_->validators();
+        const SplitFacts facts{
+            .status = status_,
+            .asked_from = offset_,
+            .accepts_ranges = accept_ranges && equal_ascii_nocase(*accept_ranges, "bytes"),
+            .total = total_,
+            .validator = offset_ > 0 && kept ? std::optional(kept->if_range)
+                                             : resume_validator(headers_.find("ETag"),
+                                                                headers_.find("Last-Modified")),
+        };
+        split_by_ = split_validator(facts, split_connections_);
+        handover_->requested = split_by_.has_value();
     }
 
     void note_retry_after() {
@@ -359,6 +404,7 @@ class Exchange {
                                                       in_megabytes(options_->max_body_bytes)});
         }
         plan_ = ExchangePlan::write;
+        offer_split();
         report_progress();
     }
 
@@ -399,6 +445,9 @@ class Exchange {
     FreeSpaceGuard space_;
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
     bool conditional_;      // the request asked whether the file in place changed
+    std::size_t split_connections_;
+    TransferHandover* handover_;
+    std::optional<std::string> split_by_;
     // curl follows the redirects: the headers read are the latest response's.
     HeaderBlockCollector headers_{LaterResponses::replace};
     std::string held_;  // the body's first bytes, until the check is decided
@@ -475,17 +524,45 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
 
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
                                            const FileFetchOptions& options, std::uint64_t offset,
-                                           const std::optional<std::string>& condition) {
-    const CurlEasy easy(curl_easy_init());
-    const CurlMulti multi(curl_multi_init());
+                                           const std::optional<std::string>& condition,
+                                           std::size_t split_connections) {
+    CurlEasy easy(curl_easy_init());
+    CurlMulti multi(curl_multi_init());
     std::optional<CurlSlist> headers = request_header_list(part, offset, condition);
     if (!easy || !multi || !headers) {
         return std::nullopt;
     }
-    Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value());
+    const bool may_split = split_connections > 1;
+    TransferHandover handover;
+    Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value(),
+                      split_connections, may_split ? &handover : nullptr);
     set_fetch_options(easy.get(), address, headers->get(), exchange, options);
-    exchange.settle(run_transfer(multi.get(), easy.get(), options.control, limits_of(options)));
-    return exchange.result();
+    // A transfer that may change hands reaches its taker through a relay.
+    auto relay = may_split ? std::make_unique<ResponseRelay>() : nullptr;
+    if (relay) {
+        relay->set_header_sink([&exchange](std::string_view line) { exchange.take_header(line); });
+        relay->set_body_sink([&exchange](const char* data, std::size_t length) {
+            return exchange.take_body(data, length);
+        });
+        relay->attach(easy.get());
+    }
+    const TransferOutcome outcome =
+        run_transfer(multi.get(), easy.get(), options.control, limits_of(options), &handover);
+    if (!outcome.handed_over) {
+        exchange.settle(outcome);
+        return exchange.result();
+    }
+    ExchangeResult result = exchange.result();
+    result.handed_over = HandedOver{
+        .first = FirstResponse{.multi = std::move(multi),
+                               .easy = std::move(easy),
+                               .headers = std::move(*headers),
+                               .relay = std::move(relay),
+                               .position = part.size()},
+        .validator = *exchange.split_by(),
+        .total = *result.total,
+    };
+    return result;
 }
 
 }  // namespace vx

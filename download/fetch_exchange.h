@@ -12,6 +12,7 @@
 #include "download/file_fetch.h"
 #include "download/origin_attributes.h"
 #include "download/part_file.h"
+#include "download/split_download.h"
 
 namespace vx {
 
@@ -48,14 +49,20 @@ struct ExchangeResult {
     int curl_code = 0;          // with a refusal: curl's result code
     std::string effective_url;  // where the last response came from, after redirects
     std::optional<TrackValidator> validator;  // the last response's, when usable
+    // Set when the file is split: the request goes on as its first range,
+    // still running, its bytes so far in the part file.
+    std::optional<HandedOver> handed_over;
 };
 
 // Sends one GET, from `offset` on when it is not 0 (with Range and If-Range
 // from the part file's validators), else with `condition` when given (an
 // If-None-Match or If-Modified-Since line), and settles the answer. Empty when
-// curl could not be set up.
+// curl could not be set up. With `split_connections` above one, a first
+// response that allows a split hands the running request over instead (see
+// split_validator); what is sent stays the same.
 std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
                                            const FileFetchOptions& options, std::uint64_t offset,
-                                           const std::optional<std::string>& condition = {});
+                                           const std::optional<std::string>& condition = {},
+                                           std::size_t split_connections = 1);
 
 }  // namespace vx

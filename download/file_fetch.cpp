@@ -7,6 +7,8 @@
 
 #include "download/fetch_exchange.h"
 #include "download/part_file.h"
+#include "download/range_map_file.h"
+#include "download/split_download.h"
 #include "http/curl_handle.h"
 #include "http/url_parts.h"
 
@@ -69,14 +71,15 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
     for (int request = 0; request < 2; ++request) {
         const std::uint64_t offset = part.validators() ? part.size() : 0;
         requests.last =
-            run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt);
+            run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt,
+                         options.connections_per_file);
         if (!requests.last) {
             requests.failure =
                 FetchError{FetchFailure::write_failed, "could not set up the transfer"};
             return requests;
         }
         result.bytes += requests.last->bytes;
-        if (requests.last->plan != ExchangePlan::restart) {
+        if (requests.last->plan != ExchangePlan::restart || requests.last->handed_over) {
             return requests;
         }
         if (!part.start_over(std::nullopt)) {
@@ -192,21 +195,41 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
         return failure(result, std::move(*refused));
     }
     ensure_curl_started();
-    PartFileOpening opening = PartFile::open(target);
+    // Beside a split download's map, only the map knows which bytes are held.
+    const bool mapped = range_map_present(target);
+    PartFileOpening opening =
+        PartFile::open(target, mapped ? KeptBytes::by_range_map : KeptBytes::by_validators);
     if (!opening.ok) {
         return failure(result,
                        {opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
                         opening.reason, opening.busy ? 0 : opening.error});
     }
     PartFile& part = *opening.file;
+    const std::string address = escaped_spaces(url);
+    std::optional<FileFetchResult> split;
+    if (mapped) {
+        split = fetch_missing_ranges(address, target, part, options);
+    }
     // Asked only whether the file in place changed, when it is the one an
     // earlier fetch of this address saved and nobody has touched it since.
-    const std::optional<std::string> condition = conditional_header_for(target, url);
-    Requests requests = run_requests(escaped_spaces(url), part, options, condition, result);
-    if (requests.failure) {
-        return failure(result, std::move(*requests.failure));
+    const std::optional<std::string> condition =
+        mapped ? std::nullopt : conditional_header_for(target, url);
+    for (int pass = 0; !split; ++pass) {
+        // A split that fell back starts over on one connection.
+        FileFetchOptions plain = options;
+        plain.connections_per_file = pass == 0 ? options.connections_per_file : 1;
+        Requests requests =
+            run_requests(address, part, plain, pass == 0 ? condition : std::nullopt, result);
+        if (requests.failure) {
+            return failure(result, std::move(*requests.failure));
+        }
+        if (!requests.last->handed_over) {
+            return finish(std::move(result), *requests.last, part, target, url, options);
+        }
+        split = fetch_rest_in_ranges(address, std::move(*requests.last->handed_over), target, part,
+                                     plain, result);
     }
-    return finish(std::move(result), *requests.last, part, target, url, options);
+    return *split;
 }
 
 }  // namespace vx

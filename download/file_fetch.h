@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "download/origin_attributes.h"
+#include "download/rate_limit.h"
 #include "http/transfer_control.h"
 #include "text/outcome.h"
 
@@ -58,6 +59,12 @@ struct FileFetchOptions {
     std::chrono::milliseconds low_speed_window{60000};
     // Sets the finished file's origin attributes; tests put in one that refuses.
     SetAttribute set_attribute = ::fsetxattr;
+    // The program's one speed limit, shared with every other transfer; none when null.
+    RateLimit* rate_limit = nullptr;
+    // More than one: a file whose server serves byte ranges for it, at least
+    // kMinSplitBytes long, arrives as that many ranges at once. One sends
+    // exactly what the plain fetch sends.
+    std::size_t connections_per_file = 1;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in

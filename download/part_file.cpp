@@ -96,7 +96,7 @@ std::optional<ResumeValidators> parse_validators(std::string_view text) {
     return validators;
 }
 
-PartFileOpening PartFile::open(const std::filesystem::path& target) {
+PartFileOpening PartFile::open(const std::filesystem::path& target, KeptBytes vouched) {
     PartFileOpening opening;
     const std::filesystem::path path = part_file_path(target);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
@@ -139,8 +139,9 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
         }
         PartFile part(std::move(fd), target, static_cast<std::uint64_t>(opened.st_size));
         part.validators_ = read_validators(validators_path(target));
-        const bool untrusted =
-            !part.validators_ || (part.validators_->total && part.size_ > *part.validators_->total);
+        const bool untrusted = vouched == KeptBytes::by_validators &&
+                               (!part.validators_ ||
+                                (part.validators_->total && part.size_ > *part.validators_->total));
         if (part.size_ > 0 && untrusted && !part.start_over(std::nullopt)) {
             opening.error = part.error();
             opening.reason = "cannot empty the part file: " + error_text(part.error());
@@ -180,6 +181,17 @@ bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
         return false;
     }
     validators_ = validators;
+    return true;
+}
+
+bool PartFile::forget_validators() {
+    validators_.reset();
+    std::error_code error;
+    std::filesystem::remove(validators_path(target_), error);
+    if (error) {
+        error_ = error.value();
+        return false;
+    }
     return true;
 }
 

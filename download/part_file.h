@@ -35,11 +35,17 @@ std::optional<ResumeValidators> parse_validators(std::string_view text);
 
 struct PartFileOpening;
 
+// Who vouches for the bytes a part file keeps: its validators, or a split
+// download's range map, which the caller reads once the file is locked.
+enum class KeptBytes { by_validators, by_range_map };
+
 class PartFile {
   public:
-    // Opens or creates the part file of `target` and locks it. Kept bytes
-    // without usable validators, or more bytes than their total, are dropped.
-    static PartFileOpening open(const std::filesystem::path& target);
+    // Opens or creates the part file of `target` and locks it. Vouched for by
+    // validators, kept bytes without usable ones, or more bytes than their
+    // total, are dropped; vouched for by a range map, all are kept.
+    static PartFileOpening open(const std::filesystem::path& target,
+                                KeptBytes vouched = KeptBytes::by_validators);
 
     PartFile(PartFile&& other) noexcept = default;
     PartFile& operator=(PartFile&&) = delete;
@@ -61,6 +67,11 @@ class PartFile {
     bool append(const char* data, std::size_t length);
     // Bytes free to this user on the part file's file system; none when unknown.
     std::optional<std::uint64_t> free_bytes() const;
+    // For writes in place (a split download); never opened with O_APPEND.
+    int fd() const noexcept { return fd_.get(); }
+    // Removes the validators and keeps the bytes: from now on only a range
+    // map vouches for them, so a part file whose map is lost is not trusted.
+    bool forget_validators();
 
     // Gives the finished body its usual mode, moves it over the target and
     // removes the validators.

@@ -111,6 +111,7 @@ class Driver {
     Clock::time_point no_request_before_{};
     Clock::time_point last_save_ = Clock::now();
     bool unsaved_ = false;
+    std::uint64_t unsaved_bytes_ = 0;
 };
 
 void Driver::listen(Connection& connection) {
@@ -173,6 +174,7 @@ std::size_t Driver::take_body(Connection& connection, const char* data, std::siz
         connection.idle = {};
         fails_in_row_ = 0;
         unsaved_ = true;
+        unsaved_bytes_ += usable;
         if (options_->rate_limit != nullptr) {
             options_->rate_limit->spend(usable);
         }
@@ -231,6 +233,7 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
     plan_.release(connection.piece);
     if (connection.write_error != 0) {
         ending_ = SegmentedOutcome::failed;
+        result_.write_error = connection.write_error;
         ending_reason_ = std::string("write failed: ") + std::strerror(connection.write_error);
     } else if (!done) {
         if (!connection.answer && connection.status == 0) {
@@ -317,6 +320,7 @@ void Driver::save(bool force) {
     ::fdatasync(fd_);
     save_range_map(*options_->store, RangeMapRecord{request_->validator, *map_});
     unsaved_ = false;
+    unsaved_bytes_ = 0;
     last_save_ = Clock::now();
 }
 
@@ -392,7 +396,8 @@ SegmentedFetchResult Driver::run() {
         const auto looked = Clock::now();
         close_done_and_silent(looked - last_look);
         last_look = looked;
-        if (looked - last_save_ >= options_->save_every) {
+        if (looked - last_save_ >= options_->save_every ||
+            unsaved_bytes_ >= options_->save_every_bytes) {
             save(false);
         }
         if (!ending_ && !running_.empty()) {

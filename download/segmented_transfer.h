@@ -38,6 +38,8 @@ struct SegmentedFetchOptions {
     RateLimit* rate_limit = nullptr;           // the program's shared limit; none when null
     RangeMapStore* store = nullptr;            // where the map is kept; not kept when null
     std::chrono::milliseconds save_every{2000};
+    // Saved sooner when this many bytes arrived since the last save.
+    std::uint64_t save_every_bytes = 8u << 20;
     std::uint64_t min_piece = kMinPieceBytes;
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
     // A range that fails this many times in a row without a byte fails the file.
@@ -65,6 +67,7 @@ struct SegmentedFetchResult {
     std::uint64_t bytes = 0;           // body bytes written in this run
     std::size_t requests = 0;          // range requests sent
     std::size_t most_connections = 0;  // the most that ran at once
+    int write_error = 0;               // errno of the write that failed it; 0 when none did
 };
 
 // A first GET under way, handed over by the fetch that started it. Its body

@@ -39,6 +39,8 @@ class Attached {
             curl_multi_remove_handle(multi_, easy_);
         }
     }
+    // Leaves the handle in the multi handle, running.
+    void keep() noexcept { added_ = false; }
     Attached(const Attached&) = delete;
     Attached& operator=(const Attached&) = delete;
     bool added() const noexcept { return added_; }
@@ -142,7 +144,7 @@ class LimitWatch {
 }  // namespace
 
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
-                             const TransferLimits& limits) {
+                             const TransferLimits& limits, const TransferHandover* handover) {
     TransferOutcome outcome;
     // A transfer that begins while paused (a redirect's next hop, say) sends
     // nothing until resumed.
@@ -150,7 +152,7 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
         outcome.stopped = true;
         return outcome;
     }
-    const Attached attached(multi, easy);
+    Attached attached(multi, easy);
     if (!attached.added()) {
         outcome.code = CURLE_FAILED_INIT;
         return outcome;
@@ -168,6 +170,11 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
         }
         if (const std::optional<CURLcode> done = perform(multi, easy)) {
             outcome.code = *done;
+            break;
+        }
+        if (handover != nullptr && handover->requested) {
+            attached.keep();
+            outcome.handed_over = true;
             break;
         }
         const auto now = Clock::now();

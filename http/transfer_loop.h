@@ -39,6 +39,7 @@ struct TransferOutcome {
     bool out_of_time = false;                   // the time budget ran out
     bool too_slow = false;                      // below the low-speed limit for a whole window
     std::chrono::milliseconds running_time{0};  // time spent unpaused
+    bool handed_over = false;                   // left running for another driver (see below)
 
     bool ok() const noexcept {
         return code == CURLE_OK && !stopped && !idle_timeout && !out_of_time && !too_slow;
@@ -49,7 +50,16 @@ struct TransferOutcome {
 // Stop must end a transfer.
 inline constexpr std::chrono::milliseconds kControlPollStep{50};
 
+// Set by the transfer's own callbacks when the running transfer changes hands:
+// unless curl's current step finished it, the loop then ends with
+// `handed_over` and leaves the easy handle in the multi handle, still running,
+// for the new holder to drive.
+struct TransferHandover {
+    bool requested = false;
+};
+
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
-                             const TransferLimits& limits);
+                             const TransferLimits& limits,
+                             const TransferHandover* handover = nullptr);
 
 }  // namespace vx

@@ -112,6 +112,9 @@ void download_worker(const WorkerContext& context) {
         FileFetchOptions options;
         options.control = &context.control;
         options.on_progress = [&progress](const FetchProgress& now) { progress.show(now); };
+        options.rate_limit = context.env.speed_limit;
+        options.connections_per_file =
+            static_cast<std::size_t>(context.env.transfers.now().connections_per_file);
         // The fetch renames its part file over the target only when the whole
         // body arrived with a success status, so a failure keeps whatever file
         // was there, and the bytes received stay for the next try.

@@ -20,6 +20,7 @@
 #include "app/core/transfer_settings.h"
 #include "app/core/worker_reports.h"
 #include "download/fetch_retry.h"
+#include "download/rate_limit.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -43,6 +44,8 @@ struct WorkerEnvironment {
     const LiveTransferSettings& transfers;
     // How a failed download is tried again.
     RetryPolicy retry_policy;
+    // The program's one speed limit, spent from by every transfer; none when null.
+    RateLimit* speed_limit = nullptr;
     // Where the workers tell the window how a search and a Download all went; none: untold.
     WorkerReports* reports = nullptr;
     // A Download all of these rows alone (the selected ones); none: every row.

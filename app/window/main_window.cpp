@@ -65,6 +65,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               return std::filesystem::path(chosen.toStdString());
           }),
       transfers_(read_transfer_settings()),
+      speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
@@ -195,6 +196,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .finished_file = chosen ? finished_track_file(tracks_, *chosen, folder) : std::nullopt,
         .open_path = [this](const std::filesystem::path& target) { opener_.open(target); },
         .choose_folder = [this] { choose_download_folder(); },
+        .speed_limit = &speed_limit_,
     };
     return make_track_list_menu(context, this);
 }
@@ -329,8 +331,8 @@ WorkerEnvironment MainWindow::environment() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
     transfers_.set(read_transfer_settings());
-    return WorkerEnvironment{sites_, download_folder(), tracks_,       controls_,
-                             slots_, transfers_,        retry_policy_, &reports_};
+    return WorkerEnvironment{sites_,     download_folder(), tracks_,       controls_, slots_,
+                             transfers_, retry_policy_,     &speed_limit_, &reports_};
 }
 
 }  // namespace vx

@@ -32,6 +32,7 @@
 #include "app/window/open_with_desktop.h"
 #include "app/window/track_list_model.h"
 #include "app/window/track_list_view.h"
+#include "download/rate_limit.h"
 
 namespace vx {
 
@@ -62,6 +63,9 @@ class MainWindow final : public QWidget {
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
         open_url_ = std::move(open_url);
     }
+
+    // The program's one speed limit, shared by all its transfers.
+    const RateLimit& speed_limit() const { return speed_limit_; }
 
     // How failed downloads are tried again from the next Download all on.
     void set_retry_policy(RetryPolicy policy) { retry_policy_ = std::move(policy); }
@@ -121,6 +125,8 @@ class MainWindow final : public QWidget {
         choose_folder_;
     std::function<void(const std::filesystem::path&)> folder_changed_;
     RetryPolicy retry_policy_;
+    // Outlives the workers, which spend from it (the slots go first).
+    RateLimit speed_limit_;
     TrackList tracks_;
     ControlValues controls_;
     // The counts the running workers follow: the settings file's at each

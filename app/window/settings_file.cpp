@@ -23,13 +23,26 @@ QString key_name(std::string_view key) {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
-int read_count(const QSettings& settings, std::string_view key) {
+std::optional<std::string> read_text(const QSettings& settings, std::string_view key) {
     const QVariant value = settings.value(key_name(key));
     if (!value.isValid()) {
-        return parallel_count(std::nullopt);
+        return std::nullopt;
     }
-    const std::string text = value.toString().toStdString();
-    return parallel_count(text);
+    return value.toString().toStdString();
+}
+
+int read_count(const QSettings& settings, std::string_view key) {
+    return parallel_count(read_text(settings, key));
+}
+
+void write_value(std::string_view key, const QVariant& value) {
+    const auto path = settings_path();
+    if (!path) {
+        return;
+    }
+    QSettings settings(*path, QSettings::IniFormat);
+    settings.setValue(key_name(key), value);
+    settings.sync();
 }
 
 }  // namespace
@@ -41,7 +54,9 @@ TransferSettings read_transfer_settings() {
     }
     const QSettings settings(*path, QSettings::IniFormat);
     return {.parallel_downloads = read_count(settings, kParallelDownloadsKey),
-            .parallel_resolves = read_count(settings, kParallelResolvesKey)};
+            .parallel_resolves = read_count(settings, kParallelResolvesKey),
+            .connections_per_file = read_count(settings, kConnectionsPerFileKey),
+            .max_download_kbps = speed_limit_kbps(read_text(settings, kMaxDownloadKbpsKey))};
 }
 
 std::optional<std::filesystem::path> read_download_folder() {
@@ -70,13 +85,12 @@ void write_download_folder(const std::filesystem::path& folder) {
 }
 
 void write_transfer_setting(std::string_view key, int count) {
-    const auto path = settings_path();
-    if (!path) {
-        return;
-    }
-    QSettings settings(*path, QSettings::IniFormat);
-    settings.setValue(key_name(key), parallel_count(std::to_string(count)));
-    settings.sync();
+    write_value(key, parallel_count(std::to_string(count)));
+}
+
+void write_speed_limit(std::uint64_t kbps) {
+    write_value(kMaxDownloadKbpsKey,
+                static_cast<qulonglong>(speed_limit_kbps(std::to_string(kbps))));
 }
 
 }  // namespace vx

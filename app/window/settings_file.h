@@ -4,6 +4,7 @@
 // only what goes beyond the original behaviour; every absent or invalid value
 // means that behaviour.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace vx {
 inline constexpr std::string_view kParallelDownloadsKey = "network/parallel_downloads";
 inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resolves";
 inline constexpr std::string_view kDownloadFolderKey = "download/folder";
+inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
+inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -28,5 +31,7 @@ std::optional<std::filesystem::path> read_download_folder();
 
 // Saves `folder` as the folder for the tracks; nothing when the file has no place.
 void write_download_folder(const std::filesystem::path& folder);
+// Writes the speed limit in KB/s (0: none); nothing when the file has no place.
+void write_speed_limit(std::uint64_t kbps);
 
 }  // namespace vx

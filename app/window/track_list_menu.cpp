@@ -61,6 +61,31 @@ void add_row_actions(QMenu& menu, const TrackListMenuContext& context) {
     menu.addSeparator();
 }
 
+// Each limit's caption and its KB/s (0: none).
+struct SpeedChoice {
+    const char* caption;
+    std::uint64_t kbps;
+};
+constexpr SpeedChoice kSpeedChoices[] = {
+    {"不限", 0},      {"256 KB/s", 256}, {"512 KB/s", 512},
+    {"1 MB/s", 1024}, {"2 MB/s", 2048},  {"5 MB/s", 5120},
+};
+
+void add_speed_menu(QMenu& menu, std::uint64_t current, RateLimit* speed_limit) {
+    QMenu* limits = menu.addMenu(QString::fromUtf8("限速"));
+    for (const SpeedChoice& choice : kSpeedChoices) {
+        QAction* action = limits->addAction(QString::fromUtf8(choice.caption));
+        action->setCheckable(true);
+        action->setChecked(choice.kbps == current);
+        QObject::connect(action, &QAction::triggered, limits, [kbps = choice.kbps, speed_limit] {
+            write_speed_limit(kbps);
+            if (speed_limit != nullptr) {
+                speed_limit->set_limit(kilobytes_per_second(kbps));
+            }
+        });
+    }
+}
+
 }  // namespace
 
 QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows) {
@@ -86,6 +111,9 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                    &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
     add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey, context.transfers,
                    &TransferSettings::parallel_resolves, {1, 2, 4, 8});
+    add_count_menu(*menu, QString::fromUtf8("每个文件连接数"), kConnectionsPerFileKey,
+                   context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
+    add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -1,9 +1,9 @@
 #pragma once
 
 // The track list's context menu: downloading, playing or showing the chosen
-// rows, how many transfers run side by side, the folder the tracks land in,
-// and the selected rows' MP3 addresses. It changes nothing in the window's
-// layout.
+// rows, how many transfers run side by side, on how many connections a file
+// may arrive, the speed limit, the folder the tracks land in, and the selected
+// rows' MP3 addresses. It changes nothing in the window's layout.
 
 #include <QMenu>
 #include <QUrl>
@@ -15,6 +15,7 @@
 
 #include "app/core/live_transfer_settings.h"
 #include "app/core/track_list.h"
+#include "download/rate_limit.h"
 
 namespace vx {
 
@@ -36,11 +37,13 @@ struct TrackListMenuContext {
     std::function<void(const std::filesystem::path&)> open_path;
     // Asks for another download folder and keeps it in the settings.
     std::function<void()> choose_folder;
+    // The program's one speed limit: a new choice holds at once, for running
+    // transfers too. None: only the settings file learns of it.
+    RateLimit* speed_limit = nullptr;
 };
 
-// The menu, its choices wired to the settings file and the running workers'
-// counts, the clipboard and `open_url`. Each count menu shows the current
-// choice checked.
+// The menu, its choices wired to the settings file, the clipboard and
+// `open_url`. Each choice menu shows the current choice checked.
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 

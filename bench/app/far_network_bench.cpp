@@ -3,7 +3,8 @@
 // media body at 500 KiB/s per connection. Each case drives the real window
 // offscreen, then runs aria2c on the same addresses, and prints both times,
 // their ratio and the goal. Run with QT_QPA_PLATFORM=offscreen; name cases on
-// the command line to run only those (download, parallel, resolve, cut).
+// the command line to run only those (download, parallel, resolve, cut,
+// segments, killed, limit). The 150 MiB mix runs only when named (mix).
 
 #include <QApplication>
 #include <QStringList>
@@ -19,8 +20,11 @@
 
 #include "app/core/track_list.h"
 #include "bench/app/aria2c_run.h"
+#include "bench/app/far_site.h"
 #include "bench/app/network_settings.h"
+#include "bench/app/split_cases.h"
 #include "bench/app/window_driver.h"
+#include "bench/app/window_process.h"
 #include "demo/demo_site.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,42 +34,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using vx::DemoSite;
 using vx::DemoSiteOptions;
-using vx::bench::Aria2cOptions;
-using vx::bench::Aria2cRun;
-using vx::bench::NetworkSettings;
-using vx::bench::WindowDriver;
 using vx::testing::TempFolder;
+using namespace vx::bench;
 
-constexpr std::chrono::milliseconds kRoundTrip{100};
-constexpr std::size_t kPace = 500 * 1024;
-constexpr int kListKind = 1;
 constexpr int kDownloadTracks = 30;
 constexpr std::size_t kTrackSize = 2 * 1024 * 1024;
 constexpr int kResolveRows = 200;
 constexpr std::chrono::seconds kRunLimit{1200};
-constexpr double kMiB = 1024.0 * 1024.0;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-DemoSiteOptions far_site(int tracks, std::size_t size, bool cut_once) {
-    DemoSiteOptions options;
-    options.tracks_per_page = tracks;
-    options.mp3_size = size;
-    options.round_trip = kRoundTrip;
-    options.media_pace = kPace;
-    options.cut_media_once = cut_once;
-    return options;
-}
-
-std::vector<std::string> media_addresses(const DemoSite& site) {
-    std::vector<std::string> addresses;
-    for (const vx::DemoTrack& track : site.tracks(kListKind)) {
-        addresses.push_back((site.addresses().media_base + track.media_id + ".mp3").str());
-    }
-    return addresses;
-}
 
 std::vector<std::string> track_page_addresses(const DemoSite& site) {
     std::vector<std::string> addresses;
@@ -75,20 +50,6 @@ std::vector<std::string> track_page_addresses(const DemoSite& site) {
     return addresses;
 }
 
-// Files of exactly `size` bytes, part files and other hidden files left out.
-int whole_files(const std::filesystem::path& folder, std::size_t size) {
-    int count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(".") && entry.is_regular_file(error) &&
-            entry.file_size(error) == size) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 int files_in(const std::filesystem::path& folder) {
     int count = 0;
     std::error_code error;
@@ -96,10 +57,6 @@ int files_in(const std::filesystem::path& folder) {
         count += entry.is_regular_file(error) ? 1 : 0;
     }
     return count;
-}
-
-const char* verdict(bool pass) {
-    return pass ? "PASS" : "MISS";
 }
 
 struct DownloadFigures {
@@ -233,6 +190,9 @@ void cut_case(const std::filesystem::path& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == kWindowProcessFlag) {
+        return run_window_process(argc, argv);
+    }
     // Loopback only: no proxy may carry the program's or aria2c's requests.
     for (const char* name :
          {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
@@ -243,17 +203,23 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
 
     QApplication application(argc, argv);
-    const std::set<std::string> known = {"download", "parallel", "resolve", "cut"};
+    const std::set<std::string> usual = {"download", "parallel", "resolve", "cut",
+                                         "segments", "killed",   "limit"};
+    std::set<std::string> known = usual;
+    known.insert("mix");
     std::set<std::string> chosen;
     for (const QString& argument : QApplication::arguments().mid(1)) {
         if (!known.contains(argument.toStdString())) {
-            std::fprintf(stderr, "usage: %s [download] [parallel] [resolve] [cut]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [download] [parallel] [resolve] [cut] [segments] [killed] "
+                         "[limit] [mix]\n",
+                         argv[0]);
             return 2;
         }
         chosen.insert(argument.toStdString());
     }
     if (chosen.empty()) {
-        chosen = known;
+        chosen = usual;
     }
     const std::string aria2c = vx::bench::aria2c_version();
     if (aria2c.empty()) {
@@ -277,6 +243,19 @@ int main(int argc, char** argv) {
     }
     if (chosen.contains("cut")) {
         cut_case(config.path());
+    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    if (chosen.contains("segments")) {
+        segments_case(config.path());
+    }
+    if (chosen.contains("killed")) {
+        killed_case(config.path(), self);
+    }
+    if (chosen.contains("limit")) {
+        limit_case(config.path());
+    }
+    if (chosen.contains("mix")) {
+        mix_case(config.path(), self);
     }
     return 0;
 }

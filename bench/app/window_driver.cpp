@@ -25,7 +25,13 @@ bool ended(const std::shared_ptr<Worker>& worker) {
 }  // namespace
 
 WindowDriver::WindowDriver(const DemoSite& site, const std::filesystem::path& program_dir)
-    : site_(site), window_(site.addresses(), program_dir) {
+    : WindowDriver(
+          site.addresses(), [&site](int kind) { return site.list_page_address(kind); },
+          program_dir) {}
+
+WindowDriver::WindowDriver(const SiteAddresses& sites, std::function<Text(int kind)> list_page,
+                           const std::filesystem::path& program_dir)
+    : list_page_(std::move(list_page)), window_(sites, program_dir) {
     window_.show();
 }
 
@@ -35,7 +41,7 @@ WindowDriver::~WindowDriver() {
 
 void WindowDriver::search(int kind) {
     window_.findChild<QLineEdit*>(QString::fromUtf8(kAddressBox))
-        ->setText(QString::fromStdString(cp936_to_utf8(site_.list_page_address(kind))));
+        ->setText(QString::fromStdString(cp936_to_utf8(list_page_(kind))));
     window_.findChild<QPushButton*>(QString::fromUtf8(kSearchButton))->click();
 }
 

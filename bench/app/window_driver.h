@@ -15,6 +15,10 @@ namespace vx::bench {
 class WindowDriver {
   public:
     WindowDriver(const DemoSite& site, const std::filesystem::path& program_dir);
+    // For a window in a process of its own, away from the site: `list_page`
+    // gives the list page's address for a kind.
+    WindowDriver(const SiteAddresses& sites, std::function<Text(int kind)> list_page,
+                 const std::filesystem::path& program_dir);
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
@@ -36,7 +40,7 @@ class WindowDriver {
   private:
     bool run_until(const std::function<bool()>& done, std::chrono::seconds limit);
 
-    const DemoSite& site_;
+    std::function<Text(int kind)> list_page_;
     MainWindow window_;
 };
 

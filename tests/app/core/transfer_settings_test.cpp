@@ -24,6 +24,30 @@ TEST(ParallelCount, OnlyAWholeNumberFromOneToEightCounts) {
     }
 }
 
+TEST(SpeedLimitKbps, OnlyAWholeNumberUpToTheCeilingCountsElseNoLimit) {
+    const struct {
+        std::optional<std::string_view> value;
+        std::uint64_t kbps;
+    } cases[] = {
+        {std::nullopt, 0},
+        {"0", 0},
+        {"256", 256},
+        {" 1024 ", 1024},
+        {"10000000", 10000000},
+        {"10000001", 0},
+        {"-256", 0},
+        {"1.5", 0},
+        {"", 0},
+        {"fast", 0},
+        {"512k", 0},
+        {"+512", 0},
+        {"99999999999999999999", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(speed_limit_kbps(c.value), c.kbps) << (c.value ? *c.value : "(absent)");
+    }
+}
+
 TEST(SettingsFilePath, FollowsTheConfigFolderOrHome) {
     const struct {
         const char* xdg_config_home;

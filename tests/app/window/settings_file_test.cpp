@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,8 @@ TEST_F(SettingsFile, NoFileMeansOneTransferAtATime) {
     const TransferSettings settings = read_transfer_settings();
     EXPECT_EQ(settings.parallel_downloads, 1);
     EXPECT_EQ(settings.parallel_resolves, 1);
+    EXPECT_EQ(settings.connections_per_file, 1);
+    EXPECT_EQ(settings.max_download_kbps, 0u);
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
@@ -47,6 +50,8 @@ TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
         const char* content;
         int downloads;
         int resolves;
+        int connections = 1;
+        std::uint64_t kbps = 0;
     } cases[] = {
         {"[network]\nparallel_downloads=3\nparallel_resolves=4\n", 3, 4},
         {"[network]\nparallel_downloads=0\nparallel_resolves=9\n", 1, 1},
@@ -54,6 +59,10 @@ TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
         {"[network]\nparallel_downloads=2\n", 2, 1},
         {"[other]\nparallel_downloads=5\n", 1, 1},
         {"not an ini file at all \x01\xFF", 1, 1},
+        {"[network]\nconnections_per_file=4\nmax_download_kbps=512\n", 1, 1, 4, 512},
+        {"[network]\nconnections_per_file=16\nmax_download_kbps=-5\n", 1, 1, 1, 0},
+        {"[network]\nconnections_per_file=two\nmax_download_kbps=1MB\n", 1, 1, 1, 0},
+        {"[other]\nconnections_per_file=8\nmax_download_kbps=256\n", 1, 1, 1, 0},
     };
     for (const auto& c : cases) {
         // A folder of its own for each case: QSettings may take a file
@@ -66,19 +75,27 @@ TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
         const TransferSettings settings = read_transfer_settings();
         EXPECT_EQ(settings.parallel_downloads, c.downloads) << c.content;
         EXPECT_EQ(settings.parallel_resolves, c.resolves) << c.content;
+        EXPECT_EQ(settings.connections_per_file, c.connections) << c.content;
+        EXPECT_EQ(settings.max_download_kbps, c.kbps) << c.content;
     }
 }
 
 TEST_F(SettingsFile, AChoiceIsWrittenUnderTheNetworkGroup) {
     write_transfer_setting(kParallelDownloadsKey, 5);
     write_transfer_setting(kParallelResolvesKey, 8);
+    write_transfer_setting(kConnectionsPerFileKey, 4);
+    write_speed_limit(2048);
     const TransferSettings settings = read_transfer_settings();
+    EXPECT_EQ(settings.connections_per_file, 4);
+    EXPECT_EQ(settings.max_download_kbps, 2048u);
     EXPECT_EQ(settings.parallel_downloads, 5);
     EXPECT_EQ(settings.parallel_resolves, 8);
     const std::string content = read();
     EXPECT_NE(content.find("[network]"), std::string::npos) << content;
     EXPECT_NE(content.find("parallel_downloads=5"), std::string::npos) << content;
     EXPECT_NE(content.find("parallel_resolves=8"), std::string::npos) << content;
+    EXPECT_NE(content.find("connections_per_file=4"), std::string::npos) << content;
+    EXPECT_NE(content.find("max_download_kbps=2048"), std::string::npos) << content;
 }
 
 TEST_F(SettingsFile, TheDownloadFolderIsAnAbsolutePathOrNone) {

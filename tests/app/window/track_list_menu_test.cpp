@@ -27,17 +27,25 @@ QAction* find_action(QMenu& menu, const char* text) {
     return nullptr;
 }
 
-QAction* count_action(QMenu& menu, const char* submenu, int count) {
+QAction* choice_action(QMenu& menu, const char* submenu, const QString& caption) {
     QAction* title = find_action(menu, submenu);
     if (title == nullptr || title->menu() == nullptr) {
         return nullptr;
     }
     for (QAction* action : title->menu()->actions()) {
-        if (action->text() == QString::number(count)) {
+        if (action->text() == caption) {
             return action;
         }
     }
     return nullptr;
+}
+
+QAction* count_action(QMenu& menu, const char* submenu, int count) {
+    return choice_action(menu, submenu, QString::number(count));
+}
+
+QAction* speed_action(QMenu& menu, const char* caption) {
+    return choice_action(menu, "限速", QString::fromUtf8(caption));
 }
 
 class TrackListMenuTest : public AppTest {
@@ -137,6 +145,45 @@ TEST_F(TrackListMenuTest, CountChoicesAreWrittenAndShownChecked) {
     EXPECT_TRUE(count_action(*menu, "同时下载", 3)->isChecked());
     EXPECT_FALSE(count_action(*menu, "同时下载", 1)->isChecked());
     EXPECT_TRUE(count_action(*menu, "同时解析", 8)->isChecked());
+}
+
+}  // namespace
+}  // namespace vx::testing_support
+
+namespace vx::testing_support {
+namespace {
+
+TEST_F(TrackListMenuTest, ConnectionsPerFileAreWrittenAndShownChecked) {
+    auto menu = window->track_list_menu();
+    EXPECT_TRUE(count_action(*menu, "每个文件连接数", 1)->isChecked());
+    EXPECT_EQ(count_action(*menu, "每个文件连接数", 3), nullptr);  // 1 / 2 / 4 / 8 only
+    count_action(*menu, "每个文件连接数", 4)->trigger();
+    EXPECT_EQ(read_transfer_settings().connections_per_file, 4);
+    menu = window->track_list_menu();
+    EXPECT_TRUE(count_action(*menu, "每个文件连接数", 4)->isChecked());
+    EXPECT_FALSE(count_action(*menu, "每个文件连接数", 1)->isChecked());
+}
+
+// A limit holds at once for the window's shared budget, and is written.
+TEST_F(TrackListMenuTest, ASpeedLimitChoiceIsWrittenAndHoldsAtOnce) {
+    auto menu = window->track_list_menu();
+    ASSERT_NE(speed_action(*menu, "不限"), nullptr);
+    EXPECT_TRUE(speed_action(*menu, "不限")->isChecked());
+    for (const char* caption : {"256 KB/s", "512 KB/s", "2 MB/s", "5 MB/s"}) {
+        EXPECT_NE(speed_action(*menu, caption), nullptr) << caption;
+    }
+    EXPECT_EQ(window->speed_limit().limit(), 0u);
+
+    speed_action(*menu, "1 MB/s")->trigger();
+    EXPECT_EQ(window->speed_limit().limit(), 1024u * 1024u);
+    EXPECT_EQ(read_transfer_settings().max_download_kbps, 1024u);
+    menu = window->track_list_menu();
+    EXPECT_TRUE(speed_action(*menu, "1 MB/s")->isChecked());
+    EXPECT_FALSE(speed_action(*menu, "不限")->isChecked());
+
+    speed_action(*menu, "不限")->trigger();
+    EXPECT_EQ(window->speed_limit().limit(), 0u);
+    EXPECT_EQ(read_transfer_settings().max_download_kbps, 0u);
 }
 
 }  // namespace

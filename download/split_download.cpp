@@ -1,0 +1,189 @@
+#include "download/split_download.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "download/range_map_file.h"
+
+namespace vx {
+namespace {
+
+// A killed run loses at most what arrived since the last save: at a few MB/s
+// that is well under a tenth of a large file.
+constexpr std::chrono::milliseconds kSaveEvery{500};
+constexpr std::uint64_t kSaveEveryBytes = 4u << 20;
+
+FileFetchResult failed(FileFetchResult result, FetchFailure why, std::string reason) {
+    result.ok = false;
+    result.failure = why;
+    result.reason = std::move(reason);
+    return result;
+}
+
+// Nothing held is usable: the map goes, the part file is emptied, and the
+// caller fetches on one connection (none); a value when even that failed.
+std::optional<FileFetchResult> start_over(PartFile& part, RangeMapStore& store,
+                                          FileFetchResult result) {
+    store.remove();
+    if (!part.start_over(std::nullopt)) {
+        return failed(std::move(result), FetchFailure::write_failed,
+                      std::string("cannot empty the part file: ") + std::strerror(part.error()));
+    }
+    return std::nullopt;
+}
+
+// Whether the missing bytes fit above the free-space floor; unknown counts as yes.
+bool room_for_the_rest(const PartFile& part, const RangeMap& map, const FileFetchOptions& options) {
+    const auto free = part.free_bytes();
+    const std::uint64_t missing = map.total() - map.held_bytes();
+    return !free || (*free > options.min_free_bytes && *free - options.min_free_bytes >= missing);
+}
+
+FileFetchResult failure_of(const SegmentedFetchResult& ranges, FileFetchResult result) {
+    if (ranges.write_error != 0) {
+        const bool full = ranges.write_error == ENOSPC || ranges.write_error == EDQUOT;
+        return failed(std::move(result),
+                      full ? FetchFailure::disk_full : FetchFailure::write_failed, ranges.reason);
+    }
+    if (ranges.status != 0) {
+        result.status = ranges.status;
+        return failed(std::move(result), FetchFailure::http_status, ranges.reason);
+    }
+    // Cut or refused connections: a later try resumes from the map.
+    return failed(std::move(result), FetchFailure::connection_reset, ranges.reason);
+}
+
+// Fetches what `map` lacks into the part file and moves the whole body into
+// place; the map is kept beside it until then.
+std::optional<FileFetchResult> run_ranges(const std::string& address, const std::string& validator,
+                                          RangeMap map, const std::filesystem::path& target,
+                                          PartFile& part, const FileFetchOptions& options,
+                                          std::optional<FirstResponse> first,
+                                          FileFetchResult result) {
+    HiddenRangeMapStore store(target);
+    result.total = map.total();
+    result.received = map.held_bytes();
+    if (map.total() > options.max_body_bytes) {
+        store.remove();
+        part.discard();
+        result.received = 0;
+        return failed(std::move(result), FetchFailure::too_large,
+                      "the body's size " + std::to_string(map.total()) + " is over the cap");
+    }
+    if (!room_for_the_rest(part, map, options)) {
+        return failed(std::move(result), FetchFailure::disk_full,
+                      "disk full: the rest of the body would go below the free-space floor");
+    }
+    const SegmentedFetchRequest request{
+        .address = address,
+        .validator = validator,
+        .connections = std::max<std::size_t>(1, options.connections_per_file),
+    };
+    SegmentedFetchOptions ranged;
+    ranged.control = options.control;
+    ranged.rate_limit = options.rate_limit;
+    ranged.store = &store;
+    ranged.save_every = kSaveEvery;
+    ranged.save_every_bytes = kSaveEveryBytes;
+    ranged.idle_limit = options.idle_limit;
+    ranged.on_progress = options.on_progress;
+    const bool resumed = map.held_bytes() > 0 && !first;
+
+    const SegmentedFetchResult ranges =
+        fetch_segments(part.fd(), map, request, ranged, std::move(first));
+    result.bytes += ranges.bytes;
+    result.received = map.held_bytes();
+    switch (ranges.outcome) {
+        case SegmentedOutcome::whole:
+            if (!part.commit()) {
+                return failed(
+                    std::move(result), FetchFailure::write_failed,
+                    std::string("cannot move the file into place: ") + std::strerror(part.error()));
+            }
+            // After the rename: a map left by a run killed in between is
+            // caught by the next run's size check, not trusted.
+            store.remove();
+            result.ok = true;
+            result.status = 206;
+            result.resumed = resumed;
+            return result;
+        case SegmentedOutcome::fall_back:
+            result.received = 0;
+            return start_over(part, store, std::move(result));
+        case SegmentedOutcome::stopped:
+            return failed(std::move(result), FetchFailure::stopped, "stopped");
+        case SegmentedOutcome::failed:
+            break;
+    }
+    return failure_of(ranges, std::move(result));
+}
+
+// The address the first GET ended up at, after redirects; `fallback` when curl
+// does not say.
+std::string effective_address(CURL* easy, const std::string& fallback) {
+    const char* address = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &address);
+    return address != nullptr && *address != '\0' ? std::string(address) : fallback;
+}
+
+}  // namespace
+
+std::optional<std::string> split_validator(const SplitFacts& facts, std::size_t connections) {
+    if (connections < 2 || !facts.validator || facts.validator->empty() || !facts.total ||
+        *facts.total < kMinSplitBytes) {
+        return std::nullopt;
+    }
+    const bool plain_with_ranges =
+        facts.asked_from == 0 && facts.status == 200 && facts.accepts_ranges;
+    const bool ranged = facts.asked_from > 0 && facts.status == 206;
+    if (!plain_with_ranges && !ranged) {
+        return std::nullopt;
+    }
+    return facts.validator;
+}
+
+std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address, HandedOver handed,
+                                                    const std::filesystem::path& target,
+                                                    PartFile& part, const FileFetchOptions& options,
+                                                    FileFetchResult so_far) {
+    RangeMap map(handed.total);
+    map.add({0, handed.first.position});
+    // The map goes down before any byte lands past the first range, and the
+    // validators go: from now on a part file without its map is not trusted.
+    HiddenRangeMapStore store(target);
+    ::fdatasync(part.fd());
+    save_range_map(store, RangeMapRecord{handed.validator, map});
+    if (!part.forget_validators()) {
+        part.discard();
+        return failed(std::move(so_far), FetchFailure::write_failed,
+                      std::string("cannot remove the validators: ") + std::strerror(part.error()));
+    }
+    const std::string reached = effective_address(handed.first.easy.get(), address);
+    return run_ranges(reached, handed.validator, std::move(map), target, part, options,
+                      std::move(handed.first), std::move(so_far));
+}
+
+std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
+                                                    const std::filesystem::path& target,
+                                                    PartFile& part,
+                                                    const FileFetchOptions& options) {
+    HiddenRangeMapStore store(target);
+    const std::optional<std::string> text = store.load();
+    RangeMapParse parsed = text ? parse_range_map(*text) : RangeMapParse{};
+    // The bytes the map says are held must be in the part file: a map left
+    // beside a newer, shorter part file vouches for nothing.
+    if (!parsed.record || parsed.record->map.total() == 0 ||
+        (!parsed.record->map.ranges().empty() &&
+         parsed.record->map.ranges().back().end > part.size())) {
+        return start_over(part, store, {});
+    }
+    return run_ranges(address, parsed.record->validator, std::move(parsed.record->map), target,
+                      part, options, std::nullopt, {});
+}
+
+}  // namespace vx

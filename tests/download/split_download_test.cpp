@@ -1,0 +1,357 @@
+// A file fetch on several connections, through fetch_to_file against the demo
+// site's media server (which honours Range and If-Range and paces each
+// connection): when a file is split and when it stays on one connection, the
+// range map beside the part file deciding what is held in later runs, and
+// Pause and Stop over all of a file's connections.
+
+#include "download/split_download.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/demo_site.h"
+#include "demo/media_validators.h"
+#include "download/file_fetch.h"
+#include "download/range_map_file.h"
+#include "download/rate_limit.h"
+#include "tests/support/stop_bound.h"
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+TEST(SplitValidator, SplitsOnlyWhenTheFirstAnswerShowsRangesAValidatorAndSize) {
+    const std::string tag = "\"v1\"";
+    const struct {
+        const char* what;
+        SplitFacts facts;
+        std::size_t connections;
+        bool split;
+    } cases[] = {
+        {"200 with Accept-Ranges", {200, 0, true, 8 * MiB, tag}, 4, true},
+        {"just 4 MiB", {200, 0, true, 4 * MiB, tag}, 2, true},
+        {"one connection", {200, 0, true, 8 * MiB, tag}, 1, false},
+        {"no Accept-Ranges", {200, 0, false, 8 * MiB, tag}, 4, false},
+        {"under 4 MiB", {200, 0, true, 4 * MiB - 1, tag}, 4, false},
+        {"no size", {200, 0, true, std::nullopt, tag}, 4, false},
+        {"no validator", {200, 0, true, 8 * MiB, std::nullopt}, 4, false},
+        {"empty validator", {200, 0, true, 8 * MiB, ""}, 4, false},
+        {"206 to the first range asked", {206, 3 * MiB, false, 8 * MiB, tag}, 4, true},
+        {"200 to a range request", {200, 3 * MiB, true, 8 * MiB, tag}, 4, false},
+        {"206 to a plain request", {206, 0, true, 8 * MiB, tag}, 4, false},
+        {"another success status", {203, 0, true, 8 * MiB, tag}, 4, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(split_validator(c.facts, c.connections).has_value(), c.split) << c.what;
+    }
+}
+
+// The demo site with one large track, and its file's place in a folder.
+class SplitDownload : public ::testing::Test {
+  protected:
+    void serve(std::size_t size, std::size_t pace) {
+        DemoSiteOptions options;
+        options.mp3_size = size;
+        options.media_pace = pace;
+        site_ = std::make_unique<DemoSite>(options);
+        ASSERT_TRUE(site_->serving());
+        const DemoTrack& track = site_->tracks(1).front();
+        address_ = site_->addresses().media_base.str() + track.media_id.str() + ".mp3";
+        validator_ = media_etag("/" + track.media_id.str() + ".mp3", track.name.view(), size);
+        expected_ = site_->mp3_file(track);
+    }
+
+    std::filesystem::path target() const { return folder_.path() / "mix.mp3"; }
+
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The Range headers the media server saw, in order ("" for none).
+    std::vector<std::string> ranges_asked() const {
+        std::vector<std::string> out;
+        for (const RecordedRequest& seen : site_->requests()) {
+            if (seen.server == "media") {
+                out.push_back(seen.range);
+            }
+        }
+        return out;
+    }
+
+    void expect_only_the_track() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            EXPECT_EQ(entry.path(), target()) << "leftover " << entry.path();
+        }
+    }
+
+    // What a split download left behind: the part file and the map beside it.
+    void leave_part_and_map(const std::string& part, const RangeMapRecord& record) const {
+        std::ofstream(part_file_path(target()), std::ios::binary) << part;
+        HiddenRangeMapStore store(target());
+        ASSERT_TRUE(save_range_map(store, record));
+    }
+
+    testing::TempFolder folder_;
+    std::unique_ptr<DemoSite> site_;
+    std::string address_;
+    std::string validator_;
+    std::string expected_;
+};
+
+TEST_F(SplitDownload, AServedFileArrivesWholeOverSeveralConnections) {
+    serve(6 * MiB, 2 * MiB);
+    FileFetchOptions options;
+    options.connections_per_file = 4;
+    const FileFetchResult result = fetch_to_file(address_, target(), options);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    expect_only_the_track();
+    EXPECT_EQ(result.total, expected_.size());
+    // The first GET asked for the whole file and went on as the first range;
+    // the others asked for closed ranges past its start.
+    const auto asked = ranges_asked();
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), "");
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].rfind("bytes=", 0), 0u) << asked[i];
+        EXPECT_NE(asked[i].rfind("bytes=0-", 0), 0u) << asked[i];
+        EXPECT_NE(asked[i].back(), '-') << asked[i];
+    }
+    EXPECT_GE(site_->media_connections(), 4u);
+    // Hardly a byte was fetched twice.
+    EXPECT_LT(site_->media_bytes_sent(), expected_.size() + expected_.size() / 20);
+    EXPECT_EQ(result.bytes, expected_.size());
+}
+
+// A plain download cut earlier resumes with a range request; its 206 shows
+// ranges served, so the rest is split too.
+TEST_F(SplitDownload, AResumedPlainDownloadSplitsOnA206) {
+    serve(6 * MiB, 2 * MiB);
+    std::ofstream(part_file_path(target()), std::ios::binary) << expected_.substr(0, MiB);
+    std::ofstream(validators_path(target()), std::ios::binary)
+        << format_validators({validator_, expected_.size()});
+    FileFetchOptions options;
+    options.connections_per_file = 4;
+    const FileFetchResult result = fetch_to_file(address_, target(), options);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    expect_only_the_track();
+    const auto asked = ranges_asked();
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), "bytes=1048576-");
+    EXPECT_LT(site_->media_bytes_sent(), expected_.size());  // the first MiB was not asked again
+}
+
+TEST_F(SplitDownload, DoubtKeepsTheFileOnOneConnection) {
+    // Under 4 MiB: one plain request, however many connections are allowed.
+    serve(4 * MiB - 1, 0);
+    FileFetchOptions options;
+    options.connections_per_file = 8;
+    const FileFetchResult result = fetch_to_file(address_, target(), options);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
+    expect_only_the_track();
+}
+
+TEST_F(SplitDownload, OneConnectionPerFileSendsOnePlainRequest) {
+    serve(6 * MiB, 0);
+    const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
+}
+
+// A stopped split download leaves its part file and map; the next run, on
+// whatever number of connections, asks only for what the map lacks.
+TEST_F(SplitDownload, ALaterRunAsksOnlyForTheRangesTheMapLacks) {
+    serve(8 * MiB, 1 * MiB);
+    TransferControl control;
+    std::atomic<std::uint64_t> received{0};
+    FileFetchOptions options;
+    options.control = &control;
+    options.connections_per_file = 4;
+    options.on_progress = [&](const FetchProgress& now) { received = now.received; };
+    auto running =
+        std::async(std::launch::async, [&] { return fetch_to_file(address_, target(), options); });
+    while (received < 2 * MiB && running.wait_for(10ms) != std::future_status::ready) {
+    }
+    control.stop();
+    const FileFetchResult stopped = running.get();
+    ASSERT_EQ(stopped.failure, FetchFailure::stopped) << stopped.reason;
+    EXPECT_FALSE(std::filesystem::exists(target()));
+    HiddenRangeMapStore store(target());
+    const auto held = load_range_map(store, validator_, expected_.size());
+    ASSERT_TRUE(held);
+    ASSERT_GT(held->held_bytes(), 0u);
+    ASSERT_FALSE(held->whole());
+    // The validators went: only the map vouches for the part file's bytes.
+    EXPECT_FALSE(std::filesystem::exists(validators_path(target())));
+
+    for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(connections);
+        serve(8 * MiB, 0);
+        std::filesystem::copy_file(part_file_path(target()), folder_.path() / "kept-part",
+                                   std::filesystem::copy_options::overwrite_existing);
+        FileFetchOptions again;
+        again.connections_per_file = connections;
+        const FileFetchResult result = fetch_to_file(address_, target(), again);
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(read(target()), expected_);
+        EXPECT_EQ(site_->media_bytes_sent(), expected_.size() - held->held_bytes());
+        for (const std::string& range : ranges_asked()) {
+            ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+            const std::uint64_t first = std::stoull(range.substr(6));
+            EXPECT_FALSE(held->holds({first, first + 1})) << range;
+        }
+        // The same leftovers again for the other count.
+        std::filesystem::remove(target());
+        std::filesystem::rename(folder_.path() / "kept-part", part_file_path(target()));
+        ASSERT_TRUE(save_range_map(store, RangeMapRecord{validator_, *held}));
+    }
+}
+
+// A part file of the full size whose map holds only its first MiB: the holes
+// are fetched, never taken as held, on one connection too.
+TEST_F(SplitDownload, APartFileWithHolesIsNeverTakenAsWhole) {
+    serve(6 * MiB, 0);
+    std::string part(expected_.size(), '\0');
+    part.replace(0, MiB, expected_, 0, MiB);
+    RangeMap map(expected_.size());
+    map.add({0, MiB});
+    leave_part_and_map(part, {validator_, map});
+    const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    EXPECT_EQ(ranges_asked(), std::vector<std::string>{"bytes=1048576-6291455"});
+    expect_only_the_track();
+}
+
+// Maps that vouch for nothing usable: the download starts over from the first
+// byte on one plain request and ends whole.
+TEST_F(SplitDownload, AMapThatDoesNotFitStartsOver) {
+    serve(6 * MiB, 0);
+    std::string holes(expected_.size(), '\0');
+    RangeMap too_long(expected_.size() + MiB);  // the file is shorter now: a 416
+    too_long.add({0, MiB});
+    RangeMap fits(expected_.size());
+    fits.add({0, MiB});
+    RangeMap past_the_part(expected_.size());
+    past_the_part.add({0, 3 * MiB});
+    const struct {
+        const char* what;
+        std::string part;
+        RangeMapRecord record;
+        std::string map_text;  // written as is when not empty
+    } cases[] = {
+        {"a 416 for a gap past the file's end", holes, {validator_, too_long}, ""},
+        {"another version of the file", holes, {"\"older\"", fits}, ""},
+        {"a map past the part file's end", std::string(MiB, 'x'), {validator_, past_the_part}, ""},
+        {"a damaged map", holes, {validator_, fits}, "vellumix-range-map 1\ngarbage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_->clear_requests();
+        std::filesystem::remove(target());
+        leave_part_and_map(c.part, c.record);
+        if (!c.map_text.empty()) {
+            std::filesystem::remove(range_map_path(target()));
+            std::ofstream(range_map_path(target()), std::ios::binary) << c.map_text;
+            std::filesystem::permissions(
+                range_map_path(target()),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(read(target()), expected_);
+        EXPECT_EQ(ranges_asked().back(), "");  // the last request asked for the whole file
+        expect_only_the_track();
+    }
+}
+
+// A split part file whose map is gone: its bytes may have holes, so they are
+// dropped, not resumed from the part file's size.
+TEST_F(SplitDownload, APartFileWithoutItsMapIsNotResumed) {
+    serve(6 * MiB, 0);
+    std::ofstream(part_file_path(target()), std::ios::binary) << std::string(expected_.size(), 'x');
+    const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(read(target()), expected_);
+    EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
+}
+
+TEST_F(SplitDownload, PauseHoldsEveryConnectionAndStopEndsThemAll) {
+    serve(8 * MiB, 512 * KiB);
+    TransferControl control;
+    std::atomic<std::uint64_t> received{0};
+    FileFetchOptions options;
+    options.control = &control;
+    options.connections_per_file = 4;
+    options.on_progress = [&](const FetchProgress& now) { received = now.received; };
+    auto running =
+        std::async(std::launch::async, [&] { return fetch_to_file(address_, target(), options); });
+    while (ranges_asked().size() < 4 && running.wait_for(10ms) != std::future_status::ready) {
+    }
+    std::this_thread::sleep_for(300ms);
+    control.pause();
+    std::this_thread::sleep_for(200ms);  // let a callback under way finish
+    const std::uint64_t at_pause = received;
+    const std::size_t asked_at_pause = ranges_asked().size();
+    EXPECT_GT(at_pause, 0u);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(received, at_pause);
+    EXPECT_EQ(ranges_asked().size(), asked_at_pause);
+
+    const auto stopped_at = std::chrono::steady_clock::now();
+    control.stop();
+    ASSERT_EQ(running.wait_for(testing::kTransferStopBound), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
+    EXPECT_EQ(running.get().failure, FetchFailure::stopped);
+    EXPECT_FALSE(std::filesystem::exists(target()));
+}
+
+// A transfer held by a spent speed budget still ends at once on Stop.
+TEST_F(SplitDownload, StopEndsATransferHeldByTheSpeedLimit) {
+    serve(6 * MiB, 0);
+    for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(connections);
+        std::filesystem::remove(range_map_path(target()));
+        std::filesystem::remove(part_file_path(target()));
+        RateLimit limit(64 * KiB);
+        TransferControl control;
+        FileFetchOptions options;
+        options.control = &control;
+        options.rate_limit = &limit;
+        options.connections_per_file = connections;
+        auto running = std::async(std::launch::async,
+                                  [&] { return fetch_to_file(address_, target(), options); });
+        std::this_thread::sleep_for(500ms);
+        const auto stopped_at = std::chrono::steady_clock::now();
+        control.stop();
+        ASSERT_EQ(running.wait_for(testing::kTransferStopBound), std::future_status::ready);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
+        const FileFetchResult result = running.get();
+        EXPECT_EQ(result.failure, FetchFailure::stopped) << result.reason;
+        // Held to the budget: far less than the file arrived.
+        EXPECT_LT(result.received, 2 * MiB);
+    }
+}
+
+}  // namespace
+}  // namespace vx
