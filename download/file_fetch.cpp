@@ -99,9 +99,7 @@ std::optional<TrackValidator> validator_of(const ExchangeResult& last, const Par
     if (last.validator || !part.validators()) {
         return last.validator;
     }
-    const std::string& kept = part.validators()->if_range;
-    return kept.starts_with('"') ? track_validator(kept, std::nullopt)
-                                 : track_validator(std::nullopt, kept);
+    return validator_from_if_range(part.validators()->if_range);
 }
 
 // Records where the finished body came from, so that a later fetch of the
@@ -208,7 +206,7 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     const std::string address = escaped_spaces(url);
     std::optional<FileFetchResult> split;
     if (mapped) {
-        split = fetch_missing_ranges(address, target, part, options);
+        split = fetch_missing_ranges(address, url, target, part, options);
     }
     // Asked only whether the file in place changed, when it is the one an
     // earlier fetch of this address saved and nobody has touched it since.
@@ -226,8 +224,8 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
         if (!requests.last->handed_over) {
             return finish(std::move(result), *requests.last, part, target, url, options);
         }
-        split = fetch_rest_in_ranges(address, std::move(*requests.last->handed_over), target, part,
-                                     plain, result);
+        split = fetch_rest_in_ranges(address, url, std::move(*requests.last->handed_over), target,
+                                     part, plain, result);
     }
     return *split;
 }

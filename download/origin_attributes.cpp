@@ -100,6 +100,11 @@ std::optional<TrackValidator> track_validator(std::optional<std::string_view> et
                           .value = std::move(*value)};
 }
 
+std::optional<TrackValidator> validator_from_if_range(std::string_view if_range) {
+    return if_range.starts_with('"') ? track_validator(if_range, std::nullopt)
+                                     : track_validator(std::nullopt, if_range);
+}
+
 Outcome record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
                             const TrackValidator& validator, SetAttribute set) {
     struct stat facts {};

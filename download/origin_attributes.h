@@ -39,6 +39,10 @@ struct TrackValidator {
 std::optional<TrackValidator> track_validator(std::optional<std::string_view> etag,
                                               std::optional<std::string_view> last_modified);
 
+// The validator a resume asked with (an If-Range value: a strong ETag in
+// quotes, else a date), for a body whose last answer named none itself.
+std::optional<TrackValidator> validator_from_if_range(std::string_view if_range);
+
 struct FileTime {
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;

@@ -186,10 +186,9 @@ bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
 
 bool PartFile::forget_validators() {
     validators_.reset();
-    std::error_code error;
-    std::filesystem::remove(validators_path(target_), error);
-    if (error) {
-        error_ = error.value();
+    // The name is removed, never what a link there points at.
+    if (const Outcome removed = remove_hidden_file(validators_path(target_)); !removed.ok) {
+        error_ = EIO;
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "download/origin_attributes.h"
 #include "download/range_map_file.h"
 
 namespace vx {
@@ -60,9 +61,10 @@ FileFetchResult failure_of(const SegmentedFetchResult& ranges, FileFetchResult r
 
 // Fetches what `map` lacks into the part file and moves the whole body into
 // place; the map is kept beside it until then.
-std::optional<FileFetchResult> run_ranges(const std::string& address, const std::string& validator,
-                                          RangeMap map, const std::filesystem::path& target,
-                                          PartFile& part, const FileFetchOptions& options,
+std::optional<FileFetchResult> run_ranges(const std::string& address, std::string_view asked_url,
+                                          const std::string& validator, RangeMap map,
+                                          const std::filesystem::path& target, PartFile& part,
+                                          const FileFetchOptions& options,
                                           std::optional<FirstResponse> first,
                                           FileFetchResult result) {
     HiddenRangeMapStore store(target);
@@ -100,6 +102,12 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, const std:
     result.received = map.held_bytes();
     switch (ranges.outcome) {
         case SegmentedOutcome::whole:
+            // Where it came from goes on the part file before the rename, as
+            // for a body on one connection.
+            if (const auto origin = validator_from_if_range(validator)) {
+                record_track_origin(part.descriptor(), address, asked_url, *origin,
+                                    options.set_attribute);
+            }
             if (!part.commit()) {
                 return failed(
                     std::move(result), FetchFailure::write_failed,
@@ -147,7 +155,8 @@ std::optional<std::string> split_validator(const SplitFacts& facts, std::size_t 
     return facts.validator;
 }
 
-std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address, HandedOver handed,
+std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
+                                                    std::string_view asked_url, HandedOver handed,
                                                     const std::filesystem::path& target,
                                                     PartFile& part, const FileFetchOptions& options,
                                                     FileFetchResult so_far) {
@@ -164,11 +173,12 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address, 
                       std::string("cannot remove the validators: ") + std::strerror(part.error()));
     }
     const std::string reached = effective_address(handed.first.easy.get(), address);
-    return run_ranges(reached, handed.validator, std::move(map), target, part, options,
+    return run_ranges(reached, asked_url, handed.validator, std::move(map), target, part, options,
                       std::move(handed.first), std::move(so_far));
 }
 
 std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
+                                                    std::string_view asked_url,
                                                     const std::filesystem::path& target,
                                                     PartFile& part,
                                                     const FileFetchOptions& options) {
@@ -182,8 +192,8 @@ std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
          parsed.record->map.ranges().back().end > part.size())) {
         return start_over(part, store, {});
     }
-    return run_ranges(address, parsed.record->validator, std::move(parsed.record->map), target,
-                      part, options, std::nullopt, {});
+    return run_ranges(address, asked_url, parsed.record->validator, std::move(parsed.record->map),
+                      target, part, options, std::nullopt, {});
 }
 
 }  // namespace vx

@@ -49,8 +49,10 @@ struct HandedOver {
 // first `first.position` bytes. None when the server turned out not to serve
 // ranges as asked: the part file is then empty again, and the caller fetches
 // on one connection. `so_far` carries the first GET's own figures. The other
-// ranges are asked of the address the first GET reached after redirects.
-std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address, HandedOver handed,
+// ranges are asked of the address the first GET reached after redirects;
+// `asked_url` is the row's own, recorded on the finished file.
+std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
+                                                    std::string_view asked_url, HandedOver handed,
                                                     const std::filesystem::path& target,
                                                     PartFile& part, const FileFetchOptions& options,
                                                     FileFetchResult so_far);
@@ -60,6 +62,7 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address, 
 // other). None when the map is not usable or the file changed: the part file
 // is then empty again, and the caller starts over on one connection.
 std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
+                                                    std::string_view asked_url,
                                                     const std::filesystem::path& target,
                                                     PartFile& part,
                                                     const FileFetchOptions& options);

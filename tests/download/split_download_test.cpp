@@ -23,10 +23,12 @@
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
 #include "download/file_fetch.h"
+#include "download/origin_attributes.h"
 #include "download/range_map_file.h"
 #include "download/rate_limit.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_attributes.h"
 
 namespace vx {
 namespace {
@@ -137,6 +139,11 @@ TEST_F(SplitDownload, AServedFileArrivesWholeOverSeveralConnections) {
     // Hardly a byte was fetched twice.
     EXPECT_LT(site_->media_bytes_sent(), expected_.size() + expected_.size() / 20);
     EXPECT_EQ(result.bytes, expected_.size());
+    // Like a body on one connection, it says where it came from, so that the
+    // next round asks only whether it changed.
+    if (testing::user_attributes_work(folder_.path())) {
+        EXPECT_TRUE(conditional_header_for(target(), address_).has_value());
+    }
 }
 
 // A plain download cut earlier resumes with a range request; its 206 shows

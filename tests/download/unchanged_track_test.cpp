@@ -23,6 +23,7 @@
 #include "download/file_fetch.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_attributes.h"
 #include "text/unique_fd.h"
 
 namespace vx {
@@ -34,13 +35,7 @@ using test::RawServer;
 
 constexpr std::string_view kDate = "Tue, 01 Dec 2026 10:00:00 GMT";
 
-bool user_attributes_work(const fs::path& folder) {
-    const fs::path probe = folder / "attribute-probe";
-    const UniqueFd fd(::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    const bool works = fd && ::fsetxattr(fd.get(), "user.probe", "1", 1, 0) == 0;
-    ::unlink(probe.c_str());
-    return works;
-}
+using testing::user_attributes_work;
 
 int refuse_attributes(int, const char*, const void*, std::size_t, int) {
     errno = ENOTSUP;
