@@ -34,14 +34,17 @@ QString TrackListView::tooltip_for(const QModelIndex& index) const {
     if (!index.isValid()) {
         return {};
     }
-    if (index.column() == kNameColumn || index.column() == kMp3AddressColumn) {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        // The room the delegate leaves for the text: the cell less its margins.
-        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-        const int room = visualRect(index).width() - 2 * margin;
-        return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+    // A failed row's reason first; else any cell whose text is cut off shows
+    // it whole (a status with its speed is wider than its column at start).
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (!tip.isEmpty()) {
+        return tip;
     }
-    return index.data(Qt::ToolTipRole).toString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The room the delegate leaves for the text: the cell less its margins.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = visualRect(index).width() - 2 * margin;
+    return fontMetrics().horizontalAdvance(text) > room ? text : QString();
 }
 
 bool TrackListView::viewportEvent(QEvent* event) {

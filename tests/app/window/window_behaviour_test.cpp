@@ -188,6 +188,14 @@ TEST_F(WindowTest, ACutOffNameOrAddressShowsItsWholeText) {
     EXPECT_EQ(list()->tooltip_for(model.index(0, kNameColumn)).toStdString(), long_name);
     EXPECT_EQ(list()->tooltip_for(model.index(0, kMp3AddressColumn)), QString());  // fits
     EXPECT_EQ(list()->tooltip_for(model.index(0, kStatusColumn)), "why");
+
+    // A download's status with its speed does not fit its column at start.
+    tracks().set_state(row,
+                       TrackDownloading{.received = 37, .total = 100, .bytes_per_second = 1.3e6});
+    ASSERT_TRUE(
+        wait_for([&] { return !list()->tooltip_for(model.index(0, kStatusColumn)).isEmpty(); }));
+    EXPECT_EQ(list()->tooltip_for(model.index(0, kStatusColumn)),
+              model.index(0, kStatusColumn).data(Qt::DisplayRole).toString());
 }
 
 TEST_F(WindowTest, DownloadSelectedFetchesOnlyTheSelectedRows) {
