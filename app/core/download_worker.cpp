@@ -128,7 +128,7 @@ void download_worker(const WorkerContext& context) {
             return control == nullptr || control->wait_running_for(span);
         };
         const FileFetchResult result = fetch_with_retries(
-            address.view(), context.env.program_dir / *file_name, options, policy);
+            address.view(), context.env.download_folder / *file_name, options, policy);
         progress.close();
 
         const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};

@@ -35,7 +35,7 @@ struct WorkerEnvironment {
     SiteAddresses sites;
     // The folder the tracks land in: the program's folder, or the one the
     // settings name, as it was when the worker started.
-    std::filesystem::path program_dir;
+    std::filesystem::path download_folder;
     // Used directly, these do not pace.
     TrackList& tracks;
     const ControlValues& controls;
