@@ -16,6 +16,7 @@
 #include "http/curl_handle.h"
 #include "http/curl_options.h"
 #include "http/header_block_collector.h"
+#include "http/tls_failure.h"
 #include "http/transfer_loop.h"
 #include "text/ascii_case.h"
 
@@ -88,16 +89,13 @@ std::optional<FetchError> failure_of_limits(const TransferOutcome& outcome,
 // (0 for none).
 FetchError failure_of_curl_result(CURLcode code, long status) {
     const std::string what = curl_easy_strerror(code);
+    if (is_tls_failure(code)) {
+        return {FetchFailure::no_connection, "no connection: " + what};
+    }
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
         case CURLE_OPERATION_TIMEDOUT:  // only connecting has a time limit
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
             return {FetchFailure::no_connection, "no connection: " + what};
         case CURLE_PARTIAL_FILE:
             return {FetchFailure::cut_off, "cut-off body: " + what};

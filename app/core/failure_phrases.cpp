@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "http/tls_failure.h"
+
 namespace vx {
 namespace {
 
@@ -92,15 +94,9 @@ ConnectFailure connect_failure_from_curl(int curl_code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return ConnectFailure::host_not_found;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-            return ConnectFailure::tls_failed;
         default:
-            return ConnectFailure::unknown;
+            return is_tls_failure(static_cast<CURLcode>(curl_code)) ? ConnectFailure::tls_failed
+                                                                    : ConnectFailure::unknown;
     }
 }
 
