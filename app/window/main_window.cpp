@@ -64,8 +64,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               }
               return std::filesystem::path(chosen.toStdString());
           }),
-      transfers_(read_transfer_settings()),
       speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
+      transfers_(read_transfer_settings()),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
