@@ -9,6 +9,9 @@ namespace vx {
 void TransferControl::pause() {
     std::lock_guard lock(mutex_);
     ++pause_depth_;
+    if (pause_depth_ == 1) {
+        paused_at_ = std::chrono::steady_clock::now();
+    }
     if (pause_depth_ == 1 && !stopped_) {
         tell_listeners_locked(true);
     }
@@ -59,7 +62,8 @@ bool TransferControl::wait_running_for(std::chrono::milliseconds span) const {
         }
         const auto start = Clock::now();
         changed_.wait_for(lock, remaining, [this] { return stopped_ || pause_depth_ > 0; });
-        remaining -= std::max(Clock::now() - start, Clock::duration::zero());
+        const auto ran_until = pause_depth_ > 0 ? std::min(paused_at_, Clock::now()) : Clock::now();
+        remaining -= std::max(ran_until - start, Clock::duration::zero());
     }
     return !stopped_;
 }

@@ -42,6 +42,9 @@ class TransferControl {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int pause_depth_ = 0;
+    // When the current pause began: a wait that wakes late to it counts its
+    // running time up to here, not up to its own waking.
+    std::chrono::steady_clock::time_point paused_at_{};
     bool stopped_ = false;
     mutable std::vector<std::pair<int, PauseListener>> listeners_;
     mutable int next_watch_ = 0;

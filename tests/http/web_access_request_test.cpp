@@ -316,8 +316,10 @@ TEST(WebAccessConnections, KeptConnectionsServeManyCallsOverOneConnection) {
     std::atomic<int> answered{0};
     RawServer server([&answered](RawConnection& connection) {
         while (!connection.read_request().empty()) {
-            connection.send(test::http_reply("HTTP/1.1 200 OK", "", "page"));
+            // Counted before the reply goes out: once the client has read it,
+            // it may look at the count at once.
             ++answered;
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "", "page"));
         }
     });
     {

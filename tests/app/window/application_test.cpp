@@ -79,9 +79,18 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(StartUp, RunsInTheProgramsFolderSkinnedAndEndsWhenTheWindowCloses) {
+    // The user's folders are this run's own: no settings of whoever runs the
+    // suite, and no running window (a parallel run, say) that this start
+    // would find holding its download folder and hand itself over to.
     const vx::testing::TempFolder data_dir;
+    const vx::testing::TempFolder config_dir;
+    const vx::testing::TempFolder runtime_dir;
     ASSERT_FALSE(data_dir.path().empty());
+    ASSERT_FALSE(config_dir.path().empty());
+    ASSERT_FALSE(runtime_dir.path().empty());
     setenv("XDG_DATA_HOME", data_dir.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_dir.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
 
     const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
     const fs::path skin_file =
