@@ -324,6 +324,7 @@ BodyHooks DemoSite::Impl::body_hooks(bool count_media) {
     };
     if (count_media) {
         hooks.count_sent = [this](std::size_t bytes) { media_bytes += bytes; };
+        hooks.take_back = [this](std::size_t bytes) { media_bytes -= bytes; };
     }
     return hooks;
 }

@@ -51,11 +51,17 @@ httplib::ContentProvider paced_body(const BodyPlan& plan, BodySource source, Bod
         }
         Bytes chunk;
         state->source(plan.first + offset, count, chunk);
-        if (chunk.empty() || !sink.write(chunk.data(), chunk.size())) {
+        if (chunk.empty()) {
             return false;
         }
         if (state->hooks.count_sent) {
             state->hooks.count_sent(chunk.size());
+        }
+        if (!sink.write(chunk.data(), chunk.size())) {
+            if (state->hooks.take_back) {
+                state->hooks.take_back(chunk.size());
+            }
+            return false;
         }
         return true;
     };

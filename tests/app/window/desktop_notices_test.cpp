@@ -293,7 +293,11 @@ class WindowNoticesTest : public testing_support::AppTest {
 
 TEST_F(WindowNoticesTest, DownloadAllShowsItsProgressAndAnnouncesItsEnd) {
     desktop_.run_service({QStringLiteral("actions")});
-    start();
+    // A round trip on every answer, so that the run lasts many of the
+    // window's looks at it and the task bar sees it on its way.
+    DemoSiteOptions options;
+    options.round_trip = 10ms;
+    start(options);
     std::vector<QUrl> opened;
     window->set_url_opener([&](const QUrl& url) { opened.push_back(url); });
     search_and_resolve(list_index_address(site->addresses()));
