@@ -97,11 +97,18 @@ struct Bench {
         watch.run_until([&] { return ended(window.worker_slots().worker_thread()); },
                         std::chrono::seconds(60));
     }
-    // Every row due again, for the next Download all.
+    // Every row due again, for the next Download all, and the tracks of the
+    // last one gone: a track still in place would only be asked whether it
+    // changed, and the round would move no body.
     void mark_all_ready() {
         vx::TrackList& tracks = window.track_list();
         for (int row = 0; row < tracks.row_count(); ++row) {
             tracks.set_state(tracks.row(row)->handle, vx::TrackReady{});
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".mp3") {
+                std::filesystem::remove(entry.path());
+            }
         }
     }
 };
