@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "text/ascii_case.h"
+#include "text/blank_trim.h"
 
 namespace vx {
 namespace {
@@ -14,13 +15,9 @@ namespace {
 // Longer validators are not worth keeping; no server sends them.
 constexpr std::size_t kMaxValidatorBytes = 1024;
 
+// A header value may still carry its line's end.
 std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\r\n";
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+    return trim_blanks(text, " \t\r\n");
 }
 
 // Digits only, the whole text, without overflow.

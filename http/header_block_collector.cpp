@@ -3,21 +3,13 @@
 #include <charconv>
 
 #include "text/ascii_case.h"
+#include "text/blank_trim.h"
 
 namespace vx {
 namespace {
 
 // Far more than any real response's header block; a flood past it is dropped.
 constexpr std::size_t kMaxHeaderBlockBytes = std::size_t{1} << 20;
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kBlank = " \t";
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 int parse_status_code(std::string_view status_line) {
     // "HTTP/x.y NNN ..."
@@ -76,7 +68,7 @@ std::string HeaderBlockCollector::location() const {
     std::string value;
     for_each_line(block_, [&value](std::string_view line) {
         if (starts_with_ascii_nocase(line, "Location:")) {
-            value = std::string(trimmed(line.substr(9)));
+            value = std::string(trim_blanks(line.substr(9)));
         }
     });
     return value;
@@ -88,8 +80,8 @@ std::optional<std::string_view> HeaderBlockCollector::find(std::string_view name
     for_each_line(block_, [&](std::string_view line) {
         const auto colon = line.find(':');
         if (!value && !status_line && colon != std::string_view::npos &&
-            equal_ascii_nocase(trimmed(line.substr(0, colon)), name)) {
-            value = trimmed(line.substr(colon + 1));
+            equal_ascii_nocase(trim_blanks(line.substr(0, colon)), name)) {
+            value = trim_blanks(line.substr(colon + 1));
         }
         status_line = false;
     });
