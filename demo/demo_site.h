@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/site_addresses.h"
+#include "app/core/site/site_addresses.h"
 #include "text/text.h"
 
 namespace vx {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/program_folders.h"
-#include "app/core/site_addresses.h"
+#include "app/core/places/program_folders.h"
+#include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
 
 namespace vx {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/core/program_folders.h"
+#include "app/core/places/program_folders.h"
 #include "text/outcome.h"
 #include "text/text.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/site_addresses.h"
+#include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
 #include "text/outcome.h"
 #include "text/text.h"

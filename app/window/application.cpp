@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/core/program_directory.h"
+#include "app/core/places/program_directory.h"
 #include "app/startup/created_event.h"
 #include "app/window/bring_forward.h"
 #include "app/window/desktop_file_name.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/core/site_addresses.h"
+#include "app/core/site/site_addresses.h"
 
 namespace vx {
 

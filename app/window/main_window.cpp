@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/finished_track_file.h"
-#include "app/core/list_hint.h"
+#include "app/core/list/finished_track_file.h"
+#include "app/core/words/list_hint.h"
 #include "app/core/program_version.h"
-#include "app/core/transport_buttons.h"
+#include "app/core/workers/transport_buttons.h"
 #include "app/window/control_names.h"
 #include "app/window/qt_text.h"
 #include "app/window/settings_file.h"

@@ -22,12 +22,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/control_values.h"
-#include "app/core/live_transfer_settings.h"
-#include "app/core/site_addresses.h"
-#include "app/core/track_list.h"
-#include "app/core/worker_reports.h"
-#include "app/core/worker_slots.h"
+#include "app/core/workers/control_values.h"
+#include "app/core/workers/live_transfer_settings.h"
+#include "app/core/site/site_addresses.h"
+#include "app/core/list/track_list.h"
+#include "app/core/workers/worker_reports.h"
+#include "app/core/workers/worker_slots.h"
 #include "app/window/desktop_notices.h"
 #include "app/window/open_with_desktop.h"
 #include "app/window/track_list_model.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/settings_file_path.h"
+#include "app/core/places/settings_file_path.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/transfer_settings.h"
+#include "app/core/workers/transfer_settings.h"
 
 namespace vx {
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "app/core/track_list.h"
+#include "app/core/list/track_list.h"
 
 namespace vx {
 

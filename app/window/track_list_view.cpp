@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QToolTip>
 
-#include "app/core/track_list.h"
+#include "app/core/list/track_list.h"
 
 namespace vx {
 

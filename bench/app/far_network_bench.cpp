@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/core/track_list.h"
+#include "app/core/list/track_list.h"
 #include "bench/app/aria2c_run.h"
 #include "bench/app/far_site.h"
 #include "bench/app/network_settings.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/core/track_list.h"
+#include "app/core/list/track_list.h"
 #include "app/window/control_names.h"
 #include "text/codepage.h"
 

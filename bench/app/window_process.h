@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/site_addresses.h"
+#include "app/core/site/site_addresses.h"
 #include "text/text.h"
 
 namespace vx::bench {

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/core/program_directory.h"
-#include "app/core/program_folders.h"
-#include "app/core/site_addresses.h"
+#include "app/core/places/program_directory.h"
+#include "app/core/places/program_folders.h"
+#include "app/core/site/site_addresses.h"
 
 namespace vx::testing {
 

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/core/track_file_name.h"
+#include "app/core/list/track_file_name.h"
 #include "app/window/track_list_view.h"
 #include "tests/support/app_fixture.h"
 

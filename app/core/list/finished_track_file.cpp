@@ -1,0 +1,37 @@
+#include "app/core/list/finished_track_file.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/core/list/unique_track_names.h"
+
+namespace vx {
+
+std::optional<std::filesystem::path> finished_track_file(const TrackList& tracks, RowHandle row,
+                                                         const std::filesystem::path& folder) {
+    if (row.generation != tracks.generation() ||
+        !std::holds_alternative<TrackDone>(tracks.state(row.row))) {
+        return std::nullopt;
+    }
+    // The numbering runs over the whole list, so every name counts.
+    std::vector<std::string> names;
+    for (int index = 0;; ++index) {
+        const std::optional<TrackRow> track = tracks.row(index);
+        if (!track || track->handle.generation != row.generation) {
+            break;
+        }
+        names.push_back(track->name.str());
+    }
+    if (row.row < 0 || row.row >= static_cast<int>(names.size())) {
+        return std::nullopt;
+    }
+    const auto file_names = unique_track_names(names);
+    const auto& file_name = file_names[static_cast<std::size_t>(row.row)];
+    if (!file_name) {
+        return std::nullopt;
+    }
+    return folder / *file_name;
+}
+
+}  // namespace vx

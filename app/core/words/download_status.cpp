@@ -1,0 +1,128 @@
+#include "app/core/words/download_status.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/core/words/failure_phrases.h"
+#include "download/body_check.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+// "下载中"
+constexpr std::string_view kDownloading = "\xCF\xC2\xD4\xD8\xD6\xD0";
+
+std::string megabytes(std::uint64_t bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buffer;
+}
+
+// The reasons are written here in UTF-8 and stored as the list stores every
+// text, in code page 936.
+Text shown(const std::string& utf8) {
+    return Text(utf8_to_cp936(utf8));
+}
+
+// "无法连接到服务器", with the cause when curl named one: "：连接被拒绝".
+Text no_connection_reason(int curl_code) {
+    Text reason = shown("无法连接到服务器");
+    const Text cause = connect_failure_phrase(connect_failure_from_curl(curl_code));
+    if (!cause.empty()) {
+        reason += shown("：") + cause;
+    }
+    return reason;
+}
+
+// "无法写入文件", with the system's cause when there is one: "：目标是一个文件夹".
+Text write_failure_reason(int system_error) {
+    Text reason = shown("无法写入文件");
+    if (system_error != 0) {
+        reason += shown("：") + errno_phrase(system_error);
+    }
+    return reason;
+}
+
+}  // namespace
+
+Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total) {
+    std::string text(kDownloading);
+    text += ' ';
+    if (total && *total > 0) {
+        const std::uint64_t percent = std::min<std::uint64_t>(received * 100 / *total, 100);
+        text += std::to_string(percent) + "%";
+    } else {
+        text += megabytes(received);
+    }
+    return Text(std::move(text));
+}
+
+Text download_failure_reason(const FileFetchResult& result) {
+    switch (result.failure) {
+        case FetchFailure::none:
+        case FetchFailure::stopped:
+            return {};
+        case FetchFailure::bad_address:
+            // With a curl code, a redirect led somewhere the fetch does not go.
+            return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
+                                         : shown("试听地址无效");
+        case FetchFailure::no_target:
+            return unusable_name_reason();
+        case FetchFailure::no_connection:
+            return no_connection_reason(result.curl_code);
+        case FetchFailure::connection_reset:
+            return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
+                                         : shown("连接被服务器中断");
+        case FetchFailure::cut_off:
+            if (result.total) {
+                return shown("传输中断：收到 " + megabytes(result.received) + "，共 " +
+                             megabytes(*result.total));
+            }
+            return shown("传输中断：收到 " + megabytes(result.received));
+        case FetchFailure::timed_out:
+            return shown("连接超时：服务器长时间没有发送数据");
+        case FetchFailure::too_slow:
+            return shown("速度过慢：一分钟内每秒不足 1 KB");
+        case FetchFailure::http_status:
+            if (result.curl_code != 0) {
+                return transfer_failure_phrase(result.curl_code);  // too many redirects
+            }
+            return shown("服务器拒绝：HTTP " + std::to_string(result.status));
+        case FetchFailure::too_large:
+            return shown("文件过大：超过 4 GB");
+        case FetchFailure::disk_full:
+            // A write the system refused, or one the free-space floor held back.
+            return result.system_error != 0 ? write_failure_reason(result.system_error)
+                                            : shown("磁盘空间不足：须保留 100 MB");
+        case FetchFailure::write_failed:
+            return write_failure_reason(result.system_error);
+        case FetchFailure::target_busy:
+            return shown("同名文件正在由另一个下载写入");
+        case FetchFailure::empty_body:
+            return shown("服务器返回空文件，已保留原有文件");
+        case FetchFailure::incomplete_answer:
+            return Text(kIncompleteAnswerText);
+        case FetchFailure::web_page:
+            return Text(kWebPageText);
+    }
+    return shown("下载失败");
+}
+
+Text unchanged_note() {
+    return shown("已是最新，未重新下载");
+}
+
+Text retried_note(std::size_t times) {
+    return shown("（已重试 " + std::to_string(times) + " 次）");
+}
+
+Text unusable_name_reason() {
+    return shown("曲名无法用作文件名");
+}
+
+Text no_address_reason() {
+    return shown("没有试听地址");
+}
+
+}  // namespace vx

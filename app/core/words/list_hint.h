@@ -1,0 +1,46 @@
+#pragma once
+
+// The one centred line the empty track list shows: what to do first, that a
+// search runs, or why the last one found nothing.
+
+#include <string_view>
+
+#include "app/core/words/failure_phrases.h"
+#include "text/text.h"
+
+namespace vx {
+
+// What became of the last search, as far as the empty list needs to tell it.
+struct SearchOutcome {
+    enum class Kind {
+        not_searched,    // nothing asked yet
+        searching,       // the list page is on its way
+        bad_address,     // the address could not be read as one
+        connect_failed,  // no connection to `host` (see `connect_failure`)
+        no_response,     // connected and asked, but no answer came
+        read_failed,     // the page broke off
+        http_error,      // the server answered `http_status`
+        no_tracks,       // a page came, but its table held no track
+        found_tracks,    // the list has rows; no hint is shown
+    };
+
+    Kind kind = Kind::not_searched;
+    Text host = {};                                            // for connect_failed
+    int http_status = 0;                                       // for http_error
+    ConnectFailure connect_failure = ConnectFailure::unknown;  // for connect_failed
+
+    friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
+};
+
+// The outcome of a list page fetched with web_access: `address` as asked,
+// the call's `status_text` (a numbered 70x/71x message when it failed, the
+// status line's code and reason otherwise) and the number of tracks the cut
+// found. The connect failure's cause is not in the status text; the caller
+// sets it when its transport tells it.
+SearchOutcome search_outcome_from_web_access(std::string_view address, std::string_view status_text,
+                                             int tracks_found);
+
+// The hint line (code page 936); empty when the list has rows to show.
+Text empty_list_hint(const SearchOutcome& outcome);
+
+}  // namespace vx

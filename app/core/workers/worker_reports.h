@@ -1,0 +1,94 @@
+#pragma once
+
+// What the workers tell the window beyond the track list: what became of the
+// last search, and how far each Download all has got. The workers write here
+// without waiting; the window looks every few tens of milliseconds, as it
+// does at the list.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "app/core/words/list_hint.h"
+
+namespace vx {
+
+// One Download all run as far as it has got.
+struct DownloadRunReport {
+    enum class End { running, finished, stopped };
+
+    std::uint64_t run = 0;
+    int due = 0;    // rows due when the run began
+    int ended = 0;  // of those, rows it is done with, whatever became of them
+    int succeeded = 0;
+    int failed = 0;
+    End end = End::running;
+
+    friend bool operator==(const DownloadRunReport&, const DownloadRunReport&) = default;
+};
+
+class WorkerReports {
+  public:
+    // A search begins: the outcome reads "searching" until it ends. Returns
+    // the search's number.
+    std::uint64_t search_started();
+    // Kept only for the latest search: an older one that ends late says
+    // nothing of the list a newer one is filling.
+    void search_ended(std::uint64_t search, const SearchOutcome& outcome);
+    SearchOutcome search_outcome() const;
+
+    std::uint64_t run_started(int due);
+    // A row the run took ended: done, failed, or (neither) no longer due.
+    void run_row_ended(std::uint64_t run, bool succeeded, bool failed);
+    void run_ended(std::uint64_t run, DownloadRunReport::End end);
+    // The runs that changed since the last call, oldest first.
+    std::vector<DownloadRunReport> take_run_changes();
+
+  private:
+    DownloadRunReport* find_locked(std::uint64_t run);
+
+    mutable std::mutex mutex_;
+    std::uint64_t last_search_ = 0;
+    SearchOutcome search_outcome_;
+    std::uint64_t last_run_ = 0;
+    // Runs still going, and those ended since the window last looked.
+    std::vector<DownloadRunReport> runs_;
+    std::vector<std::uint64_t> changed_;
+};
+
+// A search's report for its whole run: "searching" from construction; a
+// search that ends without saying how (stopped) leaves the list as before
+// any search.
+class SearchReport {
+  public:
+    explicit SearchReport(WorkerReports* reports);
+    ~SearchReport();
+    SearchReport(const SearchReport&) = delete;
+    SearchReport& operator=(const SearchReport&) = delete;
+
+    void ended(const SearchOutcome& outcome);
+
+  private:
+    WorkerReports* reports_;
+    std::uint64_t search_ = 0;
+    bool ended_ = false;
+};
+
+// A Download all run's report: a run that ends without finish() was stopped.
+class DownloadRunScope {
+  public:
+    DownloadRunScope(WorkerReports* reports, int due);
+    ~DownloadRunScope();
+    DownloadRunScope(const DownloadRunScope&) = delete;
+    DownloadRunScope& operator=(const DownloadRunScope&) = delete;
+
+    void row_ended(bool succeeded, bool failed);
+    void finish();
+
+  private:
+    WorkerReports* reports_;
+    std::uint64_t run_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace vx

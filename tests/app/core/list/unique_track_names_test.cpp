@@ -1,0 +1,88 @@
+#include "app/core/list/unique_track_names.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+namespace {
+
+using Files = std::vector<std::optional<std::string>>;
+
+constexpr std::string_view kTrack = "\xB3\xE5\xCD\xBB";  // 冲突 in code page 936
+constexpr std::string_view kName = "\xC7\xFA\xC3\xFB";   // 曲名
+constexpr std::string_view kTrackUtf8 = "\xE5\x86\xB2\xE7\xAA\x81";
+constexpr std::string_view kNameUtf8 = "\xE6\x9B\xB2\xE5\x90\x8D";
+
+std::string joined(std::string_view a, std::string_view middle, std::string_view b) {
+    return std::string(a) + std::string(middle) + std::string(b);
+}
+
+struct Case {
+    std::string_view title;
+    std::vector<std::string> names;
+    Files files;
+};
+
+class UniqueTrackNamesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(UniqueTrackNamesTest, GivesEachDifferentNameAFileOfItsOwn) {
+    EXPECT_EQ(unique_track_names(GetParam().names), GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, UniqueTrackNamesTest,
+    ::testing::Values(
+        Case{"two_names_that_clean_alike",
+             {joined(kTrack, "?", kName), joined(kTrack, "*", kName)},
+             {joined(kTrackUtf8, "_", kNameUtf8) + ".mp3",
+              joined(kTrackUtf8, "_", kNameUtf8) + " (2).mp3"}},
+        Case{"identical_names_share_their_file", {"a", "b", "a"}, {"a.mp3", "b.mp3", "a.mp3"}},
+        Case{"numbers_follow_the_list_order_and_repeats_keep_theirs",
+             {"a?b", "a*b", "a?b", "a|b", "a*b"},
+             {"a_b.mp3", "a_b (2).mp3", "a_b.mp3", "a_b (3).mp3", "a_b (2).mp3"}},
+        Case{"a_number_passes_over_a_later_row_s_own_name",
+             {"a?b", "a*b", "a_b (2)"},
+             {"a_b.mp3", "a_b (3).mp3", "a_b (2).mp3"}},
+        Case{"a_number_passes_over_an_earlier_row_s_own_name",
+             {"a_b (2)", "a?b", "a*b"},
+             {"a_b (2).mp3", "a_b.mp3", "a_b (3).mp3"}},
+        Case{"the_literal_clean_name_is_owned_by_whichever_comes_first",
+             {"a*b", "a_b"},
+             {"a_b.mp3", "a_b (2).mp3"}},
+        Case{"names_that_differ_only_in_trimmed_spaces", {" x ", "x"}, {"x.mp3", "x (2).mp3"}},
+        Case{"unusable_names_get_none_and_take_no_number",
+             {"", "a?b", "...", "a*b"},
+             {std::nullopt, "a_b.mp3", std::nullopt, "a_b (2).mp3"}},
+        Case{"empty_list", {}, {}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.title); });
+
+TEST(UniqueTrackNames, LongNamesThatCutAlikeStayApartAndFit) {
+    // Both clean to the same cut name; the number fits within a file name
+    // and cuts only whole characters.
+    std::string common;
+    for (int i = 0; i < 150; ++i) {
+        common += kTrack.substr(0, 2);  // 冲, three bytes in UTF-8
+    }
+    const std::vector<std::string> names = {common + "1", common + "2", common + "3"};
+    const Files files = unique_track_names(names);
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_TRUE(files[0] && files[1] && files[2]);
+    EXPECT_NE(*files[0], *files[1]);
+    EXPECT_NE(*files[1], *files[2]);
+    for (const auto& file : files) {
+        EXPECT_LE(file->size(), 255u);
+        EXPECT_TRUE(file->ends_with(".mp3"));
+    }
+    EXPECT_TRUE(files[1]->ends_with(" (2).mp3"));
+    EXPECT_TRUE(files[2]->ends_with(" (3).mp3"));
+    // " (2).mp3" follows a whole character: 冲 is E5 86 B2.
+    const std::string stem = files[1]->substr(0, files[1]->size() - 8);
+    EXPECT_EQ(stem.size() % 3, 0u);
+    EXPECT_TRUE(stem.ends_with("\xE5\x86\xB2"));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,88 @@
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/core/words/download_status.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+std::string utf8(const Text& text) {
+    return cp936_to_utf8(text.view());
+}
+
+FileFetchResult failed(FetchFailure kind, int system_error = 0, int curl_code = 0,
+                       long status = 0) {
+    FileFetchResult result;
+    result.failure = kind;
+    result.system_error = system_error;
+    result.curl_code = curl_code;
+    result.status = status;
+    // What the engine says for its logs; the tooltip never shows it.
+    result.reason = "cannot move the file into place: Is a directory";
+    return result;
+}
+
+TEST(DownloadFailureReason, KindAndWhatTheSystemSaidGiveTheTooltip) {
+    const struct {
+        FileFetchResult result;
+        const char* tip;  // UTF-8
+    } cases[] = {
+        {failed(FetchFailure::write_failed, EISDIR), "无法写入文件：目标是一个文件夹"},
+        {failed(FetchFailure::write_failed, EACCES), "无法写入文件：权限不足"},
+        {failed(FetchFailure::write_failed, ENOENT), "无法写入文件：找不到文件夹"},
+        {failed(FetchFailure::write_failed, EXDEV), "无法写入文件：文件操作失败（错误 18）"},
+        {failed(FetchFailure::write_failed), "无法写入文件"},
+        {failed(FetchFailure::disk_full, ENOSPC), "无法写入文件：磁盘已满"},
+        {failed(FetchFailure::disk_full), "磁盘空间不足：须保留 100 MB"},
+        {failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT),
+         "无法连接到服务器：连接被拒绝"},
+        {failed(FetchFailure::no_connection, 0, CURLE_COULDNT_RESOLVE_HOST),
+         "无法连接到服务器：找不到服务器"},
+        {failed(FetchFailure::no_connection, 0, CURLE_OPERATION_TIMEDOUT),
+         "无法连接到服务器：连接超时"},
+        {failed(FetchFailure::no_connection, 0, CURLE_SSL_CONNECT_ERROR),
+         "无法连接到服务器：安全连接失败"},
+        {failed(FetchFailure::no_connection, 0, CURLE_PEER_FAILED_VERIFICATION),
+         "无法连接到服务器：安全连接失败"},
+        {failed(FetchFailure::no_connection), "无法连接到服务器"},
+        {failed(FetchFailure::connection_reset, 0, CURLE_RECV_ERROR), "连接被服务器中断"},
+        {failed(FetchFailure::connection_reset, 0, CURLE_GOT_NOTHING), "服务器没有返回数据"},
+        {failed(FetchFailure::connection_reset, 0, CURLE_WEIRD_SERVER_REPLY),
+         "服务器的回应无法识别"},
+        {failed(FetchFailure::connection_reset, 0, CURLE_ABORTED_BY_CALLBACK),
+         "传输出错（错误 42）"},
+        {failed(FetchFailure::connection_reset), "连接被服务器中断"},
+        {failed(FetchFailure::bad_address), "试听地址无效"},
+        {failed(FetchFailure::bad_address, 0, CURLE_UNSUPPORTED_PROTOCOL, 302),
+         "转向的地址无法使用"},
+        {failed(FetchFailure::http_status, 0, 0, 404), "服务器拒绝：HTTP 404"},
+        {failed(FetchFailure::http_status, 0, CURLE_TOO_MANY_REDIRECTS, 302), "转向次数过多"},
+        {failed(FetchFailure::timed_out), "连接超时：服务器长时间没有发送数据"},
+        {failed(FetchFailure::too_slow), "速度过慢：一分钟内每秒不足 1 KB"},
+        {failed(FetchFailure::target_busy), "同名文件正在由另一个下载写入"},
+        {failed(FetchFailure::too_large), "文件过大：超过 4 GB"},
+        {failed(FetchFailure::empty_body), "服务器返回空文件，已保留原有文件"},
+        {failed(FetchFailure::no_target), "曲名无法用作文件名"},
+        {failed(static_cast<FetchFailure>(999)), "下载失败"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8(download_failure_reason(c.result)), c.tip)
+            << static_cast<int>(c.result.failure) << " errno " << c.result.system_error << " curl "
+            << c.result.curl_code;
+    }
+}
+
+TEST(DownloadFailureReason, ACutOffBodySaysHowFarItGot) {
+    FileFetchResult result = failed(FetchFailure::cut_off, 0, CURLE_PARTIAL_FILE);
+    result.received = 3 << 20;
+    EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB");
+    result.total = 10 << 20;
+    EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB，共 10.0 MB");
+}
+
+}  // namespace
+}  // namespace vx
