@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/core/list/finished_track_file.h"
-#include "app/core/words/list_hint.h"
 #include "app/core/program_version.h"
+#include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/window/control_names.h"
 #include "app/window/qt_text.h"

@@ -22,10 +22,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/list/track_list.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/workers/control_values.h"
 #include "app/core/workers/live_transfer_settings.h"
-#include "app/core/site/site_addresses.h"
-#include "app/core/list/track_list.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/worker_slots.h"
 #include "app/window/desktop_notices.h"

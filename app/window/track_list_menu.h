@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/workers/live_transfer_settings.h"
 #include "app/core/list/track_list.h"
+#include "app/core/workers/live_transfer_settings.h"
 #include "download/rate_limit.h"
 
 namespace vx {

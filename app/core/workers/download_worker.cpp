@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/list/unique_track_names.h"
 #include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
 #include "app/core/workers/transfer_lanes.h"
-#include "app/core/list/unique_track_names.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "download/fetch_retry.h"

@@ -1,6 +1,6 @@
+#include "app/core/site/list_page_kind.h"
 #include "app/core/words/failure_phrases.h"
 #include "app/core/words/list_hint.h"
-#include "app/core/site/list_page_kind.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "http/web_access.h"

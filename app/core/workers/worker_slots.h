@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/list/track_list.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/workers/control_values.h"
 #include "app/core/workers/live_transfer_settings.h"
-#include "app/core/site/site_addresses.h"
-#include "app/core/list/track_list.h"
 #include "app/core/workers/transfer_settings.h"
 #include "app/core/workers/worker_reports.h"
 #include "download/fetch_retry.h"

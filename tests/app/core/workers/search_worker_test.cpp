@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/core/site/list_page_kind.h"
 #include "app/core/list/track_file_name.h"
+#include "app/core/site/list_page_kind.h"
 #include "tests/support/app_fixture.h"
 
 namespace vx::testing_support {
