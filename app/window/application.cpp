@@ -13,13 +13,13 @@
 #include <system_error>
 
 #include "app/core/places/program_directory.h"
+#include "app/settings/settings_file.h"
 #include "app/startup/created_event.h"
 #include "app/window/bring_forward.h"
 #include "app/window/desktop_file_name.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
 #include "app/window/music_location.h"
-#include "app/window/settings_file.h"
 #include "app/window/single_instance.h"
 
 namespace vx {

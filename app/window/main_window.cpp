@@ -14,9 +14,9 @@
 #include "app/core/program_version.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/qt_text.h"
-#include "app/window/settings_file.h"
 #include "app/window/track_list_menu.h"
 
 namespace vx {

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/settings/settings_file.h"
 #include "app/window/qt_text.h"
-#include "app/window/settings_file.h"
 #include "text/control_characters.h"
 
 namespace vx {

@@ -7,7 +7,7 @@
 #include <QTreeView>
 #include <vector>
 
-#include "app/window/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "tests/support/app_fixture.h"
 
 namespace vx::testing_support {

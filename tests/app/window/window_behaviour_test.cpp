@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "tests/app/window/window_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/window/settings_file.h"
+#include "app/settings/settings_file.h"
 
 #include <QSettings>
 #include <QString>
