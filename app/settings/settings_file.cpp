@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/places/settings_file_path.h"
+#include "text/ascii_case.h"
 
 namespace vx {
 namespace {
@@ -86,6 +87,23 @@ void write_download_folder(const std::filesystem::path& folder) {
 
 void write_transfer_setting(std::string_view key, int count) {
     write_value(key, parallel_count(std::to_string(count)));
+}
+
+bool setting_switch(std::optional<std::string_view> value) {
+    return value && (equal_ascii_nocase(*value, "true") || *value == "1");
+}
+
+bool read_all_pages() {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    return setting_switch(read_text(settings, kAllPagesKey));
+}
+
+void write_all_pages(bool on) {
+    write_value(kAllPagesKey, on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void write_speed_limit(std::uint64_t kbps) {

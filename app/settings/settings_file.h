@@ -18,6 +18,7 @@ inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resol
 inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
+inline constexpr std::string_view kAllPagesKey = "search/all_pages";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -33,5 +34,13 @@ std::optional<std::filesystem::path> read_download_folder();
 void write_download_folder(const std::filesystem::path& folder);
 // Writes the speed limit in KB/s (0: none); nothing when the file has no place.
 void write_speed_limit(std::uint64_t kbps);
+
+// A switch as the settings file gives it: "true" or "1" is on, "false" or "0"
+// off (letter case aside); anything else, or none, means off.
+bool setting_switch(std::optional<std::string_view> value);
+// Whether a search reads every page its list page's pager links to.
+bool read_all_pages();
+// Nothing when the file has no place.
+void write_all_pages(bool on);
 
 }  // namespace vx

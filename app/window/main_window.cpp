@@ -249,7 +249,11 @@ void MainWindow::show_open_failure(const Text& message) {
 }
 
 void MainWindow::take_reports() {
-    track_list_.set_empty_hint(to_qstring(empty_list_hint(reports_.search_outcome())));
+    const SearchOutcome search = reports_.search_outcome();
+    const QString hint = to_qstring(empty_list_hint(search));
+    track_list_.set_empty_hint(hint);
+    // What became of the pager's pages is told under the rows already there.
+    track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
         if (run.due <= 0) {
             continue;  // a run with nothing to do shows nothing
@@ -331,8 +335,10 @@ WorkerEnvironment MainWindow::environment() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
     transfers_.set(read_transfer_settings());
-    return WorkerEnvironment{sites_,     download_folder(), tracks_,       controls_, slots_,
-                             transfers_, retry_policy_,     &speed_limit_, &reports_};
+    WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
+                          transfers_, retry_policy_,     &speed_limit_, &reports_};
+    env.all_pages = read_all_pages();
+    return env;
 }
 
 }  // namespace vx

@@ -114,6 +114,12 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     add_count_menu(*menu, QString::fromUtf8("每个文件连接数"), kConnectionsPerFileKey,
                    context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
     add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
+    // Holds from the next Search on.
+    QAction* all_pages = menu->addAction(QString::fromUtf8("读取全部分页"));
+    all_pages->setCheckable(true);
+    all_pages->setChecked(read_all_pages());
+    QObject::connect(all_pages, &QAction::toggled, menu.get(),
+                     [](bool on) { write_all_pages(on); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

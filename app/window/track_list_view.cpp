@@ -20,8 +20,26 @@ void TrackListView::set_empty_hint(const QString& hint) {
     viewport()->update();
 }
 
+void TrackListView::set_rows_hint(const QString& hint) {
+    if (hint == rows_hint_) {
+        return;
+    }
+    rows_hint_ = hint;
+    viewport()->update();
+}
+
 void TrackListView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
+    if (model() != nullptr && model()->rowCount() > 0 && !rows_hint_.isEmpty()) {
+        // Over the rows' bottom edge, on the view's own background so it reads.
+        QPainter painter(viewport());
+        QRect line = viewport()->rect();
+        line.setTop(line.bottom() - fontMetrics().height() - 4);
+        painter.fillRect(line, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, rows_hint_);
+        return;
+    }
     if (empty_hint_.isEmpty() || model() == nullptr || model()->rowCount() > 0) {
         return;
     }

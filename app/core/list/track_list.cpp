@@ -24,6 +24,15 @@ RowHandle TrackList::append_row() {
     return {generation_, static_cast<int>(rows_.size()) - 1};
 }
 
+std::optional<RowHandle> TrackList::append_row_to(std::uint64_t generation) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_) {
+        return std::nullopt;
+    }
+    rows_.emplace_back();
+    return RowHandle{generation_, static_cast<int>(rows_.size()) - 1};
+}
+
 const TrackList::Row* TrackList::find_locked(RowHandle handle) const {
     if (handle.generation != generation_ || handle.row < 0 ||
         handle.row >= static_cast<int>(rows_.size())) {

@@ -56,6 +56,9 @@ class TrackList {
     void clear();
     // The new row; its cells are empty and its state unmarked.
     RowHandle append_row();
+    // The same, only while the list is still of `generation`; nothing once it
+    // has been cleared since, so a search's late rows never land in a newer list.
+    std::optional<RowHandle> append_row_to(std::uint64_t generation);
     // A write through a handle of a cleared list, to a row that does not
     // exist or to a column that holds no text (the status) is dropped: false.
     bool set_cell(RowHandle handle, int column, const Text& text);

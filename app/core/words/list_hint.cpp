@@ -68,6 +68,11 @@ Text empty_list_hint(const SearchOutcome& outcome) {
         case Kind::searching:
             // "正在读取列表页…"
             return Text("\xD5\xFD\xD4\xDA\xB6\xC1\xC8\xA1\xC1\xD0\xB1\xED\xD2\xB3\xA1\xAD");
+        case Kind::reading_pages:
+            // "正在读取列表页 " + page "/" pages + "…"
+            return Text("\xD5\xFD\xD4\xDA\xB6\xC1\xC8\xA1\xC1\xD0\xB1\xED\xD2\xB3 ") +
+                   Text(std::to_string(outcome.page) + "/" + std::to_string(outcome.pages)) +
+                   Text("\xA1\xAD");
         case Kind::bad_address:
             // "列表页地址无效"
             return Text("\xC1\xD0\xB1\xED\xD2\xB3\xB5\xD8\xD6\xB7\xCE\xDE\xD0\xA7");

@@ -15,6 +15,7 @@ struct SearchOutcome {
     enum class Kind {
         not_searched,    // nothing asked yet
         searching,       // the list page is on its way
+        reading_pages,   // the pager's pages are being read: `page` of `pages` known so far
         bad_address,     // the address could not be read as one
         connect_failed,  // no connection to `host` (see `connect_failure`)
         no_response,     // connected and asked, but no answer came
@@ -28,6 +29,10 @@ struct SearchOutcome {
     Text host = {};                                            // for connect_failed
     int http_status = 0;                                       // for http_error
     ConnectFailure connect_failure = ConnectFailure::unknown;  // for connect_failed
+    // For reading_pages, and for a failure of a page after the first: which
+    // page of how many known so far. 0 when the outcome is the first page's.
+    int page = 0;
+    int pages = 0;
 
     friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
@@ -40,7 +45,9 @@ struct SearchOutcome {
 SearchOutcome search_outcome_from_web_access(std::string_view address, std::string_view status_text,
                                              int tracks_found);
 
-// The hint line (code page 936); empty when the list has rows to show.
+// The hint line (code page 936); empty when there is nothing to tell (a
+// search that found tracks). While a search reads further pages, or when one
+// of them failed, it is there even though the list has rows.
 Text empty_list_hint(const SearchOutcome& outcome);
 
 }  // namespace vx

@@ -18,6 +18,11 @@ RowHandle PacedTrackList::append_row() {
     return tracks_.append_row();
 }
 
+std::optional<RowHandle> PacedTrackList::append_row_to(std::uint64_t generation) {
+    pace(control_);
+    return tracks_.append_row_to(generation);
+}
+
 bool PacedTrackList::set_cell(RowHandle handle, int column, const Text& text) {
     pace(control_);
     return tracks_.set_cell(handle, column, text);

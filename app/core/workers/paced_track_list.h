@@ -27,6 +27,7 @@ class PacedTrackList {
 
     void clear();
     RowHandle append_row();
+    std::optional<RowHandle> append_row_to(std::uint64_t generation);
     bool set_cell(RowHandle handle, int column, const Text& text);
     bool set_state(RowHandle handle, const TrackState& state);
     std::optional<TrackRow> row(int row);

@@ -1,6 +1,11 @@
+#include <memory>
+#include <optional>
+
 #include "app/core/site/list_page_kind.h"
+#include "app/core/site/list_pager.h"
 #include "app/core/words/failure_phrases.h"
 #include "app/core/words/list_hint.h"
+#include "app/core/workers/search_feed.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "http/web_access.h"
@@ -19,6 +24,64 @@ Text cut_for_list(Text text) {
     return Text(text.view().substr(0, kMaxCellBytes));
 }
 
+// One list page as fetched.
+struct ListPage {
+    Text text;
+    SearchOutcome outcome;
+};
+
+ListPage fetch_list_page(const WorkerContext& context, const Text& address,
+                         KeptConnections* connections) {
+    WebAccessParams request;
+    request.control = &context.control;
+    request.connections = connections;
+    ListPage page{web_access(address, request), {}};
+    // A search stopped during its request fills nothing.
+    pace(context.control);
+    page.outcome = search_outcome_from_web_access(address.view(), request.status_text.view(), 0);
+    if (page.outcome.kind == SearchOutcome::Kind::connect_failed) {
+        page.outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+    }
+    return page;
+}
+
+// Appends a row for every track of `page`'s table; with a `generation`, only
+// while the list is still that one. The number of rows appended, or nothing
+// once the list has been cleared by a newer search.
+std::optional<int> append_tracks(PacedTrackList& tracks, RegexObject& regex, const Text& page,
+                                 const ListPageKind& kind,
+                                 std::optional<std::uint64_t> generation) {
+    regex.execute(kind.pattern, track_table_region(page, kind), kIgnoreCase, kMultiline, kGlobal,
+                  kQuoteTokensAsQuotes);
+    const int matches = regex.match_count();
+    for (int match = 1; match <= matches; ++match) {
+        const std::optional<RowHandle> row =
+            generation ? tracks.append_row_to(*generation) : tracks.append_row();
+        if (!row) {
+            return std::nullopt;
+        }
+        tracks.set_cell(*row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
+        tracks.set_cell(*row, kNameColumn,
+                        cut_for_list(regex.submatch_text(match, kind.name_group)));
+        tracks.set_state(*row, TrackReady{});
+    }
+    return matches;
+}
+
+// The outcome once `tracks` were found on the page: a page that came has its
+// tracks decide.
+SearchOutcome with_tracks(SearchOutcome outcome, int tracks) {
+    if (outcome.kind == SearchOutcome::Kind::no_tracks && tracks > 0) {
+        outcome.kind = SearchOutcome::Kind::found_tracks;
+    }
+    return outcome;
+}
+
+bool page_came(const SearchOutcome& outcome) {
+    return outcome.kind == SearchOutcome::Kind::no_tracks ||
+           outcome.kind == SearchOutcome::Kind::found_tracks;
+}
+
 }  // namespace
 
 void search_worker(const WorkerContext& context) {
@@ -31,33 +94,64 @@ void search_worker(const WorkerContext& context) {
     const Text address = tracks.address();
     const ListPageKind& kind = choose_list_page_kind(address);
     tracks.clear();
-    WebAccessParams request;
-    request.control = &context.control;
-    const Text page = web_access(address, request);
-    // A search stopped during its request fills nothing.
-    pace(context.control);
+    // The list this search fills; its later pages add to no other.
+    const std::uint64_t generation = context.env.tracks.generation();
+    // Further pages come from the same site: one connection carries them all.
+    KeptConnections connections;
+    const bool all_pages = context.env.all_pages;
+    const ListPage first = fetch_list_page(context, address, all_pages ? &connections : nullptr);
+    const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
+    const SearchOutcome outcome = with_tracks(first.outcome, matches);
 
-    regex.execute(kind.pattern, track_table_region(page, kind), kIgnoreCase, kMultiline, kGlobal,
-                  kQuoteTokensAsQuotes);
-    const int matches = regex.match_count();
-    for (int match = 1; match <= matches; ++match) {
-        const RowHandle row = tracks.append_row();
-        tracks.set_cell(row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
-        tracks.set_cell(row, kNameColumn,
-                        cut_for_list(regex.submatch_text(match, kind.name_group)));
-        tracks.set_state(row, TrackReady{});
+    ListPages pages(address);
+    if (all_pages && page_came(outcome)) {
+        pages.add_links(pager_links(first.text, kind, address));
     }
-    SearchOutcome outcome =
-        search_outcome_from_web_access(address.view(), request.status_text.view(), matches);
-    if (outcome.kind == SearchOutcome::Kind::connect_failed) {
-        outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+    if (pages.count() == 1) {
+        report.ended(outcome);
+        // Refused when this search was stopped meanwhile: a stopped search does
+        // not start the resolve run.
+        context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
+                                       &context.control);
+        return;
     }
-    report.ended(outcome);
 
-    // Refused when this search was stopped meanwhile: a stopped search does
-    // not start the resolve run.
-    context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
+    // The resolve run starts after the first page, as always, and visits the
+    // rows the further pages append as they come.
+    const auto feed = std::make_shared<SearchFeed>(generation);
+    const SearchFeedEnd feed_end(*feed);
+    feed->rows_appended(matches);
+    WorkerEnvironment resolve_env = context.env;
+    resolve_env.search_feed = feed;
+    report.reached({.kind = SearchOutcome::Kind::reading_pages, .page = 2, .pages = pages.count()});
+    context.env.worker_slots.start(Slot::worker_thread, resolve_env, resolve_worker,
                                    &context.control);
+
+    int rows = matches;
+    for (int index = 1; index < pages.count(); ++index) {
+        const SearchOutcome reading{
+            .kind = SearchOutcome::Kind::reading_pages, .page = index + 1, .pages = pages.count()};
+        report.reached(reading);
+        const ListPage page = fetch_list_page(context, pages.address(index), &connections);
+        if (!page_came(page.outcome)) {
+            // The rows read so far stay; the hint tells why the reading ended.
+            SearchOutcome failed = page.outcome;
+            failed.page = reading.page;
+            failed.pages = reading.pages;
+            report.ended(failed);
+            return;
+        }
+        const std::optional<int> appended =
+            append_tracks(tracks, regex, page.text, kind, generation);
+        if (!appended) {
+            return;  // a newer search has cleared the list and tells its own story
+        }
+        rows += *appended;
+        feed->rows_appended(rows);
+        pages.add_links(pager_links(page.text, kind, pages.address(index)));
+    }
+    report.ended(
+        {.kind = rows > 0 ? SearchOutcome::Kind::found_tracks : SearchOutcome::Kind::no_tracks});
 }
 
 }  // namespace vx

@@ -84,8 +84,18 @@ SearchReport::SearchReport(WorkerReports* reports) : reports_(reports) {
 
 SearchReport::~SearchReport() {
     if (reports_ != nullptr && !ended_) {
-        reports_->search_ended(search_, SearchOutcome{});
+        // Rows of the pages read so far stay in the list: nothing to tell.
+        reports_->search_ended(search_,
+                               SearchOutcome{.kind = reached_ ? SearchOutcome::Kind::found_tracks
+                                                              : SearchOutcome::Kind::not_searched});
     }
+}
+
+void SearchReport::reached(const SearchOutcome& outcome) {
+    if (reports_ != nullptr) {
+        reports_->search_ended(search_, outcome);
+    }
+    reached_ = true;
 }
 
 void SearchReport::ended(const SearchOutcome& outcome) {

@@ -58,7 +58,7 @@ class WorkerReports {
 
 // A search's report for its whole run: "searching" from construction; a
 // search that ends without saying how (stopped) leaves the list as before
-// any search.
+// any search, or, once it had rows and went on to further pages, as found.
 class SearchReport {
   public:
     explicit SearchReport(WorkerReports* reports);
@@ -66,12 +66,15 @@ class SearchReport {
     SearchReport(const SearchReport&) = delete;
     SearchReport& operator=(const SearchReport&) = delete;
 
+    // Tells how far the search has got, before it ends.
+    void reached(const SearchOutcome& outcome);
     void ended(const SearchOutcome& outcome);
 
   private:
     WorkerReports* reports_;
     std::uint64_t search_ = 0;
     bool ended_ = false;
+    bool reached_ = false;
 };
 
 // A Download all run's report: a run that ends without finish() was stopped.

@@ -28,6 +28,7 @@ namespace vx {
 class WorkerSlots;
 
 class PacedTrackList;
+class SearchFeed;
 
 // What every worker works with. The list, the controls' values and the slots
 // outlive all workers.
@@ -50,6 +51,11 @@ struct WorkerEnvironment {
     WorkerReports* reports = nullptr;
     // A Download all of these rows alone (the selected ones); none: every row.
     std::optional<std::vector<RowHandle>> only_rows = std::nullopt;
+    // A search follows the list page's pager to its further pages.
+    bool all_pages = false;
+    // For a resolve run: the rows its search still appends. None: the rows
+    // the list holds as the run starts.
+    std::shared_ptr<const SearchFeed> search_feed = nullptr;
 };
 
 // What a worker routine gets: the environment, its own control, and the

@@ -129,5 +129,29 @@ TEST_F(SettingsFile, AChosenFolderIsWrittenUnderTheDownloadGroup) {
     EXPECT_NE(content.find("[download]"), std::string::npos) << content;
 }
 
+TEST_F(SettingsFile, AllPagesIsOnlyOnWhenSaidSo) {
+    EXPECT_FALSE(read_all_pages());
+    const struct {
+        const char* content;
+        bool on;
+    } cases[] = {
+        {"[search]\nall_pages=true\n", true},   {"[search]\nall_pages=1\n", true},
+        {"[search]\nall_pages=TRUE\n", true},   {"[search]\nall_pages=false\n", false},
+        {"[search]\nall_pages=0\n", false},     {"[search]\nall_pages=yes\n", false},
+        {"[search]\nall_pages=2\n", false},     {"[search]\nall_pages=\n", false},
+        {"[network]\nall_pages=true\n", false},
+    };
+    for (const auto& c : cases) {
+        write(c.content);
+        EXPECT_EQ(read_all_pages(), c.on) << c.content;
+    }
+    write("");
+    write_all_pages(true);
+    EXPECT_TRUE(read_all_pages());
+    EXPECT_NE(read().find("[search]"), std::string::npos) << read();
+    write_all_pages(false);
+    EXPECT_FALSE(read_all_pages());
+}
+
 }  // namespace
 }  // namespace vx

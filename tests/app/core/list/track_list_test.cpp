@@ -63,6 +63,13 @@ TEST(TrackListTest, WritesThroughAHandleOfAClearedListAreDropped) {
     EXPECT_EQ(list.cell(0, kStatusColumn), Text(kStatusReady));
     EXPECT_TRUE(list.cell(0, kMp3AddressColumn).empty());
     EXPECT_TRUE(list.cell(old_row, kStatusColumn).empty());
+
+    // Appending to the cleared list adds nothing to the new one.
+    EXPECT_FALSE(list.append_row_to(old_row.generation));
+    EXPECT_EQ(list.row_count(), 1);
+    const auto appended = list.append_row_to(new_row.generation);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(*appended, (RowHandle{new_row.generation, 1}));
 }
 
 TEST(TrackListTest, ChangesComeAsOneBatchWithTheGeneration) {

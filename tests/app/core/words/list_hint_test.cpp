@@ -21,6 +21,10 @@ TEST(EmptyListHint, EachOutcomeHasItsLine) {
     } cases[] = {
         {{.kind = Kind::not_searched}, "按「搜索」列出曲目"},
         {{.kind = Kind::searching}, "正在读取列表页…"},
+        {{.kind = Kind::reading_pages, .page = 3, .pages = 9}, "正在读取列表页 3/9…"},
+        // A later page's failure says only its reason.
+        {{.kind = Kind::http_error, .http_status = 500, .page = 3, .pages = 9},
+         "列表页返回 HTTP 500"},
         {{.kind = Kind::connect_failed,
           .host = "www.example",
           .connect_failure = ConnectFailure::refused},
