@@ -63,7 +63,12 @@ Reply html(int status, Bytes body) {
 struct TrackRef {
     std::size_t kind_index;
     std::size_t row;
+    std::size_t page_index = 0;  // 0: the list's first page
 };
+
+// Further list pages hold as many tracks as the first, up to the usual count:
+// a site made for a list of thousands keeps its later pages small.
+constexpr int kMostLaterPageTracks = 36;
 
 std::string condition_of(const httplib::Request& request) {
     for (const char* name : {"If-None-Match", "If-Modified-Since"}) {
@@ -99,7 +104,14 @@ struct DemoSite::Impl {
     void wait_for_shutdown();
 
     const DemoSiteOptions options;
+    // The first page's tracks, then those of each further page.
     std::array<std::vector<DemoTrack>, kLastListKind> tracks;
+    std::array<std::vector<std::vector<DemoTrack>>, kLastListKind> later_tracks;
+    const DemoTrack& track_of(const TrackRef& ref) const {
+        return ref.page_index == 0 ? tracks[ref.kind_index][ref.row]
+                                   : later_tracks[ref.kind_index][ref.page_index - 1][ref.row];
+    }
+    void add_tracks(std::vector<DemoTrack>& list, std::size_t kind_index, std::size_t page_index);
     std::unordered_map<std::string, TrackRef> by_link;          // "/play/10001.htm"
     std::unordered_map<std::string, TrackRef> by_media_target;  // "/2024/07/dj10001.mp3"
     const std::vector<DemoTrack> no_tracks;
@@ -144,6 +156,21 @@ DemoSite::Impl::~Impl() {
     }
 }
 
+void DemoSite::Impl::add_tracks(std::vector<DemoTrack>& list, std::size_t kind_index,
+                                std::size_t page_index) {
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        DemoTrack& track = list[row];
+        const SilentMp3 file(track.name.view(), options.mp3_size);
+        track.mp3_length = file.size();
+        if (options.mp3_size == 0) {
+            track.mp3 = file.bytes();
+        }
+        const TrackRef ref{kind_index, row, page_index};
+        by_link.emplace(track.link.str(), ref);
+        by_media_target.emplace("/" + track.media_id.str() + ".mp3", ref);
+    }
+}
+
 void DemoSite::Impl::build_catalogue() {
     const int per_page = std::max(0, options.tracks_per_page);
     int serial = 10001;
@@ -152,17 +179,21 @@ void DemoSite::Impl::build_catalogue() {
         std::vector<DemoTrack>& list = tracks[kind_index];
         list = make_demo_tracks(serial, per_page);
         serial += per_page;
-        for (std::size_t row = 0; row < list.size(); ++row) {
-            DemoTrack& track = list[row];
-            const SilentMp3 file(track.name.view(), options.mp3_size);
-            track.mp3_length = file.size();
-            if (options.mp3_size == 0) {
-                track.mp3 = file.bytes();
-            }
-            by_link.emplace(track.link.str(), TrackRef{kind_index, row});
-            by_media_target.emplace("/" + track.media_id.str() + ".mp3", TrackRef{kind_index, row});
-        }
+        add_tracks(list, kind_index, 0);
         pages[list_page_path(kind).str()] = std::make_shared<const Bytes>(list_page(kind, list));
+    }
+    // After every first page's, so that those keep the serials they always had.
+    const int later_per_page = std::min(per_page, kMostLaterPageTracks);
+    for (int kind = kFirstListKind; kind <= kLastListKind; ++kind) {
+        const auto kind_index = static_cast<std::size_t>(kind - 1);
+        for (int page = 2; page <= list_page_count(kind); ++page) {
+            std::vector<DemoTrack>& list =
+                later_tracks[kind_index].emplace_back(make_demo_tracks(serial, later_per_page));
+            serial += later_per_page;
+            add_tracks(list, kind_index, static_cast<std::size_t>(page - 1));
+            pages[list_page_path(kind, page).str()] =
+                std::make_shared<const Bytes>(list_page(kind, list, page));
+        }
     }
     pages["/"] = std::make_shared<const Bytes>(catalogue_home_page());
 }
@@ -296,7 +327,7 @@ Reply DemoSite::Impl::find_page(Site site, const httplib::Request& request) cons
                 }
             }
             if (const auto it = by_link.find(request.path); it != by_link.end()) {
-                const DemoTrack& track = tracks[it->second.kind_index][it->second.row];
+                const DemoTrack& track = track_of(it->second);
                 return html(200, track_page(track, "http://" + std::string(kLoopback) + ":" +
                                                        std::to_string(ports[kMedia]) + "/"));
             }
@@ -352,7 +383,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
     if (found == by_media_target.end()) {
         return false;
     }
-    const DemoTrack& track = tracks[found->second.kind_index][found->second.row];
+    const DemoTrack& track = track_of(found->second);
     const std::size_t size = track.mp3_length;
     const std::string etag = media_etag(request.path, track.name.view(), size);
     response.set_header("ETag", etag);
@@ -422,16 +453,18 @@ SiteAddresses DemoSite::addresses() const {
     return SiteAddresses{base(kCatalogue), base(kMedia) + "/", base(kAuthor)};
 }
 
-Text DemoSite::list_page_address(int kind) const {
-    const Text path = list_page_path(kind);
+Text DemoSite::list_page_address(int kind, int page) const {
+    const Text path = list_page_path(kind, page);
     return path.empty() ? Text() : addresses().catalogue_base + path;
 }
 
-const std::vector<DemoTrack>& DemoSite::tracks(int kind) const {
-    if (kind < kFirstListKind || kind > kLastListKind) {
+const std::vector<DemoTrack>& DemoSite::tracks(int kind, int page) const {
+    if (page < 1 || page > list_page_count(kind)) {
         return impl_->no_tracks;
     }
-    return impl_->tracks[static_cast<std::size_t>(kind - 1)];
+    const auto kind_index = static_cast<std::size_t>(kind - 1);
+    return page == 1 ? impl_->tracks[kind_index]
+                     : impl_->later_tracks[kind_index][static_cast<std::size_t>(page - 2)];
 }
 
 Bytes DemoSite::mp3_file(const DemoTrack& track) const {

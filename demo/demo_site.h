@@ -78,9 +78,11 @@ class DemoSite {
     SiteAddresses addresses() const;
 
     // Kind 1 to 5; kind 5 is the list index "/DJlist/index.htm". Empty for
-    // any other kind. Track names and links differ across all five pages.
-    Text list_page_address(int kind) const;
-    const std::vector<DemoTrack>& tracks(int kind) const;
+    // any other kind. Track names and links differ across all five lists and
+    // all their pages. Pages 2 to 9 (kinds other than 4, whose list has one
+    // page) hold tracks_per_page tracks each, but 36 at most.
+    Text list_page_address(int kind, int page = 1) const;
+    const std::vector<DemoTrack>& tracks(int kind, int page = 1) const;
     // The bytes the media server sends for `track`, whether held or streamed.
     Bytes mp3_file(const DemoTrack& track) const;
     // False when a server could not bind or start; its address then names port 0.

@@ -1,5 +1,6 @@
 #include "demo/list_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -165,20 +166,35 @@ std::string track_row(NameCell shape, std::size_t row, const DemoTrack& track) {
     return out;
 }
 
-std::string pager() {
+// The file name of `page` of the list of `kind`, relative to the list's folder.
+std::string page_file(int kind, int page) {
+    if (page == 1) {
+        const std::string_view path = layout_of(kind).path;
+        return std::string(path.substr(path.rfind('/') + 1));
+    }
+    return "list_" + std::to_string(page) + ".htm";
+}
+
+std::string page_link(int kind, int page, std::string_view caption) {
+    return "<a href=\"" + page_file(kind, page) + "\">" + std::string(caption) + "</a>";
+}
+
+std::string pager(int kind, int page) {
+    constexpr int kAround = 2;
     std::string out = "<tr>\r\n\t";
     out += kPagerMarker;
-    out += "\n\t\t<a href=\"index.htm\">";
-    out += kFirstPage;
-    out += "</a> <a href=\"index.htm\">";
-    out += kPreviousPage;
-    out +=
-        "</a> <b>1</b> <a href=\"list_2.htm\">2</a> <a href=\"list_3.htm\">3</a> "
-        "<a href=\"list_2.htm\">";
-    out += kNextPage;
-    out += "</a> <a href=\"list_9.htm\">";
-    out += kLastPage;
-    out += "</a>\r\n\t</div></td>\r\n</tr>\r\n</table>\r\n";
+    out += "\n\t\t";
+    out += page_link(kind, 1, kFirstPage) + " ";
+    out += page_link(kind, std::max(page - 1, 1), kPreviousPage);
+    for (int shown = std::max(page - kAround, 1); shown <= std::min(page + kAround, kListPages);
+         ++shown) {
+        out += " ";
+        out += shown == page ? "<b>" + std::to_string(shown) + "</b>"
+                             : page_link(kind, shown, std::to_string(shown));
+    }
+    out += " " + page_link(kind, std::min(page + 1, kListPages), kNextPage);
+    out += " " + page_link(kind, kListPages, kLastPage);
+    out += "\r\n\t</div></td>\r\n</tr>\r\n</table>\r\n";
     return out;
 }
 
@@ -193,12 +209,23 @@ std::string more_content_note() {
 
 }  // namespace
 
-Text list_page_path(int kind) {
-    return known_kind(kind) ? Text(layout_of(kind).path) : Text();
+int list_page_count(int kind) {
+    if (!known_kind(kind)) {
+        return 0;
+    }
+    return kind == 4 ? 1 : kListPages;
 }
 
-Bytes list_page(int kind, const std::vector<DemoTrack>& tracks) {
-    if (!known_kind(kind)) {
+Text list_page_path(int kind, int page) {
+    if (page < 1 || page > list_page_count(kind)) {
+        return {};
+    }
+    const std::string_view path = layout_of(kind).path;
+    return Text(std::string(path.substr(0, path.rfind('/') + 1)) + page_file(kind, page));
+}
+
+Bytes list_page(int kind, const std::vector<DemoTrack>& tracks, int page_number) {
+    if (page_number < 1 || page_number > list_page_count(kind)) {
         return {};
     }
     const KindLayout& layout = layout_of(kind);
@@ -218,7 +245,7 @@ Bytes list_page(int kind, const std::vector<DemoTrack>& tracks) {
     for (std::size_t row = 0; row < tracks.size(); ++row) {
         page += track_row(shape, row, tracks[row]);
     }
-    page += kind == 4 ? more_content_note() : pager();
+    page += kind == 4 ? more_content_note() : pager(kind, page_number);
     page += "<div class=\"foot\">";
     page += kSiteName;
     page += " &copy; 2026</div>\r\n</body>\r\n</html>\r\n";

@@ -66,6 +66,60 @@ TEST_P(ListPages, PageCarriesCharsetLineEndsAndTemplateNoise) {
     EXPECT_NE(region.find("<A HREF"), std::string::npos);
 }
 
+// Pages 2 to 9 lie beside the first and hold tracks of their own; every page's
+// pager links by name to pages beside it, the first page's as it always has.
+TEST_P(ListPages, FurtherPagesHoldFurtherTracks) {
+    const int kind = GetParam();
+    const std::string first = site_->list_page_address(kind).str();
+    const std::string folder = first.substr(0, first.rfind('/') + 1);
+    std::set<std::string> links;
+    for (const DemoTrack& track : site_->tracks(kind)) {
+        links.insert(track.link.str());
+    }
+    const int pages = kind == 4 ? 1 : 9;
+    for (int page = 2; page <= pages; ++page) {
+        const Text address = site_->list_page_address(kind, page);
+        ASSERT_EQ(address.str(), folder + "list_" + std::to_string(page) + ".htm");
+        const auto response = http_get(address.view());
+        ASSERT_TRUE(response.has_value());
+        ASSERT_EQ(response->status, 200);
+        const std::vector<DemoTrack>& tracks = site_->tracks(kind, page);
+        ASSERT_EQ(tracks.size(), 36u);
+        std::vector<test::ListedTrack> expected;
+        for (const DemoTrack& track : tracks) {
+            expected.push_back({track.link.str(), track.name.str()});
+            EXPECT_TRUE(links.insert(track.link.str()).second) << track.link.str();
+        }
+        EXPECT_EQ(test::read_list_page(response->body, kind), expected) << page;
+        // Each page's tracks have their track pages.
+        const auto track_page =
+            http_get(site_->addresses().catalogue_base.str() + tracks.back().link.str());
+        ASSERT_TRUE(track_page.has_value());
+        EXPECT_NE(track_page->body.find(tracks.back().media_id.str()), std::string::npos);
+    }
+    EXPECT_TRUE(site_->list_page_address(kind, pages + 1).empty());
+    EXPECT_TRUE(site_->tracks(kind, pages + 1).empty());
+
+    const std::string page = http_get(first)->body;
+    const std::string first_file = kind == 2 ? "list_1.htm" : "index.htm";
+    if (kind != 4) {
+        // 首页 上一页 1 2 3 下一页 尾页
+        EXPECT_NE(page.find("<a href=\"" + first_file + "\">\xCA\xD7\xD2\xB3</a> <a href=\"" +
+                            first_file +
+                            "\">\xC9\xCF\xD2\xBB\xD2\xB3</a> <b>1</b> <a "
+                            "href=\"list_2.htm\">2</a> <a href=\"list_3.htm\">3</a> <a "
+                            "href=\"list_2.htm\">\xCF\xC2\xD2\xBB\xD2\xB3</a> <a "
+                            "href=\"list_9.htm\">\xCE\xB2\xD2\xB3</a>\r\n\t</div>"),
+                  std::string::npos);
+        const std::string fifth = http_get(site_->list_page_address(kind, 5).view())->body;
+        EXPECT_NE(fifth.find("<a href=\"list_4.htm\">\xC9\xCF\xD2\xBB\xD2\xB3</a> <a "
+                             "href=\"list_3.htm\">3</a> <a href=\"list_4.htm\">4</a> <b>5</b> <a "
+                             "href=\"list_6.htm\">6</a> <a href=\"list_7.htm\">7</a> <a "
+                             "href=\"list_6.htm\">"),
+                  std::string::npos);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKinds, ListPages, ::testing::Values(1, 2, 3, 4, 5));
 
 TEST(ListIndex, IsTheAddressBoxDefault) {

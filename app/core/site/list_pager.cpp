@@ -1,5 +1,6 @@
 #include "app/core/site/list_pager.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "http/url_parts.h"
@@ -155,22 +156,41 @@ std::string list_page_identity(std::string_view address) {
     if (!parts) {
         return std::string(address);
     }
+    std::string object = without_dot_segments(without_fragment(parts->object_name));
+    if (object.ends_with('?')) {
+        object.pop_back();  // an empty query asks for the same page
+    }
     return (parts->secure ? "https://" : "http://") + ascii_lowered(parts->host) + ":" +
-           std::to_string(parts->port) + without_dot_segments(without_fragment(parts->object_name));
+           std::to_string(parts->port) + object;
 }
 
-ListPages::ListPages(const Text& first_address) : addresses_{first_address} {
-    seen_.insert(list_page_identity(first_address.view()));
+ListPages::ListPages(const Text& first_address)
+    : addresses_{first_address}, identities_{list_page_identity(first_address.view())} {}
+
+int ListPages::index_of(const std::string& identity) const {
+    for (std::size_t index = 0; index < identities_.size(); ++index) {
+        if (identities_[index] == identity) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
 }
 
-void ListPages::add_links(const std::vector<Text>& links) {
+void ListPages::add_links(int read, const std::vector<Text>& links) {
+    int after = read;
     for (const Text& link : links) {
+        std::string identity = list_page_identity(link.view());
+        const int known = index_of(identity);
+        if (known >= 0) {
+            after = std::max(after, known);
+            continue;
+        }
         if (count() >= kMaxListPages) {
             return;
         }
-        if (seen_.insert(list_page_identity(link.view())).second) {
-            addresses_.push_back(link);
-        }
+        ++after;
+        addresses_.insert(addresses_.begin() + after, link);
+        identities_.insert(identities_.begin() + after, std::move(identity));
     }
 }
 

@@ -4,7 +4,6 @@
 // it follows it: the links on the list page's own host, in the order they
 // stand, each page once.
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,26 +28,32 @@ std::vector<Text> pager_links(std::string_view page, const ListPageKind& kind,
 
 // What makes two list page addresses the same page: the scheme, the host
 // without regard to letter case, the port (written or the default) and the
-// path with its query; the fragment does not count. An address that cannot be
-// parsed is its own identity.
+// path with its query, "." and ".." segments resolved; the fragment and an
+// empty query do not count. An address that cannot be parsed is its own identity.
 std::string list_page_identity(std::string_view address);
 
 // The pages of one search in reading order: the first, then every page a read
-// page links to that was not there yet, up to kMaxListPages.
+// page links to that was not there yet, up to kMaxListPages. A new link goes
+// after every known page that stands before it in the same pager, and after
+// the page just read, so that pagers naming "1 2 3 … 9" and, on page 3,
+// "2 3 4 5" read as 1 to 9 in the site's own order.
 class ListPages {
   public:
     explicit ListPages(const Text& first_address);
 
-    // Adds the links of a page just read.
-    void add_links(const std::vector<Text>& links);
+    // Adds the links of the page at `read` (an index below count()), in the
+    // order its pager gives them. Pages at or before `read` keep their places.
+    void add_links(int read, const std::vector<Text>& links);
 
     int count() const { return static_cast<int>(addresses_.size()); }
     // `index` from 0 to count() - 1.
     const Text& address(int index) const { return addresses_[static_cast<std::size_t>(index)]; }
 
   private:
+    int index_of(const std::string& identity) const;
+
     std::vector<Text> addresses_;
-    std::set<std::string> seen_;
+    std::vector<std::string> identities_;
 };
 
 }  // namespace vx

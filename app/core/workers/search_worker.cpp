@@ -105,7 +105,7 @@ void search_worker(const WorkerContext& context) {
 
     ListPages pages(address);
     if (all_pages && page_came(outcome)) {
-        pages.add_links(pager_links(first.text, kind, address));
+        pages.add_links(0, pager_links(first.text, kind, address));
     }
     if (pages.count() == 1) {
         report.ended(outcome);
@@ -148,7 +148,7 @@ void search_worker(const WorkerContext& context) {
         }
         rows += *appended;
         feed->rows_appended(rows);
-        pages.add_links(pager_links(page.text, kind, pages.address(index)));
+        pages.add_links(index, pager_links(page.text, kind, pages.address(index)));
     }
     report.ended(
         {.kind = rows > 0 ? SearchOutcome::Kind::found_tracks : SearchOutcome::Kind::no_tracks});

@@ -102,6 +102,8 @@ TEST(ListPageIdentityTest, NormalisesHostCaseDefaultPortAndFragment) {
     EXPECT_EQ(list_page_identity("http://Cat.Example/a.htm#x"),
               list_page_identity("http://cat.example:80/a.htm"));
     EXPECT_EQ(list_page_identity("http://cat.example"), list_page_identity("http://cat.example/"));
+    EXPECT_EQ(list_page_identity("http://cat.example/a.htm?"),
+              list_page_identity("http://cat.example/a.htm"));
     EXPECT_EQ(list_page_identity("http://cat.example/a/./b/../c.htm?q=../x"),
               list_page_identity("http://cat.example/a/c.htm?q=../x"));
     EXPECT_EQ(list_page_identity("http://cat.example/../../c.htm"),
@@ -118,26 +120,54 @@ TEST(ListPageIdentityTest, NormalisesHostCaseDefaultPortAndFragment) {
     EXPECT_EQ(list_page_identity("not an address"), "not an address");
 }
 
-TEST(ListPagesTest, ReadsEachPageOnceInOrderAndStopsAtTheLimit) {
-    ListPages pages("http://cat.example/list/index.htm");
-    // A circle: page 2 links back to the first and to itself.
-    pages.add_links({"http://cat.example/list/2.htm", "http://CAT.example/list/index.htm#top",
-                     "http://cat.example/list/3.htm"});
-    pages.add_links({"http://cat.example/list/index.htm", "http://cat.example/list/2.htm",
-                     "http://cat.example/list/4.htm"});
-    ASSERT_EQ(pages.count(), 4);
-    EXPECT_EQ(pages.address(0), Text("http://cat.example/list/index.htm"));
-    EXPECT_EQ(pages.address(1), Text("http://cat.example/list/2.htm"));
-    EXPECT_EQ(pages.address(2), Text("http://cat.example/list/3.htm"));
-    EXPECT_EQ(pages.address(3), Text("http://cat.example/list/4.htm"));
-
-    std::vector<Text> many;
-    for (int page = 5; page < 400; ++page) {
-        many.emplace_back("http://cat.example/list/" + std::to_string(page) + ".htm");
+std::vector<Text> links_to(const std::vector<int>& pages) {
+    std::vector<Text> links;
+    for (const int page : pages) {
+        links.emplace_back("http://cat.example/list/" + std::to_string(page) + ".htm");
     }
-    pages.add_links(many);
+    return links;
+}
+
+std::vector<std::string> addresses(const ListPages& pages) {
+    std::vector<std::string> out;
+    for (int index = 0; index < pages.count(); ++index) {
+        out.push_back(pages.address(index).str());
+    }
+    return out;
+}
+
+TEST(ListPagesTest, ReadsEachPageOnceInTheOrderThePagersAgreeOn) {
+    // The first page is 1.htm; each pager names first, previous, two on either
+    // side, next and last, as the demo site's do.
+    ListPages pages("http://cat.example/list/1.htm");
+    pages.add_links(0, links_to({1, 1, 2, 3, 2, 9}));
+    EXPECT_EQ(strings(links_to({1, 2, 3, 9})), addresses(pages));
+    pages.add_links(1, links_to({1, 1, 1, 3, 4, 3, 9}));
+    pages.add_links(2, links_to({1, 2, 1, 2, 4, 5, 4, 9}));
+    EXPECT_EQ(strings(links_to({1, 2, 3, 4, 5, 9})), addresses(pages));
+
+    // A circle back to known pages adds nothing; a page only a later page
+    // names comes right after it, never before a page already read.
+    ListPages circle("http://cat.example/list/1.htm");
+    circle.add_links(0, links_to({2, 3}));
+    circle.add_links(1, {"http://CAT.example/list/1.htm#top", "http://cat.example/list/7.htm",
+                         "http://cat.example/list/./3.htm"});
+    // Read third, 7.htm names 8.htm, which comes before 3.htm, named earlier.
+    circle.add_links(2, links_to({1, 2, 8}));
+    EXPECT_EQ(strings(links_to({1, 2, 7, 8, 3})), addresses(circle));
+}
+
+TEST(ListPagesTest, StopsAtTheLimit) {
+    ListPages pages("http://cat.example/list/1.htm");
+    std::vector<int> many;
+    for (int page = 2; page < 400; ++page) {
+        many.push_back(page);
+    }
+    pages.add_links(0, links_to(many));
     EXPECT_EQ(pages.count(), kMaxListPages);
     EXPECT_EQ(pages.address(kMaxListPages - 1), Text("http://cat.example/list/200.htm"));
+    pages.add_links(1, links_to({401}));
+    EXPECT_EQ(pages.count(), kMaxListPages);
 }
 
 }  // namespace
