@@ -4,7 +4,7 @@
 // offscreen, then runs aria2c on the same addresses, and prints both times,
 // their ratio and the goal. Run with QT_QPA_PLATFORM=offscreen; name cases on
 // the command line to run only those (download, parallel, resolve, cut,
-// segments, killed, limit). The 150 MiB mix runs only when named (mix).
+// segments, killed, limit, pages). The 150 MiB mix runs only when named (mix).
 
 #include <QApplication>
 #include <QStringList>
@@ -22,6 +22,7 @@
 #include "bench/app/aria2c_run.h"
 #include "bench/app/far_site.h"
 #include "bench/app/network_settings.h"
+#include "bench/app/pages_case.h"
 #include "bench/app/split_cases.h"
 #include "bench/app/window_driver.h"
 #include "bench/app/window_process.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     const std::set<std::string> usual = {"download", "parallel", "resolve", "cut",
-                                         "segments", "killed",   "limit"};
+                                         "segments", "killed",   "limit",   "pages"};
     std::set<std::string> known = usual;
     known.insert("mix");
     std::set<std::string> chosen;
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         if (!known.contains(argument.toStdString())) {
             std::fprintf(stderr,
                          "usage: %s [download] [parallel] [resolve] [cut] [segments] [killed] "
-                         "[limit] [mix]\n",
+                         "[limit] [pages] [mix]\n",
                          argv[0]);
             return 2;
         }
@@ -253,6 +254,9 @@ int main(int argc, char** argv) {
     }
     if (chosen.contains("limit")) {
         limit_case(config.path());
+    }
+    if (chosen.contains("pages")) {
+        pages_case(config.path());
     }
     if (chosen.contains("mix")) {
         mix_case(config.path(), self);

@@ -45,6 +45,11 @@ void WindowDriver::search(int kind) {
     window_.findChild<QPushButton*>(QString::fromUtf8(kSearchButton))->click();
 }
 
+bool WindowDriver::wait_until_rows(int rows, std::chrono::seconds limit) {
+    const TrackList& tracks = window_.track_list();
+    return run_until([&] { return tracks.row_count() >= rows; }, limit);
+}
+
 bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
     const TrackList& tracks = window_.track_list();
     return run_until(

@@ -28,6 +28,9 @@ class WindowDriver {
     // Runs the event loop until `rows` rows each hold an MP3 address. False
     // when `limit` passed first.
     bool wait_until_resolved(int rows, std::chrono::seconds limit);
+    // Runs the event loop until the list holds `rows` rows. False when
+    // `limit` passed first.
+    bool wait_until_rows(int rows, std::chrono::seconds limit);
     // Presses Download all and runs the event loop until the run has ended
     // or every row has a final status. False when `limit` passed first.
     bool download_all(std::chrono::seconds limit);

@@ -30,11 +30,13 @@ struct ListPage {
     SearchOutcome outcome;
 };
 
+// A further page stays on its site through redirects too.
 ListPage fetch_list_page(const WorkerContext& context, const Text& address,
-                         KeptConnections* connections) {
+                         KeptConnections* connections, bool further_page) {
     WebAccessParams request;
     request.control = &context.control;
     request.connections = connections;
+    request.same_site_only = further_page;
     ListPage page{web_access(address, request), {}};
     // A search stopped during its request fills nothing.
     pace(context.control);
@@ -99,7 +101,8 @@ void search_worker(const WorkerContext& context) {
     // Further pages come from the same site: one connection carries them all.
     KeptConnections connections;
     const bool all_pages = context.env.all_pages;
-    const ListPage first = fetch_list_page(context, address, all_pages ? &connections : nullptr);
+    const ListPage first =
+        fetch_list_page(context, address, all_pages ? &connections : nullptr, false);
     const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
     const SearchOutcome outcome = with_tracks(first.outcome, matches);
 
@@ -123,7 +126,6 @@ void search_worker(const WorkerContext& context) {
     feed->rows_appended(matches);
     WorkerEnvironment resolve_env = context.env;
     resolve_env.search_feed = feed;
-    report.reached({.kind = SearchOutcome::Kind::reading_pages, .page = 2, .pages = pages.count()});
     context.env.worker_slots.start(Slot::worker_thread, resolve_env, resolve_worker,
                                    &context.control);
 
@@ -132,7 +134,7 @@ void search_worker(const WorkerContext& context) {
         const SearchOutcome reading{
             .kind = SearchOutcome::Kind::reading_pages, .page = index + 1, .pages = pages.count()};
         report.reached(reading);
-        const ListPage page = fetch_list_page(context, pages.address(index), &connections);
+        const ListPage page = fetch_list_page(context, pages.address(index), &connections, true);
         if (!page_came(page.outcome)) {
             // The rows read so far stay; the hint tells why the reading ended.
             SearchOutcome failed = page.outcome;

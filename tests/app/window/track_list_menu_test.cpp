@@ -186,5 +186,31 @@ TEST_F(TrackListMenuTest, ASpeedLimitChoiceIsWrittenAndHoldsAtOnce) {
     EXPECT_EQ(read_transfer_settings().max_download_kbps, 0u);
 }
 
+// The switch is written, shown, and followed from the next Search on.
+TEST_F(TrackListMenuTest, AllPagesIsWrittenShownAndFollowedByTheNextSearch) {
+    auto menu = window->track_list_menu();
+    QAction* all_pages = find_action(*menu, "读取全部分页");
+    ASSERT_NE(all_pages, nullptr);
+    EXPECT_TRUE(all_pages->isCheckable());
+    EXPECT_FALSE(all_pages->isChecked());
+    all_pages->trigger();
+    EXPECT_TRUE(read_all_pages());
+    menu = window->track_list_menu();
+    EXPECT_TRUE(find_action(*menu, "读取全部分页")->isChecked());
+
+    set_address(site->list_page_address(5));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    EXPECT_EQ(tracks().row_count(), 9 * 36);
+
+    find_action(*menu, "读取全部分页")->trigger();
+    EXPECT_FALSE(read_all_pages());
+    click(kStopButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    EXPECT_EQ(tracks().row_count(), 36);
+}
+
 }  // namespace
 }  // namespace vx::testing_support
