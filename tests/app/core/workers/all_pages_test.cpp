@@ -5,6 +5,7 @@
 #include "app/window/qt_text.h"
 #include "app/window/track_list_view.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/stop_bound.h"
 
 namespace vx::testing_support {
 namespace {
@@ -175,12 +176,76 @@ TEST_F(AllPagesTest, StopDuringTheReadingEndsBothWorkersAndKeepsTheRows) {
     const auto resolve = worker_slots().worker_thread();
     ASSERT_NE(search, resolve);
 
+    // The resolve run has its rows done and waits for more: Stop reaches it
+    // there as it reaches the search inside its request.
+    const auto clicked = std::chrono::steady_clock::now();
     click(kStopButton);
     EXPECT_TRUE(wait_ended(search));
     EXPECT_TRUE(wait_ended(resolve));
+    const auto took = std::chrono::steady_clock::now() - clicked;
+    EXPECT_LT(took, testing::kTransferStopBound)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_EQ(names(), (std::vector<std::string>{"S1", "S2"}));
     // Nothing is left to tell: the rows read stay, and no hint stands over them.
     EXPECT_TRUE(wait_for([&] { return rows_hint().isEmpty(); }));
+}
+
+TEST_F(AllPagesTest, PauseHoldsTheReadingAndContinueFinishesIt) {
+    using namespace std::chrono_literals;
+    start(DemoSiteOptions{.tracks_per_page = 2});
+    site->set_delay(40ms);
+    set_address(site->list_page_address(5));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_for([&] { return list_requests("/DJlist/").size() >= 2; }));
+    click(kPauseButton);
+    keep_running(150ms);  // a request under way when paused may still land
+    const std::size_t requests = list_requests("/DJlist/").size();
+    const int rows = tracks().row_count();
+    keep_running(400ms);
+    EXPECT_EQ(list_requests("/DJlist/").size(), requests);
+    EXPECT_EQ(tracks().row_count(), rows);
+    EXPECT_LT(requests, 9u);
+
+    click(kPauseButton);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
+    EXPECT_EQ(list_requests("/DJlist/").size(), 9u);
+    EXPECT_EQ(tracks().row_count(), 18);
+    for (int row = 0; row < 18; ++row) {
+        EXPECT_FALSE(tracks().cell(row, kMp3AddressColumn).empty()) << row;
+    }
+}
+
+// A newer search clears the list: the older one's later pages and its resolve
+// run leave the new list alone.
+TEST_F(AllPagesTest, ANewerSearchsListGetsNoneOfTheOlderOnesPages) {
+    using namespace std::chrono_literals;
+    start(DemoSiteOptions{.tracks_per_page = 4});
+    site->set_delay(30ms);
+    set_address(site->list_page_address(5));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_for([&] { return list_requests("/DJlist/").size() >= 2; }));
+    const auto older_search = worker_slots().search_thread();
+    const auto older_resolve = worker_slots().worker_thread();
+
+    write_settings("[search]\nall_pages=false\n");
+    search_and_resolve(site->list_page_address(1));
+    ASSERT_TRUE(wait_ended(older_search));
+    ASSERT_TRUE(wait_ended(older_resolve));
+
+    const std::vector<DemoTrack>& expected = site->tracks(1);
+    ASSERT_EQ(tracks().row_count(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const DemoTrack& track = expected[static_cast<std::size_t>(row)];
+        EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << row;
+        std::size_t visits = 0;
+        for (const RecordedRequest& request : requests_to("catalogue")) {
+            visits += request.target == track.link.str() ? 1 : 0;
+        }
+        EXPECT_EQ(visits, 1u) << row;
+    }
+    // The older search ended at its next page.
+    EXPECT_LT(list_requests("/DJlist/").size(), 9u);
 }
 
 }  // namespace
