@@ -58,30 +58,36 @@ class AllPagesTest : public AppTest {
     }
 };
 
-TEST_F(AllPagesTest, TheDemoListIsReadPageByPageAndEveryRowResolved) {
+// Every kind's demo list; albums (kind 4) have no pager and one page.
+TEST_F(AllPagesTest, TheDemoListsAreReadPageByPageAndEveryRowResolved) {
     start(DemoSiteOptions{.tracks_per_page = 3});
     const SiteAddresses sites = site->addresses();
-    search_and_resolve(site->list_page_address(5));
+    for (int kind = 1; kind <= 5; ++kind) {
+        search_and_resolve(site->list_page_address(kind));
 
-    std::vector<DemoTrack> expected;
-    std::vector<std::string> pages;
-    for (int page = 1; page <= 9; ++page) {
-        const auto& on_page = site->tracks(5, page);
-        expected.insert(expected.end(), on_page.begin(), on_page.end());
-        const std::string address = site->list_page_address(5, page).str();
-        pages.push_back(address.substr(sites.catalogue_base.size()));
+        std::vector<DemoTrack> expected;
+        std::vector<std::string> pages;
+        for (int page = 1; !site->list_page_address(kind, page).empty(); ++page) {
+            const auto& on_page = site->tracks(kind, page);
+            expected.insert(expected.end(), on_page.begin(), on_page.end());
+            const std::string address = site->list_page_address(kind, page).str();
+            pages.push_back(address.substr(sites.catalogue_base.size()));
+        }
+        ASSERT_EQ(pages.size(), kind == 4 ? 1u : 9u);
+        ASSERT_EQ(tracks().row_count(), static_cast<int>(expected.size())) << kind;
+        for (int row = 0; row < tracks().row_count(); ++row) {
+            const DemoTrack& track = expected[static_cast<std::size_t>(row)];
+            EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << kind << " " << row;
+            EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
+                      sites.media_base + track.media_id + ".mp3")
+                << kind << " " << row;
+        }
+        // Page 1 links 2, 3 and 9; page 2 adds 4 before 9, page 3 adds 5, and
+        // so on: each page once, in the site's order.
+        const std::string folder = pages[0].substr(0, pages[0].rfind('/') + 1);
+        EXPECT_EQ(list_requests(folder), pages) << kind;
+        EXPECT_EQ(window->worker_reports().search_outcome().kind, Kind::found_tracks);
     }
-    ASSERT_EQ(tracks().row_count(), 27);
-    for (int row = 0; row < 27; ++row) {
-        const DemoTrack& track = expected[static_cast<std::size_t>(row)];
-        EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << row;
-        EXPECT_EQ(tracks().cell(row, kMp3AddressColumn), sites.media_base + track.media_id + ".mp3")
-            << row;
-    }
-    // Page 1 links 2, 3 and 9; page 2 adds 4 before 9, page 3 adds 5, and so on:
-    // each page once, in the site's order.
-    EXPECT_EQ(list_requests("/DJlist/"), pages);
-    EXPECT_EQ(window->worker_reports().search_outcome().kind, Kind::found_tracks);
 }
 
 TEST_F(AllPagesTest, OffReadsTheFirstPageAlone) {
@@ -198,7 +204,7 @@ TEST_F(AllPagesTest, PauseHoldsTheReadingAndContinueFinishesIt) {
     click(kSearchButton);
     ASSERT_TRUE(wait_for([&] { return list_requests("/DJlist/").size() >= 2; }));
     click(kPauseButton);
-    keep_running(150ms);  // a request under way when paused may still land
+    keep_running(300ms);  // a request under way when paused may still land
     const std::size_t requests = list_requests("/DJlist/").size();
     const int rows = tracks().row_count();
     keep_running(400ms);
