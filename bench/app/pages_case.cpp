@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTracksPerPage = 36;
 constexpr double kGoal = 1.2;
+constexpr double kStopGoalMs = 200;
 constexpr std::chrono::seconds kLimit{120};
 
 // Seconds a curl command took, or a negative number when it failed. "-q"
@@ -60,6 +61,16 @@ void pages_case(const std::filesystem::path& config) {
         ours = seconds_since(start);
         read = driver.row_count();
     }
+    // Stop while the pages are read: a request is under way at any moment.
+    double stop = -1;
+    {
+        const vx::testing::TempFolder folder;
+        WindowDriver driver(site, folder.path());
+        driver.search(kListKind);
+        if (driver.wait_until_rows(4 * kTracksPerPage, kLimit)) {
+            stop = driver.stop(kLimit);
+        }
+    }
     std::filesystem::remove(config / "vellumix" / "vellumix.conf");
 
     // One curl run keeps its connection from page to page, as the window does.
@@ -80,6 +91,10 @@ void pages_case(const std::filesystem::path& config) {
         kListPages, kTracksPerPage, ours, read, rows, kListPages, theirs, ratio, kGoal,
         verdict(complete && theirs > 0 && ratio <= kGoal), complete ? "" : " (rows missing)",
         kListPages, separate);
+    std::printf(
+        "pages: Stop after the fourth page, until the search and its resolve run had "
+        "ended: %.0f ms, goal <= %.0f ms: %s\n",
+        stop * 1000, kStopGoalMs, verdict(stop >= 0 && stop * 1000 <= kStopGoalMs));
     std::fflush(stdout);
 }
 

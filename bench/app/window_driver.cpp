@@ -88,6 +88,24 @@ bool WindowDriver::download_all(std::chrono::seconds limit) {
         limit);
 }
 
+double WindowDriver::stop(std::chrono::seconds limit) {
+    const std::shared_ptr<Worker> workers[] = {window_.worker_slots().search_thread(),
+                                               window_.worker_slots().worker_thread()};
+    const auto clicked = Clock::now();
+    window_.findChild<QPushButton*>(QString::fromUtf8(kStopButton))->click();
+    const bool ended = run_until(
+        [&] {
+            for (const auto& worker : workers) {
+                if (worker && !worker->finished()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        limit);
+    return ended ? std::chrono::duration<double>(Clock::now() - clicked).count() : -1;
+}
+
 int WindowDriver::row_count() const {
     return window_.track_list().row_count();
 }

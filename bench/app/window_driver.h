@@ -35,6 +35,10 @@ class WindowDriver {
     // or every row has a final status. False when `limit` passed first.
     bool download_all(std::chrono::seconds limit);
 
+    // Presses Stop and runs the event loop until the workers the slots held
+    // have ended; the seconds from the click, or a negative number when
+    // `limit` passed first.
+    double stop(std::chrono::seconds limit);
     int row_count() const;
     Text cell(int row, int column) const;
     // Rows marked "下载成功".
