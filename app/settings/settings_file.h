@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/workers/transfer_settings.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -18,6 +19,7 @@ inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resol
 inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
+inline constexpr std::string_view kProxyKey = "network/proxy";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -33,5 +35,11 @@ std::optional<std::filesystem::path> read_download_folder();
 void write_download_folder(const std::filesystem::path& folder);
 // Writes the speed limit in KB/s (0: none); nothing when the file has no place.
 void write_speed_limit(std::uint64_t kbps);
+
+// The proxy the settings choose: none when absent or not understood.
+ProxyChoice read_proxy_choice();
+// Saves the choice. A file that holds a password is made readable by its
+// owner alone before the password goes in; nothing when the file has no place.
+void write_proxy_choice(const ProxyChoice& choice);
 
 }  // namespace vx

@@ -331,8 +331,10 @@ WorkerEnvironment MainWindow::environment() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
     transfers_.set(read_transfer_settings());
-    return WorkerEnvironment{sites_,     download_folder(), tracks_,       controls_, slots_,
-                             transfers_, retry_policy_,     &speed_limit_, &reports_};
+    WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
+                          transfers_, retry_policy_,     &speed_limit_, &reports_};
+    env.proxy = read_proxy_choice();
+    return env;
 }
 
 }  // namespace vx

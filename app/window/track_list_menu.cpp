@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings/settings_file.h"
+#include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
 #include "text/control_characters.h"
 
@@ -114,6 +115,14 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     add_count_menu(*menu, QString::fromUtf8("每个文件连接数"), kConnectionsPerFileKey,
                    context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
     add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
+    // Kept in the settings file; the next search, resolve and download use it.
+    QAction* proxy = menu->addAction(QString::fromUtf8("代理…"));
+    QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
+        ProxyDialog dialog(read_proxy_choice(), parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            write_proxy_choice(dialog.choice());
+        }
+    });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -33,6 +33,7 @@ void search_worker(const WorkerContext& context) {
     tracks.clear();
     WebAccessParams request;
     request.control = &context.control;
+    request.proxy_choice = context.env.proxy;
     const Text page = web_access(address, request);
     // A search stopped during its request fills nothing.
     pace(context.control);
@@ -51,6 +52,13 @@ void search_worker(const WorkerContext& context) {
         search_outcome_from_web_access(address.view(), request.status_text.view(), matches);
     if (outcome.kind == SearchOutcome::Kind::connect_failed) {
         outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+        // Through a proxy, a connection that failed is the proxy's.
+        if (!proxy_route(context.env.proxy, address.view(), proxy_environment_now())
+                 .proxy.empty()) {
+            const ConnectFailure cause = proxy_failure(request.transport_code, 0);
+            outcome.connect_failure =
+                cause != ConnectFailure::unknown ? cause : outcome.connect_failure;
+        }
     }
     report.ended(outcome);
 
