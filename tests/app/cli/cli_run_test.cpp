@@ -5,8 +5,11 @@
 // folder, and a proxy from the settings or the command line.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/terminal_text.h"
 #include "app/core/list/track_file_name.h"
 #include "app/core/places/folder_claim.h"
 #include "demo/demo_site.h"
@@ -76,7 +80,9 @@ class CliRunTest : public ::testing::Test {
     }
 
     // Starts the program with `arguments` after the three site addresses.
-    pid_t start(const std::vector<std::string>& arguments, const std::string& tag = "run") {
+    // `terminal`: standard output on this pseudo-terminal instead of a file.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& tag = "run",
+                int terminal = -1) {
         const SiteAddresses sites = site->addresses();
         std::vector<std::string> all = {VX_PROGRAM_ON_SITE, sites.catalogue_base.str(),
                                         sites.media_base.str(), sites.author_base.str()};
@@ -107,8 +113,12 @@ class CliRunTest : public ::testing::Test {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (terminal >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, terminal, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
@@ -331,6 +341,64 @@ TEST_F(CliRunTest, ASignalHalfwayStopsAndTheNextSyncFinishes) {
         EXPECT_TRUE(holds_every_track());
         EXPECT_LE(static_cast<double>(site->media_bytes_sent()),
                   1.1 * static_cast<double>(list_bytes()));
+    }
+}
+
+// What a sync draws on a terminal 40 columns wide: in place, within the
+// width. TERM=dumb is no terminal: plain lines, no control sequence.
+TEST_F(CliRunTest, ATerminalGetsItsProgressRedrawnWithinItsWidth) {
+    constexpr std::size_t kKiB = 1024;
+    for (const char* term : {"xterm", "dumb"}) {
+        start_site({.tracks_per_page = 2, .mp3_size = 768 * kKiB, .media_pace = 512 * kKiB});
+        fs::remove_all(folder());
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        winsize size{};
+        size.ws_col = 40;
+        size.ws_row = 24;
+        ::ioctl(terminal, TIOCSWINSZ, &size);
+        extra_environment = {std::string("TERM=") + term};
+        const pid_t pid =
+            start({"sync", "--parallel", "2", "--folder", folder().string()}, "tty", terminal);
+        ::close(terminal);
+        // Drained as it comes: a full terminal would hold the program still.
+        std::string drawn;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (::waitpid(pid, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 20) > 0) {
+                char buffer[4096];
+                const ssize_t count = ::read(master, buffer, sizeof buffer);
+                drawn.append(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
+            }
+        }
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << term;
+        EXPECT_TRUE(holds_every_track());
+        if (std::string(term) == "dumb") {
+            EXPECT_EQ(drawn.find('\x1b'), std::string::npos) << drawn;
+            continue;
+        }
+        EXPECT_NE(drawn.find("\x1b[J"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find('%'), std::string::npos) << drawn;
+        // Every line drawn, control sequences aside, fits in 39 columns.
+        std::string plain;
+        for (std::size_t at = 0; at < drawn.size(); ++at) {
+            if (drawn[at] == '\x1b') {
+                at = drawn.find_first_of("ABCDJKm", at);
+                continue;
+            }
+            plain += drawn[at] == '\r' ? '\n' : drawn[at];
+        }
+        for (const std::string& line : lines_of(plain)) {
+            EXPECT_LE(display_width(line), 39) << line;
+        }
     }
 }
 
