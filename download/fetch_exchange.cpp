@@ -503,7 +503,7 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
 void set_fetch_options(CURL* handle, const std::string& address, const curl_slist* headers,
                        Exchange& exchange, const FileFetchOptions& options) {
     set_common_options(handle, options.idle_limit);
-    set_no_proxy(handle);
+    apply_proxy(handle, options.proxy, address);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));

@@ -18,6 +18,7 @@
 
 #include "download/origin_attributes.h"
 #include "download/rate_limit.h"
+#include "http/proxy_choice.h"
 #include "http/transfer_control.h"
 #include "text/outcome.h"
 
@@ -65,6 +66,8 @@ struct FileFetchOptions {
     // kMinSplitBytes long, arrives as that many ranges at once. One sends
     // exactly what the plain fetch sends.
     std::size_t connections_per_file = 1;
+    // The program's proxy; by default none, not even the environment's.
+    ProxyChoice proxy;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in

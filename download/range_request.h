@@ -13,6 +13,7 @@
 
 #include "download/download_user_agent.h"
 #include "http/curl_handle.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -27,7 +28,8 @@ struct RangeRequest {
 };
 std::optional<RangeRequest> make_range_request(const std::string& address, std::uint64_t begin,
                                                std::uint64_t end, std::string_view validator,
-                                               std::chrono::milliseconds connect_limit);
+                                               std::chrono::milliseconds connect_limit,
+                                               const ProxyChoice& proxy = {});
 
 enum class RangeAnswer {
     take,       // a 206 for the asked offset of the same file: write its bytes

@@ -202,8 +202,9 @@ bool Driver::start_connections(Clock::time_point now) {
     }
     for (const std::size_t id : fresh) {
         const Piece piece = *plan_.piece(id);
-        auto request = make_range_request(request_->address, piece.position, piece.end,
-                                          request_->validator, options_->idle_limit);
+        auto request =
+            make_range_request(request_->address, piece.position, piece.end, request_->validator,
+                               options_->idle_limit, options_->proxy);
         if (!request) {
             plan_.release(id);
             return false;

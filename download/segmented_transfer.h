@@ -42,6 +42,7 @@ struct SegmentedFetchOptions {
     std::uint64_t save_every_bytes = 8u << 20;
     std::uint64_t min_piece = kMinPieceBytes;
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
+    ProxyChoice proxy;                            // the program's proxy for every range
     // A range that fails this many times in a row without a byte fails the file.
     int tries_per_range = 5;
     // Before asking again for a range that failed without a byte.

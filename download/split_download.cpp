@@ -93,6 +93,7 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
     ranged.save_every = kSaveEvery;
     ranged.save_every_bytes = kSaveEveryBytes;
     ranged.idle_limit = options.idle_limit;
+    ranged.proxy = options.proxy;
     ranged.on_progress = options.on_progress;
     const bool resumed = map.held_bytes() > 0 && !first;
 

@@ -9,8 +9,4 @@ void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit.count()));
 }
 
-void set_no_proxy(CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-}
-
 }  // namespace vx

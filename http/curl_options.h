@@ -14,7 +14,4 @@ namespace vx {
 // http and https only, and a limit on connecting.
 void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit);
 
-// No proxy at all, not even one named in the environment.
-void set_no_proxy(CURL* easy);
-
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "http/kept_connections.h"
+#include "http/proxy_choice.h"
 #include "http/transfer_control.h"
 #include "text/text.h"
 
@@ -56,6 +57,9 @@ struct WebAccessParams {
     bool same_site_only = false;
     // The process-events step; the window's thread supplies one, elsewhere it is empty.
     std::function<void()> process_events;
+    // The program's proxy, for a call that names none in `proxy`: by default
+    // none, not even the environment's.
+    ProxyChoice proxy_choice;
     // Out: libcurl's result code when the call failed before a final response
     // (why a connection could not be made); 0 otherwise. Nothing else reads it.
     int transport_code = 0;

@@ -1,10 +1,15 @@
 #include "app/settings/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QSettings>
 #include <QString>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/core/places/settings_file_path.h"
 #include "text/ascii_case.h"
@@ -34,6 +39,21 @@ std::optional<std::string> read_text(const QSettings& settings, std::string_view
 
 int read_count(const QSettings& settings, std::string_view key) {
     return parallel_count(read_text(settings, key));
+}
+
+// The file as its owner alone may read it, made so when it does not exist
+// yet. QSettings replaces the file through a new one that keeps these
+// permissions, so the password never lies in a file others could read.
+bool make_owner_only(const std::string& file) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool made = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return made;
 }
 
 void write_value(std::string_view key, const QVariant& value) {
@@ -82,6 +102,29 @@ void write_download_folder(const std::filesystem::path& folder) {
     }
     QSettings settings(*path, QSettings::IniFormat);
     settings.setValue(key_name(kDownloadFolderKey), QString::fromStdString(folder.string()));
+    settings.sync();
+}
+
+ProxyChoice read_proxy_choice() {
+    const auto path = settings_path();
+    if (!path) {
+        return {};
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const auto text = read_text(settings, kProxyKey);
+    return text ? parse_proxy_choice(*text).value_or(ProxyChoice{}) : ProxyChoice{};
+}
+
+void write_proxy_choice(const ProxyChoice& choice) {
+    const auto path = settings_path();
+    if (!path) {
+        return;
+    }
+    if (!choice.password.empty() && !make_owner_only(path->toStdString())) {
+        return;  // a password is never written where others could read it
+    }
+    QSettings settings(*path, QSettings::IniFormat);
+    settings.setValue(key_name(kProxyKey), QString::fromStdString(proxy_choice_setting(choice)));
     settings.sync();
 }
 

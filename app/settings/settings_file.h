@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/workers/transfer_settings.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -19,6 +20,7 @@ inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
 inline constexpr std::string_view kAllPagesKey = "search/all_pages";
+inline constexpr std::string_view kProxyKey = "network/proxy";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -42,5 +44,10 @@ bool setting_switch(std::optional<std::string_view> value);
 bool read_all_pages();
 // Nothing when the file has no place.
 void write_all_pages(bool on);
+// The proxy the settings choose: none when absent or not understood.
+ProxyChoice read_proxy_choice();
+// Saves the choice. A file that holds a password is made readable by its
+// owner alone before the password goes in; nothing when the file has no place.
+void write_proxy_choice(const ProxyChoice& choice);
 
 }  // namespace vx

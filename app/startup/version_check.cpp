@@ -38,8 +38,10 @@ bool is_success_status(std::string_view status_text) {
 }
 
 UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
-                                   const std::function<void()>& process_events) {
+                                   const std::function<void()>& process_events,
+                                   const ProxyChoice& proxy) {
     WebAccessParams params;
+    params.proxy_choice = proxy;
     params.process_events = process_events;
     params.timeout_seconds = kNoticePhaseSeconds;
     const Text page = web_access(update_notice_address(sites), params);

@@ -9,6 +9,7 @@
 
 #include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
+#include "http/proxy_choice.h"
 #include "text/outcome.h"
 #include "text/text.h"
 
@@ -47,6 +48,7 @@ struct UpdateCheckResult : Outcome {
 // page, then exit code 0. A page that cannot be fetched or read tells nothing,
 // and start-up goes on.
 UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
-                                   const std::function<void()>& process_events);
+                                   const std::function<void()>& process_events,
+                                   const ProxyChoice& proxy = {});
 
 }  // namespace vx

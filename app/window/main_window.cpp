@@ -338,6 +338,7 @@ WorkerEnvironment MainWindow::environment() {
     WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
                           transfers_, retry_policy_,     &speed_limit_, &reports_};
     env.all_pages = read_all_pages();
+    env.proxy = read_proxy_choice();
     return env;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings/settings_file.h"
+#include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
 #include "text/control_characters.h"
 
@@ -120,6 +121,14 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     all_pages->setChecked(read_all_pages());
     QObject::connect(all_pages, &QAction::toggled, menu.get(),
                      [](bool on) { write_all_pages(on); });
+    // Kept in the settings file; the next search, resolve and download use it.
+    QAction* proxy = menu->addAction(QString::fromUtf8("代理…"));
+    QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
+        ProxyDialog dialog(read_proxy_choice(), parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            write_proxy_choice(dialog.choice());
+        }
+    });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

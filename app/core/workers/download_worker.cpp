@@ -45,8 +45,8 @@ RunNames read_run_names(PacedTrackList& tracks, int rows) {
     return run;
 }
 
-TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy) {
-    Text reason = download_failure_reason(result);
+TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy, bool proxied) {
+    Text reason = download_failure_reason(result, proxied);
     if (result.transient() && !policy.waits.empty()) {
         reason += retried_note(policy.waits.size());
     }
@@ -113,6 +113,7 @@ void download_worker(const WorkerContext& context) {
         options.control = &context.control;
         options.on_progress = [&progress](const FetchProgress& now) { progress.show(now); };
         options.rate_limit = context.env.speed_limit;
+        options.proxy = context.env.proxy;
         options.connections_per_file =
             static_cast<std::size_t>(context.env.transfers.now().connections_per_file);
         // The fetch renames its part file over the target only when the whole
@@ -133,7 +134,11 @@ void download_worker(const WorkerContext& context) {
 
         const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};
         const TrackState outcome =
-            result.ok ? done : TrackState{failed_state(result, context.env.retry_policy)};
+            result.ok ? done
+                      : TrackState{failed_state(
+                            result, context.env.retry_policy,
+                            !proxy_route(context.env.proxy, address.view(), proxy_environment_now())
+                                 .proxy.empty())};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};

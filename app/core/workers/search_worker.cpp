@@ -37,12 +37,20 @@ ListPage fetch_list_page(const WorkerContext& context, const Text& address,
     request.control = &context.control;
     request.connections = connections;
     request.same_site_only = further_page;
+    request.proxy_choice = context.env.proxy;
     ListPage page{web_access(address, request), {}};
     // A search stopped during its request fills nothing.
     pace(context.control);
     page.outcome = search_outcome_from_web_access(address.view(), request.status_text.view(), 0);
     if (page.outcome.kind == SearchOutcome::Kind::connect_failed) {
         page.outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+        // Through a proxy, a connection that failed is the proxy's.
+        if (!proxy_route(context.env.proxy, address.view(), proxy_environment_now())
+                 .proxy.empty()) {
+            const ConnectFailure cause = proxy_failure(request.transport_code, 0);
+            page.outcome.connect_failure =
+                cause != ConnectFailure::unknown ? cause : page.outcome.connect_failure;
+        }
     }
     return page;
 }

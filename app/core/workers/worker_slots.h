@@ -21,6 +21,7 @@
 #include "app/core/workers/worker_reports.h"
 #include "download/fetch_retry.h"
 #include "download/rate_limit.h"
+#include "http/proxy_choice.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -49,6 +50,8 @@ struct WorkerEnvironment {
     RateLimit* speed_limit = nullptr;
     // Where the workers tell the window how a search and a Download all went; none: untold.
     WorkerReports* reports = nullptr;
+    // The proxy every request of the workers goes through; none by default.
+    ProxyChoice proxy = {};
     // A Download all of these rows alone (the selected ones); none: every row.
     std::optional<std::vector<RowHandle>> only_rows = std::nullopt;
     // A search follows the list page's pager to its further pages.
