@@ -31,12 +31,14 @@ struct Options {
                                "带密码的代理请写在设置文件或环境变量里，不要写在命令行上："
                                "同一台机器上的其他用户能看到进程的参数。"),
                              u("地址")};
+    QCommandLineOption all_pages{"all-pages",
+                                 u("读取列表页分页链接到的全部页面（同一网站，最多 200 页）。")};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 10> all() const {
-        return {&help,        &version, &folder, &parallel, &resolves,
-                &connections, &limit,   &proxy,  &json,     &quiet};
+    std::array<const QCommandLineOption*, 11> all() const {
+        return {&help,  &version, &folder,    &parallel, &resolves, &connections,
+                &limit, &proxy,   &all_pages, &json,     &quiet};
     }
 };
 
@@ -152,6 +154,9 @@ CommandLine parse_command_line(const QStringList& arguments) {
             return usage_error(u("--folder 不能为空。"));
         }
         run.folder = std::filesystem::absolute(std::filesystem::path(folder.toStdString()));
+    }
+    if (parser.isSet(options.all_pages)) {
+        run.all_pages = true;
     }
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);

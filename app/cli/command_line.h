@@ -23,6 +23,8 @@ struct RunOptions {
     std::optional<int> connections_per_file;
     std::optional<std::uint64_t> max_download_kbps;
     std::optional<ProxyChoice> proxy;
+    // Set: read every page the list page's pager links to.
+    std::optional<bool> all_pages;
     // The list page's address as given (UTF-8); none: the address box's
     // starting address.
     std::optional<std::string> list_address;

@@ -222,6 +222,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     WorkerEnvironment env{sites, folder,        tracks,       controls, slots,
                           live,  RetryPolicy{}, &speed_limit, &reports};
     env.proxy = options.proxy.value_or(read_proxy_choice());
+    env.all_pages = options.all_pages.value_or(read_all_pages());
 
     const Text address = options.list_address ? Text(utf8_to_cp936(*options.list_address))
                                               : list_index_address(sites);
@@ -252,10 +253,16 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         return interrupted_status(stop_signal);
     }
     const SearchOutcome outcome = reports.search_outcome();
+    // A further page that failed keeps the rows read before it: they are
+    // fetched, and the run still ends as one that did not get everything.
+    const bool list_cut_short =
+        outcome.kind != SearchOutcome::Kind::found_tracks && tracks.row_count() > 0;
     if (outcome.kind != SearchOutcome::Kind::found_tracks) {
         output.message(utf8(empty_list_hint(outcome)));
-        slots.close();
-        return kExitNoList;
+        if (!list_cut_short) {
+            slots.close();
+            return kExitNoList;
+        }
     }
     if (download) {
         output.listed(utf8(address), tracks.row_count());
@@ -274,7 +281,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         }
     }
     if (!download) {
-        return kExitOk;
+        return list_cut_short ? kExitSomeFailed : kExitOk;
     }
 
     wait_for(slots.start(Slot::worker_thread, env, download_worker), true);
@@ -286,7 +293,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
-    return summary.failed > 0 ? kExitSomeFailed : kExitOk;
+    return summary.failed > 0 || list_cut_short ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace vx

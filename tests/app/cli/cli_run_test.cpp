@@ -252,6 +252,29 @@ TEST_F(CliRunTest, ListPrintsEachTrackAndDownloadsNothing) {
     EXPECT_FALSE(fs::exists(folder()));
 }
 
+// --all-pages reads the pager's further pages in order; a further page that
+// fails keeps the rows read before it, and the run says it did not get all.
+TEST_F(CliRunTest, AllPagesListsEveryPageAndAFailedPageIsNotSuccess) {
+    start_site();
+    std::size_t all = 0;
+    for (int page = 1; page <= 9; ++page) {
+        all += site->tracks(5, page).size();
+    }
+    const Finished whole = run({"list", "--all-pages"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto lines = lines_of(whole.out);
+    ASSERT_EQ(lines.size(), all);
+    EXPECT_EQ(lines.back().substr(0, lines.back().find('\t')),
+              cp936_to_utf8(site->tracks(5, 9).back().name.view()));
+
+    const std::string third = site->list_page_address(5, 3).str();
+    site->set_fault(third.substr(third.find("/DJlist")), Fault::not_found);
+    const Finished cut = run({"list", "--all-pages"});
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_EQ(lines_of(cut.out).size(), site->tracks(5, 1).size() + site->tracks(5, 2).size());
+    EXPECT_NE(cut.err.find("404"), std::string::npos) << cut.err;
+}
+
 TEST_F(CliRunTest, EachOutcomeHasItsExitStatus) {
     start_site();
     const std::string catalogue = site->addresses().catalogue_base.str();
