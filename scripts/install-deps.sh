@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [test|demo|screenshot|package]
 set -euo pipefail
 
-common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev
+common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev libsqlite3-dev
         libcpp-httplib-dev)
 # dbus-run-session gives the desktop-notice tests a private session bus.
 test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl

@@ -25,7 +25,7 @@ class PacedTrackList {
     PacedTrackList(TrackList& tracks, const ControlValues& controls, const TransferControl& control)
         : tracks_(tracks), controls_(controls), control_(control) {}
 
-    void clear();
+    void clear(const Text& list_address = {});
     RowHandle append_row();
     bool set_cell(RowHandle handle, int column, const Text& text);
     bool set_state(RowHandle handle, const TrackState& state);

@@ -30,7 +30,8 @@ void search_worker(const WorkerContext& context) {
     // when the box is edited meanwhile.
     const Text address = tracks.address();
     const ListPageKind& kind = choose_list_page_kind(address);
-    tracks.clear();
+    tracks.clear(address);
+    const std::uint64_t generation = context.env.tracks.generation();
     WebAccessParams request;
     request.control = &context.control;
     const Text page = web_access(address, request);
@@ -53,6 +54,10 @@ void search_worker(const WorkerContext& context) {
         outcome.connect_failure = connect_failure_from_curl(request.transport_code);
     }
     report.ended(outcome);
+    // The collection records the visit once the whole list is read.
+    if (context.env.list_read) {
+        context.env.list_read(generation);
+    }
 
     // Refused when this search was stopped meanwhile: a stopped search does
     // not start the resolve run.
