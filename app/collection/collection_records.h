@@ -21,14 +21,14 @@ inline std::string track_identity(std::string_view catalogue_base, std::string_v
 
 // A row of a list as a visit saw it.
 struct SeenTrack {
-    std::string identity;
-    std::string name;
+    std::string identity = {};
+    std::string name = {};
 };
 
 // What a visit of a list found: which of its rows carry the new mark (in
 // the order given), and how many tracks it saw for the first time.
 struct ListVisit {
-    std::vector<bool> marked;
+    std::vector<bool> marked = {};
     int new_tracks = 0;
     // The list had been visited before this visit.
     bool visited_before = false;
@@ -36,20 +36,20 @@ struct ListVisit {
 
 // One save of a track: where it was written, and what it was.
 struct TrackSave {
-    std::string identity;
-    std::string name;  // for a track no list showed yet
-    std::string folder;
-    std::string file_name;
+    std::string identity = {};
+    std::string name = {};  // for a track no list showed yet
+    std::string folder = {};
+    std::string file_name = {};
     std::uint64_t size = 0;
-    std::string validator;  // "etag:..." or "last-modified:..."; empty when none
+    std::string validator = {};  // "etag:..." or "last-modified:..."; empty when none
     std::int64_t saved_at = 0;  // seconds since the epoch
-    std::string mp3_address;    // as asked
+    std::string mp3_address = {};    // as asked
 };
 
 // Where and when a track was saved last.
 struct SavedBefore {
-    std::string folder;
-    std::string file_name;
+    std::string folder = {};
+    std::string file_name = {};
     std::int64_t saved_at = 0;
 
     bool operator==(const SavedBefore&) const = default;
@@ -58,25 +58,25 @@ struct SavedBefore {
 // A row of the last list as it was kept. `state` is the list's own number
 // for the row's state (see stored_state.h); the collection only keeps it.
 struct StoredRow {
-    std::string name;
-    std::string link;
-    std::string mp3_address;
+    std::string name = {};
+    std::string link = {};
+    std::string mp3_address = {};
     int state = 0;
     std::uint64_t received = 0;
-    std::optional<std::uint64_t> total;
-    std::string note;
+    std::optional<std::uint64_t> total = {};
+    std::string note = {};
     int failure = 0;
     // Where the row's track was saved; empty when it was not.
-    std::string folder;
-    std::string file_name;
+    std::string folder = {};
+    std::string file_name = {};
     bool marked = false;
 
     bool operator==(const StoredRow&) const = default;
 };
 
 struct StoredList {
-    std::string address;
-    std::vector<StoredRow> rows;
+    std::string address = {};
+    std::vector<StoredRow> rows = {};
 };
 
 // A row of the last list that changed, at its place in the list.

@@ -7,40 +7,41 @@
 namespace vx {
 namespace {
 
-// Texts are blobs: the list's names are code page 936 bytes, not UTF-8.
+// Texts hold the list's code page 936 bytes as they are; SQLite compares
+// them byte for byte.
 constexpr const char* kVersion1 = R"sql(
 CREATE TABLE tracks(
     id INTEGER PRIMARY KEY,
-    identity BLOB NOT NULL UNIQUE,
-    name BLOB NOT NULL,
-    list_address BLOB NOT NULL,
+    identity TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    list_address TEXT NOT NULL,
     first_seen INTEGER NOT NULL,
     last_seen INTEGER NOT NULL);
 CREATE TABLE saves(
     id INTEGER PRIMARY KEY,
     track INTEGER NOT NULL REFERENCES tracks(id),
-    folder BLOB NOT NULL,
-    file_name BLOB NOT NULL,
+    folder TEXT NOT NULL,
+    file_name TEXT NOT NULL,
     size INTEGER NOT NULL,
-    validator BLOB NOT NULL,
+    validator TEXT NOT NULL,
     saved_at INTEGER NOT NULL,
-    mp3_address BLOB NOT NULL,
+    mp3_address TEXT NOT NULL,
     UNIQUE(track, folder, file_name));
 CREATE TABLE last_list(
     id INTEGER PRIMARY KEY CHECK(id = 1),
-    address BLOB NOT NULL);
+    address TEXT NOT NULL);
 CREATE TABLE last_list_rows(
     position INTEGER PRIMARY KEY,
-    name BLOB NOT NULL,
-    link BLOB NOT NULL,
-    mp3_address BLOB NOT NULL,
+    name TEXT NOT NULL,
+    link TEXT NOT NULL,
+    mp3_address TEXT NOT NULL,
     state INTEGER NOT NULL,
     received INTEGER NOT NULL,
     total INTEGER,
-    note BLOB NOT NULL,
+    note TEXT NOT NULL,
     failure INTEGER NOT NULL,
-    folder BLOB NOT NULL,
-    file_name BLOB NOT NULL);
+    folder TEXT NOT NULL,
+    file_name TEXT NOT NULL);
 PRAGMA user_version = 1;
 )sql";
 
@@ -51,7 +52,7 @@ constexpr const char* kVersion2 = R"sql(
 ALTER TABLE tracks ADD COLUMN first_visit INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE last_list_rows ADD COLUMN marked INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE lists(
-    address BLOB PRIMARY KEY,
+    address TEXT PRIMARY KEY,
     visits INTEGER NOT NULL,
     marked_visit INTEGER NOT NULL DEFAULT 0);
 INSERT INTO lists(address, visits) SELECT DISTINCT list_address, 1 FROM tracks;
