@@ -99,8 +99,8 @@ Attempt attempt_open(const fs::path& file, SqliteDb& db) {
     }
     // Made here, private, so that SQLite's -wal and -shm take its mode.
     if (entry_at(file) == Entry::absent) {
-        UniqueFd made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             0600));
+        UniqueFd made(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!made && errno != EEXIST) {
             return Attempt::failed;
         }
@@ -131,8 +131,7 @@ Attempt attempt_open(const fs::path& file, SqliteDb& db) {
     Statement check(db.get(), "PRAGMA quick_check");
     const int checked = check ? check.step() : sqlite3_errcode(db.get());
     if (checked != SQLITE_ROW || check.text(0) != "ok") {
-        return checked == SQLITE_ROW || is_broken_code(checked) ? Attempt::broken
-                                                                : Attempt::failed;
+        return checked == SQLITE_ROW || is_broken_code(checked) ? Attempt::broken : Attempt::failed;
     }
     check = Statement();
 

@@ -41,9 +41,9 @@ struct TrackSave {
     std::string folder = {};
     std::string file_name = {};
     std::uint64_t size = 0;
-    std::string validator = {};  // "etag:..." or "last-modified:..."; empty when none
-    std::int64_t saved_at = 0;  // seconds since the epoch
-    std::string mp3_address = {};    // as asked
+    std::string validator = {};    // "etag:..." or "last-modified:..."; empty when none
+    std::int64_t saved_at = 0;     // seconds since the epoch
+    std::string mp3_address = {};  // as asked
 };
 
 // Where and when a track was saved last.

@@ -68,8 +68,7 @@ int user_version(sqlite3* db) {
 
 bool create_version_1(sqlite3* db) {
     return execute(db, "BEGIN IMMEDIATE") &&
-           (execute(db, kVersion1) ? execute(db, "COMMIT")
-                                   : (execute(db, "ROLLBACK"), false));
+           (execute(db, kVersion1) ? execute(db, "COMMIT") : (execute(db, "ROLLBACK"), false));
 }
 
 Migration migrate_collection(sqlite3* db) {

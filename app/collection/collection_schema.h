@@ -13,9 +13,9 @@ namespace vx {
 inline constexpr int kCollectionVersion = 2;
 
 enum class Migration {
-    done,       // the file is at kCollectionVersion now
-    too_new,    // a later program wrote it: left as it is
-    failed,     // the file could not be read or written
+    done,     // the file is at kCollectionVersion now
+    too_new,  // a later program wrote it: left as it is
+    failed,   // the file could not be read or written
 };
 
 // Reads the version and migrates, in one transaction that waits for other

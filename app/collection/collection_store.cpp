@@ -55,7 +55,8 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
         const std::int64_t this_visit = visits + 1;
         visit.visited_before = visits > 0;
 
-        Statement find(db_.get(), "SELECT list_address, first_visit FROM tracks WHERE identity = ?");
+        Statement find(db_.get(),
+                       "SELECT list_address, first_visit FROM tracks WHERE identity = ?");
         Statement insert(db_.get(),
                          "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen, "
                          "first_visit) VALUES(?,?,?,?,?,?)");
@@ -82,14 +83,13 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
                 }
             } else {
                 find.reset();
-                if (found != SQLITE_DONE ||
-                    !insert.bind(1, track.identity)
-                         .bind(2, track.name)
-                         .bind(3, list_address)
-                         .bind(4, now)
-                         .bind(5, now)
-                         .bind(6, this_visit)
-                         .run()) {
+                if (found != SQLITE_DONE || !insert.bind(1, track.identity)
+                                                 .bind(2, track.name)
+                                                 .bind(3, list_address)
+                                                 .bind(4, now)
+                                                 .bind(5, now)
+                                                 .bind(6, this_visit)
+                                                 .run()) {
                     return false;
                 }
                 first = {true, this_visit};

@@ -84,6 +84,24 @@ void write_download_folder(const std::filesystem::path& folder) {
     settings.sync();
 }
 
+bool flag_value(std::optional<std::string_view> value) {
+    return value && (*value == "true" || *value == "1");
+}
+
+bool read_skip_collected() {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const std::optional<std::string> value = read_text(settings, kSkipCollectedKey);
+    return flag_value(value ? std::optional<std::string_view>(*value) : std::nullopt);
+}
+
+void write_skip_collected(bool skip) {
+    write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
+}
+
 void write_transfer_setting(std::string_view key, int count) {
     write_value(key, parallel_count(std::to_string(count)));
 }

@@ -18,6 +18,11 @@ inline constexpr std::string_view kParallelResolvesKey = "network/parallel_resol
 inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
+inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
+
+// A yes-or-no setting as the file gives it: "true" or "1" is yes; anything
+// else (absent, "false", "0", a typing error) is no, the original behaviour.
+bool flag_value(std::optional<std::string_view> value);
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -33,5 +38,9 @@ std::optional<std::filesystem::path> read_download_folder();
 void write_download_folder(const std::filesystem::path& folder);
 // Writes the speed limit in KB/s (0: none); nothing when the file has no place.
 void write_speed_limit(std::uint64_t kbps);
+
+// Whether Download all passes over tracks saved before; off by default.
+bool read_skip_collected();
+void write_skip_collected(bool skip);
 
 }  // namespace vx

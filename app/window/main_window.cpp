@@ -12,6 +12,7 @@
 
 #include "app/core/list/finished_track_file.h"
 #include "app/core/program_version.h"
+#include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
@@ -51,7 +52,8 @@ constexpr std::string_view kChooseFolderTitle =
 
 }  // namespace
 
-MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir)
+MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+                       const std::filesystem::path& collection_file)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
@@ -132,6 +134,25 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     notices_.on_open_folder([this] {
         open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
     });
+    if (!collection_file.empty()) {
+        CollectionBridge::Window news{
+            .note =
+                [this](const Text& note) {
+                    collection_note_ = note;
+                    take_reports();
+                },
+            .restored = [this](const Text& address) { address_box_.setText(to_qstring(address)); },
+            .found_new =
+                [this](int found, int new_tracks) {
+                    // The user looking at the list sees the marks.
+                    if (!isActiveWindow()) {
+                        notices_.announce(found_new_text(found, new_tracks));
+                    }
+                },
+        };
+        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_,
+                                                         sites_.catalogue_base, std::move(news));
+    }
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
     connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);
@@ -249,7 +270,13 @@ void MainWindow::show_open_failure(const Text& message) {
 }
 
 void MainWindow::take_reports() {
-    track_list_.set_empty_hint(to_qstring(empty_list_hint(reports_.search_outcome())));
+    const SearchOutcome outcome = reports_.search_outcome();
+    // What became of the collection is said until the first search.
+    if (outcome.kind != SearchOutcome::Kind::not_searched) {
+        collection_note_ = Text();
+    }
+    track_list_.set_empty_hint(
+        to_qstring(collection_note_.empty() ? empty_list_hint(outcome) : collection_note_));
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
         if (run.due <= 0) {
             continue;  // a run with nothing to do shows nothing
@@ -260,7 +287,12 @@ void MainWindow::take_reports() {
                 break;
             case DownloadRunReport::End::finished:
                 notices_.clear_progress();
-                notices_.announce_run_end(run.succeeded, run.failed);
+                notices_.announce_run_end(RunCounts{
+                    .fetched = run.succeeded - run.unchanged - run.skipped,
+                    .unchanged = run.unchanged,
+                    .failed = run.failed,
+                    .skipped = run.skipped,
+                });
                 break;
             case DownloadRunReport::End::stopped:
                 notices_.clear_progress();
@@ -331,8 +363,13 @@ WorkerEnvironment MainWindow::environment() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
     transfers_.set(read_transfer_settings());
-    return WorkerEnvironment{sites_,     download_folder(), tracks_,       controls_, slots_,
-                             transfers_, retry_policy_,     &speed_limit_, &reports_};
+    WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
+                          transfers_, retry_policy_,     &speed_limit_, &reports_};
+    env.skip_collected = read_skip_collected();
+    if (collection_) {
+        collection_->attach(env);
+    }
+    return env;
 }
 
 }  // namespace vx

@@ -114,6 +114,11 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     add_count_menu(*menu, QString::fromUtf8("每个文件连接数"), kConnectionsPerFileKey,
                    context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
     add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
+    QAction* skip = menu->addAction(QString::fromUtf8("跳过已下载过的曲目"));
+    skip->setCheckable(true);
+    skip->setChecked(read_skip_collected());
+    QObject::connect(skip, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_skip_collected(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -46,7 +46,8 @@ Text status_tip(const TrackState& state) {
 }
 
 bool is_due(const TrackState& state) {
-    return std::holds_alternative<TrackReady>(state) || std::holds_alternative<TrackFailed>(state) ||
+    return std::holds_alternative<TrackReady>(state) ||
+           std::holds_alternative<TrackFailed>(state) ||
            std::holds_alternative<TrackStopped>(state) ||
            std::holds_alternative<TrackCollected>(state);
 }

@@ -56,8 +56,8 @@ struct TrackFailed {
     bool operator==(const TrackFailed&) const = default;
 };
 
-using TrackState = std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone,
-                                TrackFailed, TrackStopped, TrackCollected>;
+using TrackState = std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed,
+                                TrackStopped, TrackCollected>;
 
 // What the status cell says: "准备下载", "下载中 37% 1.2 MB/s", "已暂停 37%",
 // "下载成功", "下载失败", "已停止 22%", "已下载过" (empty while unmarked).

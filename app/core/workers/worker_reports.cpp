@@ -37,8 +37,7 @@ std::uint64_t WorkerReports::run_started(int due) {
     return run;
 }
 
-void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed,
-                                  RowSuccess how) {
+void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed, RowSuccess how) {
     const std::lock_guard lock(mutex_);
     DownloadRunReport* report = find_locked(run);
     if (report == nullptr) {

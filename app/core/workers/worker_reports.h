@@ -21,8 +21,8 @@ struct DownloadRunReport {
     enum class End { running, finished, stopped };
 
     std::uint64_t run = 0;
-    int due = 0;    // rows due when the run began
-    int ended = 0;  // of those, rows it is done with, whatever became of them
+    int due = 0;        // rows due when the run began
+    int ended = 0;      // of those, rows it is done with, whatever became of them
     int succeeded = 0;  // the three kinds below among them
     int failed = 0;
     int unchanged = 0;  // the server said the file in place is current

@@ -77,7 +77,8 @@ TEST_F(CollectionFileTest, ANewFileIsPrivateAtTheCurrentVersion) {
     ASSERT_EQ(opened.status, CollectionStatus::opened);
     CollectionStore store(std::move(opened.db));
     EXPECT_EQ(store.version(), kCollectionVersion);
-    EXPECT_TRUE(store.record_save({.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3"}));
+    EXPECT_TRUE(
+        store.record_save({.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3"}));
     EXPECT_EQ(mode_of(folder()), 0700u);
     EXPECT_EQ(mode_of(file()), 0600u);
     EXPECT_EQ(mode_of(fs::path(file().string() + "-wal")), 0600u);
@@ -86,7 +87,8 @@ TEST_F(CollectionFileTest, ANewFileIsPrivateAtTheCurrentVersion) {
 
 TEST_F(CollectionFileTest, AFolderOthersCouldReadIsMadePrivate) {
     fs::create_directories(folder());
-    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(open_collection_file(file(), kNow).status, CollectionStatus::opened);
     EXPECT_EQ(mode_of(folder()), 0700u);
 }
@@ -98,14 +100,15 @@ TEST_F(CollectionFileTest, AVersionOneFileMigratesAndKeepsWhatItHeld) {
         ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
         SqliteDb db(raw);
         ASSERT_TRUE(create_version_1(db.get()));
-        ASSERT_TRUE(execute(db.get(),
-                            "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen)"
-                            " VALUES('http://a/1', 'one', 'http://a/list', 1, 1);"
-                            "INSERT INTO saves(track, folder, file_name, size, validator, saved_at,"
-                            " mp3_address) VALUES(1, '/music', 'one.mp3', 5, '', 7, 'http://m/1');"
-                            "INSERT INTO last_list(id, address) VALUES(1, 'http://a/list');"
-                            "INSERT INTO last_list_rows VALUES(0, 'one', '/1', 'http://m/1', 3, 0,"
-                            " NULL, '', 0, '/music', 'one.mp3');"));
+        ASSERT_TRUE(
+            execute(db.get(),
+                    "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen)"
+                    " VALUES('http://a/1', 'one', 'http://a/list', 1, 1);"
+                    "INSERT INTO saves(track, folder, file_name, size, validator, saved_at,"
+                    " mp3_address) VALUES(1, '/music', 'one.mp3', 5, '', 7, 'http://m/1');"
+                    "INSERT INTO last_list(id, address) VALUES(1, 'http://a/list');"
+                    "INSERT INTO last_list_rows VALUES(0, 'one', '/1', 'http://m/1', 3, 0,"
+                    " NULL, '', 0, '/music', 'one.mp3');"));
     }
     OpenedCollection opened = open_collection_file(file(), kNow);
     ASSERT_EQ(opened.status, CollectionStatus::opened);
@@ -145,7 +148,8 @@ TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsWalAndShm) {
                  CollectionStore store(std::move(opened.db));
                  StoredList list{"http://a/list", {}};
                  for (int i = 0; i < 400; ++i) {
-                     list.rows.push_back({.name = std::string(200, 'n'), .link = "/" + std::to_string(i)});
+                     list.rows.push_back(
+                         {.name = std::string(200, 'n'), .link = "/" + std::to_string(i)});
                  }
                  ASSERT_TRUE(store.replace_last_list(list));
              }
@@ -222,7 +226,8 @@ TEST_F(CollectionFileTest, ALinkAFifoOrAFolderAtThePathIsNeverFollowed) {
         {"link to nowhere", [&] { fs::create_symlink(temp_.path() / "missing", file()); }},
         {"fifo", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
         {"folder", [&] { fs::create_directory(file()); }},
-        {"link at the wal", [&] {
+        {"link at the wal",
+         [&] {
              write_file(elsewhere, "someone else's");
              fs::create_symlink(elsewhere, fs::path(file().string() + "-wal"));
          }},

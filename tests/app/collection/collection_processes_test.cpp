@@ -80,12 +80,12 @@ TEST(CollectionProcesses, AKilledWriterLeavesAWholeFileLosingAtMostASecond) {
         }
         ::close(pipe_ends[1]);
         // Killed at any moment: mid-transaction, mid-checkpoint, between writes.
-        const auto kill_at =
-            Clock::now() + std::chrono::milliseconds(1300 + random() % 900);
+        const auto kill_at = Clock::now() + std::chrono::milliseconds(1300 + random() % 900);
         std::vector<int> last_old_enough(kRows, 0);  // per row: the last change over 1 s old
         std::vector<Change> changes;
         Change change{};
-        while (Clock::now() < kill_at && ::read(pipe_ends[0], &change, sizeof change) == sizeof change) {
+        while (Clock::now() < kill_at &&
+               ::read(pipe_ends[0], &change, sizeof change) == sizeof change) {
             changes.push_back(change);
         }
         const std::int64_t killed_ms = now_ms();
@@ -126,8 +126,10 @@ TEST(CollectionProcesses, AKilledWriterLeavesAWholeFileLosingAtMostASecond) {
     int failed = 0;
     for (int i = 0; i < 150; ++i) {
         const std::string identity = "http://site/" + who + "/" + std::to_string(i);
-        failed += store.record_save({.identity = identity, .folder = "/" + who,
-                                     .file_name = std::to_string(i) + ".mp3", .saved_at = i})
+        failed += store.record_save({.identity = identity,
+                                     .folder = "/" + who,
+                                     .file_name = std::to_string(i) + ".mp3",
+                                     .saved_at = i})
                       ? 0
                       : 1;
         const std::vector<SeenTrack> seen = {{identity, who}};
