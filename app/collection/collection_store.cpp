@@ -1,6 +1,8 @@
 #include "app/collection/collection_store.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace vx {
 namespace {
@@ -55,13 +57,15 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
         const std::int64_t this_visit = visits + 1;
         visit.visited_before = visits > 0;
 
-        Statement find(db_.get(),
-                       "SELECT list_address, first_visit FROM tracks WHERE identity = ?");
-        Statement insert(db_.get(),
+        // One statement a row: a track seen before keeps its first list and
+        // visit and gets its last sighting; a new one is inserted with this
+        // visit. Either way it answers with its first list and visit.
+        Statement upsert(db_.get(),
                          "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen, "
-                         "first_visit) VALUES(?,?,?,?,?,?)");
-        Statement seen(db_.get(), "UPDATE tracks SET last_seen = ?, name = ? WHERE identity = ?");
-        if (!find || !insert || !seen) {
+                         "first_visit) VALUES(?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT(identity) DO "
+                         "UPDATE SET last_seen = excluded.last_seen, name = excluded.name "
+                         "RETURNING list_address, first_visit");
+        if (!upsert) {
             return false;
         }
         // Whether each row's track was first seen in this list, and on which visit.
@@ -71,29 +75,26 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
         };
         std::vector<First> firsts;
         firsts.reserve(tracks.size());
+        // A track listed twice is one new track.
+        std::unordered_set<std::string_view> counted;
         for (const SeenTrack& track : tracks) {
-            find.bind(1, track.identity);
-            const int found = find.step();
-            First first;
-            if (found == SQLITE_ROW) {
-                first = {find.text(0) == list_address, find.integer(1)};
-                find.reset();
-                if (!seen.bind(1, now).bind(2, track.name).bind(3, track.identity).run()) {
-                    return false;
-                }
-            } else {
-                find.reset();
-                if (found != SQLITE_DONE || !insert.bind(1, track.identity)
-                                                 .bind(2, track.name)
-                                                 .bind(3, list_address)
-                                                 .bind(4, now)
-                                                 .bind(5, now)
-                                                 .bind(6, this_visit)
-                                                 .run()) {
-                    return false;
-                }
-                first = {true, this_visit};
-                visit.new_tracks += visit.visited_before ? 1 : 0;
+            upsert.bind(1, track.identity)
+                .bind(2, track.name)
+                .bind(3, list_address)
+                .bind(4, now)
+                .bind(5, this_visit);
+            const int answered = upsert.step();
+            const First first{answered == SQLITE_ROW && upsert.text(0) == list_address,
+                              answered == SQLITE_ROW ? upsert.integer(1) : 0};
+            if (answered != SQLITE_ROW || upsert.step() != SQLITE_DONE) {
+                upsert.reset();
+                return false;
+            }
+            upsert.reset();
+            // Only this visit inserts a track of this list with this visit's number.
+            if (first.here && first.visit == this_visit && visit.visited_before &&
+                counted.insert(track.identity).second) {
+                ++visit.new_tracks;
             }
             firsts.push_back(first);
         }

@@ -67,6 +67,9 @@ TEST_F(CollectionStoreTest, ATrackSeenInAnotherListIsNotNewHere) {
     EXPECT_EQ(fresh, 0);
     // A list's first visit marks nothing, even where its tracks are new to all.
     EXPECT_EQ(visit("N", "xyz", &fresh), (Marks{false, false, false}));
+    // A track listed twice is one new track, marked where it stands.
+    EXPECT_EQ(visit("N", "xqqz", &fresh), (Marks{false, true, true, false}));
+    EXPECT_EQ(fresh, 1);
 }
 
 TEST_F(CollectionStoreTest, ASaveToTheSamePlaceIsUpdatedAndAnotherPlaceAdded) {
