@@ -34,6 +34,12 @@ std::vector<std::string> identities_of(const Text& base, const std::vector<Track
     return identities;
 }
 
+bool of_site(const Text& catalogue_base, std::string_view address) {
+    const std::string_view base = catalogue_base.view();
+    return address.starts_with(base) &&
+           (address.size() == base.size() || address[base.size()] == '/');
+}
+
 std::optional<EarlierSave> earlier_save(const std::optional<SavedBefore>& save) {
     if (!save) {
         return std::nullopt;
@@ -59,7 +65,9 @@ void ListKeeper::restore() {
             return;
         }
         const std::optional<StoredList> list = store->load_last_list();
-        if (!list) {
+        // A list of another site (the demo's, on another port) would show
+        // addresses nobody answers at.
+        if (!list || !of_site(catalogue_base_, list->address)) {
             return;
         }
         std::vector<TrackRow> rows;

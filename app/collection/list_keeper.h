@@ -42,7 +42,8 @@ class ListKeeper {
     ListKeeper(const ListKeeper&) = delete;
     ListKeeper& operator=(const ListKeeper&) = delete;
 
-    // Brings the last list back, unless the list has changed by then.
+    // Brings the last list back, unless the list has changed by then or the
+    // last list was one of another site.
     void restore();
     // A search has read its whole list (any thread).
     void list_read(std::uint64_t generation);
