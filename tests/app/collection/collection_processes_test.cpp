@@ -60,7 +60,7 @@ constexpr int kRows = 40;
         if (::write(report, &change, sizeof change) != sizeof change) {
             ::_exit(3);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
