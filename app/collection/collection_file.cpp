@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/collection/collection_schema.h"
 #include "app/core/places/xdg_base_folder.h"
@@ -91,6 +93,28 @@ bool is_broken_code(int code) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+// The change to WAL needs the file to itself and does not wait for the busy
+// handler: a second program opening a new file at the same moment tries
+// again until the first has done.
+bool into_wal(sqlite3* db) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    while (true) {
+        Statement wal(db, "PRAGMA journal_mode=WAL");
+        const int stepped = wal ? wal.step() : sqlite3_errcode(db);
+        if (stepped == SQLITE_ROW && wal.text(0) == "wal") {
+            return true;
+        }
+        const bool busy = stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED ||
+                          (stepped == SQLITE_ROW && wal.text(0) != "wal");
+        if (!busy || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        wal = Statement();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 Attempt attempt_open(const fs::path& file, SqliteDb& db) {
     for (const std::string_view part : kFileSuffixes) {
         if (entry_at(with_suffix(file, part)) == Entry::foreign) {
@@ -138,11 +162,9 @@ Attempt attempt_open(const fs::path& file, SqliteDb& db) {
     // WAL: a writer never blocks the readers, and a killed process leaves
     // every committed transaction whole. NORMAL syncs at checkpoints only,
     // which a killed process does not need.
-    Statement wal(db.get(), "PRAGMA journal_mode=WAL");
-    if (!wal || wal.step() != SQLITE_ROW || wal.text(0) != "wal") {
+    if (!into_wal(db.get())) {
         return is_broken_code(sqlite3_errcode(db.get())) ? Attempt::broken : Attempt::failed;
     }
-    wal = Statement();
     execute(db.get(), "PRAGMA synchronous=NORMAL");
     execute(db.get(), "PRAGMA foreign_keys=ON");
 
