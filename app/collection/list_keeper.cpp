@@ -50,12 +50,15 @@ std::optional<EarlierSave> earlier_save(const std::optional<SavedBefore>& save) 
 }  // namespace
 
 ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
-                       Events events)
+                       Events events, LastList last_list)
     : tracks_(tracks),
       catalogue_base_(std::move(catalogue_base)),
       events_(std::move(events)),
+      last_list_(last_list),
       worker_(std::move(file), events_.opened) {
-    worker_.set_tick(kKeepInterval, [this](CollectionStore* store) { keep(store); });
+    if (last_list_ == LastList::kept) {
+        worker_.set_tick(kKeepInterval, [this](CollectionStore* store) { keep(store); });
+    }
 }
 
 void ListKeeper::restore() {
@@ -142,7 +145,9 @@ void ListKeeper::track_saved(const SavedTrack& saved) {
 }
 
 void ListKeeper::flush() {
-    worker_.post([this](CollectionStore* store) { keep(store); });
+    if (last_list_ == LastList::kept) {
+        worker_.post([this](CollectionStore* store) { keep(store); });
+    }
     worker_.drain();
 }
 

@@ -34,9 +34,14 @@ class ListKeeper {
         std::function<void(int found, int new_tracks)> visited;
     };
 
+    // Whether the list itself is kept as the last list: a window's is; a run
+    // without a window records its visits and saves but leaves the window's
+    // last list alone.
+    enum class LastList { kept, left_alone };
+
     // `tracks` outlives the keeper; `catalogue_base` makes the identities.
     ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
-               Events events = {});
+               Events events = {}, LastList last_list = LastList::kept);
     // Writes what changed last, then closes the file.
     ~ListKeeper() = default;
     ListKeeper(const ListKeeper&) = delete;
@@ -59,6 +64,7 @@ class ListKeeper {
     TrackList& tracks_;
     const Text catalogue_base_;
     const Events events_;
+    const LastList last_list_;
     // On the collection's thread only: the list as last written.
     std::uint64_t kept_generation_ = 0;
     // Last: its thread goes first, with a final write.

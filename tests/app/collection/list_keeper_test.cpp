@@ -115,6 +115,34 @@ TEST_F(ListKeeperTest, AListOfAnotherSiteOrAnEmptyWindowIsNotBroughtBack) {
     EXPECT_EQ(restored("http://127.0.0.1:4000").size(), 1u);
 }
 
+TEST_F(ListKeeperTest, ARunWithoutAWindowRecordsItsVisitButLeavesTheLastList) {
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site");
+        fill(tracks, "http://site/window", {TrackReady{}});
+    }
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site", {}, ListKeeper::LastList::left_alone);
+        fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}});
+        keeper.list_read(tracks.generation());
+        keeper.flush();
+    }
+    const std::vector<TrackRow> rows = restored("http://site");
+    ASSERT_EQ(rows.size(), 1u);
+    // The script's visit counts: its list's next visit is its second.
+    TrackList tracks;
+    int new_tracks = -1;
+    ListKeeper keeper(
+        file(), tracks, "http://site",
+        {.opened = {}, .restored = {}, .visited = [&](int, int fresh) { new_tracks = fresh; }});
+    fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}, TrackReady{}});
+    keeper.list_read(tracks.generation());
+    keeper.flush();
+    EXPECT_EQ(new_tracks, 1);
+    EXPECT_TRUE(tracks.marked(RowHandle{tracks.generation(), 2}));
+}
+
 TEST_F(ListKeeperTest, ASearchBegunBeforeTheListCameBackWins) {
     {
         TrackList tracks;
