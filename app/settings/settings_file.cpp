@@ -128,6 +128,20 @@ void write_proxy_choice(const ProxyChoice& choice) {
     settings.sync();
 }
 
+bool read_skip_collected() {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const std::optional<std::string> value = read_text(settings, kSkipCollectedKey);
+    return setting_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
+}
+
+void write_skip_collected(bool skip) {
+    write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
+}
+
 void write_transfer_setting(std::string_view key, int count) {
     write_value(key, parallel_count(std::to_string(count)));
 }

@@ -21,6 +21,7 @@ inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
 inline constexpr std::string_view kAllPagesKey = "search/all_pages";
 inline constexpr std::string_view kProxyKey = "network/proxy";
+inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -49,5 +50,8 @@ ProxyChoice read_proxy_choice();
 // Saves the choice. A file that holds a password is made readable by its
 // owner alone before the password goes in; nothing when the file has no place.
 void write_proxy_choice(const ProxyChoice& choice);
+// Whether Download all passes over tracks saved before; off by default.
+bool read_skip_collected();
+void write_skip_collected(bool skip);
 
 }  // namespace vx

@@ -14,6 +14,7 @@
 
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
+#include "app/core/places/xdg_base_folder.h"
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
 #include "app/startup/created_event.h"
@@ -34,7 +35,7 @@ constexpr const char* kProgramCaption = "Vellumix";
 }  // namespace
 
 int run_application(int argc, char** argv, const SiteAddresses& sites,
-                    const std::function<void()>& once_running) {
+                    const std::function<void()>& once_running, std::string_view collection_name) {
     // Portable, this is the executable's folder; installed where the user
     // cannot write, the music folder's "Vellumix". A folder that cannot be
     // made shows as downloads that fail, as an unwritable folder always has.
@@ -78,7 +79,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
                                             Text(kProgramCaption));
         return 1;
     }
-    MainWindow window(sites, folders.program_dir);
+    MainWindow window(sites, folders.program_dir,
+                      collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
+                                           environment_text(std::getenv("HOME")), collection_name));
 
     const std::optional<int> early_exit = run_created_event(
         folders, sites, desktop_startup_seam(), [] { QApplication::processEvents(); },

@@ -12,6 +12,7 @@
 
 #include "app/core/list/finished_track_file.h"
 #include "app/core/program_version.h"
+#include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
@@ -51,7 +52,8 @@ constexpr std::string_view kChooseFolderTitle =
 
 }  // namespace
 
-MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir)
+MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+                       const std::filesystem::path& collection_file)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
@@ -132,6 +134,25 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     notices_.on_open_folder([this] {
         open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
     });
+    if (!collection_file.empty()) {
+        CollectionBridge::Window news{
+            .note =
+                [this](const Text& note) {
+                    collection_note_ = note;
+                    take_reports();
+                },
+            .restored = [this](const Text& address) { address_box_.setText(to_qstring(address)); },
+            .found_new =
+                [this](int found, int new_tracks) {
+                    // The user looking at the list sees the marks.
+                    if (!isActiveWindow()) {
+                        notices_.announce(found_new_text(found, new_tracks));
+                    }
+                },
+        };
+        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_,
+                                                         sites_.catalogue_base, std::move(news));
+    }
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
     connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);
@@ -250,8 +271,12 @@ void MainWindow::show_open_failure(const Text& message) {
 
 void MainWindow::take_reports() {
     const SearchOutcome search = reports_.search_outcome();
+    // What became of the collection is said until the first search.
+    if (search.kind != SearchOutcome::Kind::not_searched) {
+        collection_note_ = Text();
+    }
     const QString hint = to_qstring(empty_list_hint(search));
-    track_list_.set_empty_hint(hint);
+    track_list_.set_empty_hint(collection_note_.empty() ? hint : to_qstring(collection_note_));
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
@@ -264,7 +289,12 @@ void MainWindow::take_reports() {
                 break;
             case DownloadRunReport::End::finished:
                 notices_.clear_progress();
-                notices_.announce_run_end(run.succeeded, run.failed);
+                notices_.announce_run_end(RunCounts{
+                    .fetched = run.succeeded - run.unchanged - run.skipped,
+                    .unchanged = run.unchanged,
+                    .failed = run.failed,
+                    .skipped = run.skipped,
+                });
                 break;
             case DownloadRunReport::End::stopped:
                 notices_.clear_progress();
@@ -339,6 +369,10 @@ WorkerEnvironment MainWindow::environment() {
                           transfers_, retry_policy_,     &speed_limit_, &reports_};
     env.all_pages = read_all_pages();
     env.proxy = read_proxy_choice();
+    env.skip_collected = read_skip_collected();
+    if (collection_) {
+        collection_->attach(env);
+    }
     return env;
 }
 

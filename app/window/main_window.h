@@ -28,6 +28,7 @@
 #include "app/core/workers/live_transfer_settings.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/worker_slots.h"
+#include "app/window/collection_bridge.h"
 #include "app/window/desktop_notices.h"
 #include "app/window/open_with_desktop.h"
 #include "app/window/track_list_model.h"
@@ -45,7 +46,10 @@ class MainWindow final : public QWidget {
     static constexpr int kOuterWidth = 549;
     static constexpr int kOuterHeight = 603;
 
-    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir);
+    // With a `collection_file`, the window keeps its list there and brings
+    // the last one back; without one it remembers nothing.
+    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+               const std::filesystem::path& collection_file = {});
     ~MainWindow() override;
 
     // Any thread may use these.
@@ -92,6 +96,9 @@ class MainWindow final : public QWidget {
     // Sizes the window so that its frame, once it has one, measures the outer
     // size; that client size is the smallest the window may become.
     void fit_outer_size();
+
+    // The collection the window keeps its list in; null without one.
+    CollectionBridge* collection() { return collection_.get(); }
 
     // Stops every worker and joins them, waiting no longer than `limit`.
     // False when some did not end.
@@ -151,6 +158,11 @@ class MainWindow final : public QWidget {
     std::unique_ptr<QMessageBox> open_failure_box_;
     DesktopNotices notices_;
     QTimer report_timer_;
+    // Said once in the empty list's hint, until the first search.
+    Text collection_note_;
+    // After the workers (which tell it of their lists and saves) and before
+    // the list, which it writes a last time as it goes.
+    std::unique_ptr<CollectionBridge> collection_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

@@ -129,6 +129,11 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
             write_proxy_choice(dialog.choice());
         }
     });
+    QAction* skip = menu->addAction(QString::fromUtf8("跳过已下载过的曲目"));
+    skip->setCheckable(true);
+    skip->setChecked(read_skip_collected());
+    QObject::connect(skip, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_skip_collected(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -7,6 +7,7 @@
 // minutes. Nothing that changes the list ever waits for it.
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QTimer>
 #include <cstdint>
 
@@ -40,6 +41,8 @@ class TrackListModel final : public QAbstractTableModel {
 
   private:
     TrackList& tracks_;
+    // The small mark a new track's name carries.
+    QIcon new_mark_;
     std::uint64_t generation_ = 0;  // of the list the view shows
     int published_rows_ = 0;        // the rows the view knows of
     QTimer publish_timer_;

@@ -14,6 +14,11 @@ std::optional<std::filesystem::path> finished_track_file(const TrackList& tracks
         !std::holds_alternative<TrackDone>(tracks.state(row.row))) {
         return std::nullopt;
     }
+    // Where the row's track was saved, whatever the folder is now.
+    if (const std::optional<TrackRow> track = tracks.row(row.row);
+        track && track->handle == row && track->memory.saved_file) {
+        return *track->memory.saved_file;
+    }
     // The numbering runs over the whole list, so every name counts.
     std::vector<std::string> names;
     for (int index = 0;; ++index) {

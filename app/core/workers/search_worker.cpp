@@ -103,7 +103,7 @@ void search_worker(const WorkerContext& context) {
     // when the box is edited meanwhile.
     const Text address = tracks.address();
     const ListPageKind& kind = choose_list_page_kind(address);
-    tracks.clear();
+    tracks.clear(address);
     // The list this search fills; its later pages add to no other.
     const std::uint64_t generation = context.env.tracks.generation();
     // Further pages come from the same site: one connection carries them all.
@@ -114,12 +114,20 @@ void search_worker(const WorkerContext& context) {
     const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
     const SearchOutcome outcome = with_tracks(first.outcome, matches);
 
+    // The collection records the visit once the list is read, as far as it
+    // could be.
+    const auto list_read = [&context, generation] {
+        if (context.env.list_read) {
+            context.env.list_read(generation);
+        }
+    };
     ListPages pages(address);
     if (all_pages && page_came(outcome)) {
         pages.add_links(0, pager_links(first.text, kind, address));
     }
     if (pages.count() == 1) {
         report.ended(outcome);
+        list_read();
         // Refused when this search was stopped meanwhile: a stopped search does
         // not start the resolve run.
         context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
@@ -149,6 +157,7 @@ void search_worker(const WorkerContext& context) {
             failed.page = reading.page;
             failed.pages = reading.pages;
             report.ended(failed);
+            list_read();
             return;
         }
         const std::optional<int> appended =
@@ -162,6 +171,7 @@ void search_worker(const WorkerContext& context) {
     }
     report.ended(
         {.kind = rows > 0 ? SearchOutcome::Kind::found_tracks : SearchOutcome::Kind::no_tracks});
+    list_read();
 }
 
 }  // namespace vx

@@ -182,3 +182,33 @@ TEST_F(SettingsFile, ProxyChoiceAndItsPasswordStayPrivate) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(SettingsFile, SkipCollectedReadsTrueOrOneAndIsOffOtherwise) {
+    EXPECT_FALSE(read_skip_collected());
+    const struct {
+        const char* content;
+        bool skip;
+    } cases[] = {
+        {"[download]\nskip_collected=true\n", true},
+        {"[download]\nskip_collected=1\n", true},
+        {"[download]\nskip_collected=false\n", false},
+        {"[download]\nskip_collected=0\n", false},
+        {"[download]\nskip_collected=yes please\n", false},
+        {"[network]\nskip_collected=true\n", false},
+    };
+    for (const auto& c : cases) {
+        write(c.content);
+        EXPECT_EQ(read_skip_collected(), c.skip) << c.content;
+    }
+    write_skip_collected(true);
+    EXPECT_TRUE(read_skip_collected());
+    EXPECT_NE(read().find("skip_collected=true"), std::string::npos);
+    write_skip_collected(false);
+    EXPECT_FALSE(read_skip_collected());
+}
+
+}  // namespace
+}  // namespace vx

@@ -150,7 +150,7 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     EXPECT_EQ(files(), track_files());
 }
 
-TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
+TEST_F(DownloadTest, ProgressReachesTheCellAndStopLeavesTheRowStoppedWhereItGot) {
     site->set_fault(target_of(0), Fault::cut_off);
     hold_retries = true;
     add_row("cut", address_of(0));
@@ -165,7 +165,9 @@ TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
 
     click(kStopButton);
     ASSERT_TRUE(wait_ended(download, 2s));
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusReady));
+    const std::string stopped = cp936_to_utf8(tracks().cell(0, kStatusColumn));
+    EXPECT_TRUE(stopped == "已停止 49%" || stopped == "已停止 50%") << stopped;
+    EXPECT_TRUE(is_due(tracks().state(0)));
     EXPECT_TRUE(track_files().empty());
     EXPECT_FALSE(files().empty());  // the part file keeps what arrived
 }
