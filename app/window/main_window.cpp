@@ -82,6 +82,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     setMinimumSize(kOuterWidth, kOuterHeight);
 
     version_label_.setObjectName(QString::fromUtf8(kVersionLabel));
+    version_label_.setTextFormat(Qt::PlainText);
     version_label_.setText(to_qstring(kProgramVersion));
     download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
     download_button_.setText(to_qstring(kCaptionDownloadAll));
@@ -242,6 +243,8 @@ void MainWindow::show_open_failure(const Text& message) {
     if (!open_failure_box_) {
         open_failure_box_ = std::make_unique<QMessageBox>(QMessageBox::Warning, windowTitle(),
                                                           QString(), QMessageBox::Ok, this);
+        // The message may name a track, whose name came from the site.
+        open_failure_box_->setTextFormat(Qt::PlainText);
     }
     open_failure_box_->setText(to_qstring(message));
     // Not modal to the program: a test, or the window's timers, go on.

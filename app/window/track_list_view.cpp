@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "app/core/list/track_list.h"
+#include "app/window/qt_text.h"
 
 namespace vx {
 
@@ -57,7 +58,8 @@ bool TrackListView::viewportEvent(QEvent* event) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+        QToolTip::showText(help->globalPos(), plain_tooltip(tip), viewport(),
+                           visualRect(indexAt(help->pos())));
     }
     return true;
 }

@@ -95,6 +95,8 @@ TEST_F(OpenTest, AFailedOpenSaysSoInAMessageBox) {
         wait_for([&] { return failure_box() != nullptr && failure_box()->isVisible(); }, 5s));
     EXPECT_EQ(failure_box()->text(), QString::fromUtf8("无法打开：没有可用的程序\n") +
                                          QString::fromStdString(program_dir.string()));
+    // The folder, like a track's name, is shown as it is, never as markup.
+    EXPECT_EQ(failure_box()->textFormat(), Qt::PlainText);
 }
 
 }  // namespace
