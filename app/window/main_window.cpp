@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/core/list/finished_track_file.h"
@@ -17,15 +19,12 @@
 #include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/qt_text.h"
+#include "app/window/row_progress.h"
 #include "app/window/track_list_menu.h"
 
 namespace vx {
 namespace {
 
-// Vellumix - 320kb音质下载软件永久免费 如失效联系作者！
-constexpr std::string_view kWindowTitle =
-    "Vellumix - 320kb\xD2\xF4\xD6\xCA\xCF\xC2\xD4\xD8\xC8\xED\xBC\xFE\xD3\xC0\xBE\xC3\xC3\xE2"
-    "\xB7\xD1 \xC8\xE7\xCA\xA7\xD0\xA7\xC1\xAA\xCF\xB5\xD7\xF7\xD5\xDF\xA3\xA1";
 constexpr std::string_view kCaptionSearch = "\xCB\xD1\xCB\xF7";                       // 搜索
 constexpr std::string_view kCaptionStop = "\xCD\xA3\xD6\xB9";                         // 停止
 constexpr std::string_view kCaptionDownloadAll = "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8";  // 全部下载
@@ -35,6 +34,11 @@ using namespace control_names;
 constexpr int kColumnWidths[TrackListModel::kColumns] = {230, 210, 100, 50};
 constexpr int kMinNameColumnWidth = 40;
 constexpr int kReportIntervalMs = 30;
+// The title shows a run's progress; it changes at most this often.
+constexpr int kTitleIntervalMs = 1000;
+// The widest status the status column grows to show whole.
+constexpr std::string_view kWidestStatus =
+    "\xCF\xC2\xD4\xD8\xD6\xD0 100% 10.0 MB/s";  // 下载中 100% 10.0 MB/s
 
 // The controls' places in the client area as the window opens.
 constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
@@ -66,6 +70,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
           }),
       speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
       transfers_(read_transfer_settings()),
+      status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
@@ -114,6 +119,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     for (int column = 0; column < TrackListModel::kColumns; ++column) {
         track_list_.setColumnWidth(column, kColumnWidths[column]);
     }
+    track_list_.setItemDelegateForColumn(kStatusColumn, &status_delegate_);
     connect(&track_list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { play(index.row()); });
     connect(&track_list_, &TrackListView::copy_requested, this, [this] {
@@ -137,6 +143,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     report_timer_.setInterval(kReportIntervalMs);
     connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);
     report_timer_.start();
+    title_timer_.setInterval(kTitleIntervalMs);
+    connect(&title_timer_, &QTimer::timeout, this, &MainWindow::show_run_in_title);
 
     connect(&search_button_, &QPushButton::clicked, this,
             [this] { search_clicked(environment()); });
@@ -260,16 +268,65 @@ void MainWindow::take_reports() {
         switch (run.end) {
             case DownloadRunReport::End::running:
                 notices_.show_progress(run.ended, run.due);
+                follow_run_in_title(run);
                 break;
             case DownloadRunReport::End::finished:
                 notices_.clear_progress();
                 notices_.announce_run_end(run.succeeded, run.failed);
+                end_run_in_title(run);
                 break;
             case DownloadRunReport::End::stopped:
                 notices_.clear_progress();
+                end_run_in_title(run);
                 break;
         }
     }
+}
+
+void MainWindow::follow_run_in_title(const DownloadRunReport& run) {
+    // The latest run is the one shown.
+    if (titled_run_ && run.run < titled_run_->run) {
+        return;
+    }
+    const bool new_run = !titled_run_ || titled_run_->run != run.run;
+    titled_run_ = run;
+    if (new_run) {
+        run_title_.begin(RunTitle::Clock::now());
+        show_run_in_title();
+        title_timer_.start();
+    }
+}
+
+void MainWindow::end_run_in_title(const DownloadRunReport& run) {
+    if (!titled_run_ || titled_run_->run != run.run) {
+        return;
+    }
+    titled_run_.reset();
+    run_title_.end();
+    title_timer_.stop();
+    setWindowTitle(to_qstring(kWindowTitle));
+}
+
+void MainWindow::show_run_in_title() {
+    if (!titled_run_) {
+        return;
+    }
+    RunFacts facts{.due = titled_run_->due,
+                   .ended = titled_run_->ended,
+                   .paused = controls_.pause_toggle() == PauseToggle::resume};
+    double bytes_per_second = 0.0;
+    for (int row = 0, rows = tracks_.row_count(); row < rows; ++row) {
+        const TrackState state = tracks_.state(row);
+        facts.running_share += shown_fraction(state).value_or(0.0);
+        if (const auto* downloading = std::get_if<TrackDownloading>(&state);
+            downloading != nullptr && !downloading->paused) {
+            bytes_per_second += downloading->bytes_per_second.value_or(0.0);
+        }
+    }
+    if (bytes_per_second > 0) {
+        facts.bytes_per_second = bytes_per_second;
+    }
+    setWindowTitle(to_qstring(window_title(run_title_.prefix(facts, RunTitle::Clock::now()))));
 }
 
 void MainWindow::lay_out() {
@@ -285,12 +342,31 @@ void MainWindow::lay_out() {
     search_button_.setGeometry(kSearchPlace.translated(right));
     address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
-    // The name column takes the extra width; the user's own widths stay.
-    if (wider != name_column_growth_) {
-        const int width = track_list_.columnWidth(kNameColumn) + wider - name_column_growth_;
-        track_list_.setColumnWidth(kNameColumn, std::max(width, kMinNameColumnWidth));
-        name_column_growth_ = wider;
+    // Of the extra width, the status column takes what it needs to show a
+    // download's speed whole, and the name column the rest; the user's own
+    // widths stay.
+    const int status_growth = std::min(wider, status_column_shortfall());
+    const int name_growth = wider - status_growth;
+    if (status_growth != status_column_growth_) {
+        const int width =
+            track_list_.columnWidth(kStatusColumn) + status_growth - status_column_growth_;
+        track_list_.setColumnWidth(kStatusColumn, std::max(width, kMinNameColumnWidth));
+        status_column_growth_ = status_growth;
     }
+    if (name_growth != name_column_growth_) {
+        const int width = track_list_.columnWidth(kNameColumn) + name_growth - name_column_growth_;
+        track_list_.setColumnWidth(kNameColumn, std::max(width, kMinNameColumnWidth));
+        name_column_growth_ = name_growth;
+    }
+}
+
+int MainWindow::status_column_shortfall() const {
+    // The room the delegate leaves for the text: the cell less its margins.
+    const int margin =
+        track_list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &track_list_) + 1;
+    const int needed =
+        track_list_.fontMetrics().horizontalAdvance(to_qstring(kWidestStatus)) + 2 * margin + 1;
+    return std::max(0, needed - kColumnWidths[kStatusColumn]);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

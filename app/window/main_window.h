@@ -30,6 +30,8 @@
 #include "app/core/workers/worker_slots.h"
 #include "app/window/desktop_notices.h"
 #include "app/window/open_with_desktop.h"
+#include "app/window/run_title.h"
+#include "app/window/status_progress_delegate.h"
 #include "app/window/track_list_model.h"
 #include "app/window/track_list_view.h"
 #include "download/rate_limit.h"
@@ -117,6 +119,14 @@ class MainWindow final : public QWidget {
     // Takes what the workers reported: the empty list's line, the task bar's
     // progress and the run's notification.
     void take_reports();
+    // The title follows the latest Download all while it runs, at most once
+    // a second, and is the program's own again when it ends or stops.
+    void follow_run_in_title(const DownloadRunReport& run);
+    void end_run_in_title(const DownloadRunReport& run);
+    void show_run_in_title();
+    // How much wider than at start the status column must be to show a
+    // download's status with its speed whole.
+    int status_column_shortfall() const;
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
@@ -136,6 +146,11 @@ class MainWindow final : public QWidget {
     // The client size at start: the smallest, and the one the pixel places are for.
     QSize start_client_size_{kOuterWidth, kOuterHeight};
     int name_column_growth_ = 0;
+    int status_column_growth_ = 0;
+    RunTitle run_title_;
+    std::optional<DownloadRunReport> titled_run_;
+    // Before the list, which draws its status cells with it until it goes.
+    StatusProgressDelegate status_delegate_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.
@@ -151,6 +166,7 @@ class MainWindow final : public QWidget {
     std::unique_ptr<QMessageBox> open_failure_box_;
     DesktopNotices notices_;
     QTimer report_timer_;
+    QTimer title_timer_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

@@ -123,6 +123,16 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
     const int widths[] = {list()->columnWidth(0), list()->columnWidth(1), list()->columnWidth(2),
                           list()->columnWidth(3)};
 
+    // The widest status a download shows, cut off at the start size.
+    const RowHandle downloading = tracks().append_row();
+    tracks().set_state(
+        downloading,
+        TrackDownloading{.received = 100, .total = 100, .bytes_per_second = 10.0 * 1024 * 1024});
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 1; }));
+    const QModelIndex widest_status = window->track_list_model().index(0, kStatusColumn);
+    ASSERT_EQ(widest_status.data().toString(), "下载中 100% 10.0 MB/s");
+    EXPECT_NE(list()->tooltip_for(widest_status), QString());
+
     window->resize(start_width + 300, start_height + 100);
     keep_running(50ms);
     struct Place {
@@ -141,11 +151,16 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
     for (const Place& place : grown) {
         EXPECT_EQ(control(place.name)->geometry(), place.at) << place.name;
     }
-    // The name column takes the extra width; the others keep theirs.
-    EXPECT_EQ(list()->columnWidth(0), widths[0] + 300);
-    for (int column = 1; column < 4; ++column) {
+    // The status column takes what a download's status needs to show whole,
+    // speed and all; the name column takes the rest; the others keep theirs.
+    const int status_growth = list()->columnWidth(2) - widths[2];
+    EXPECT_GT(status_growth, 0);
+    EXPECT_LT(status_growth, 300);
+    EXPECT_EQ(list()->columnWidth(0), widths[0] + 300 - status_growth);
+    for (const int column : {1, 3}) {
         EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
     }
+    EXPECT_EQ(list()->tooltip_for(widest_status), QString()) << "still cut off";
 
     // Maximised, every button is in view, as far from the right edge as at the start.
     window->showMaximized();
@@ -156,11 +171,15 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
         EXPECT_EQ(window->width() - at.right(), start_width - (place.at.right() - 300))
             << place.name;
     }
+    EXPECT_EQ(list()->tooltip_for(widest_status), QString()) << "cut off when maximised";
+    EXPECT_EQ(list()->columnWidth(2), widths[2] + status_growth);
     window->showNormal();
     window->resize(start_width, start_height);
     keep_running(50ms);
     EXPECT_EQ(control(kDownloadAllButton)->geometry(), QRect(484, 0, 58, 23));
-    EXPECT_EQ(list()->columnWidth(0), widths[0]);
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
+    }
 }
 
 TEST_F(WindowTest, CtrlASelectsEveryRowAndCtrlCCopiesTheirAddresses) {
