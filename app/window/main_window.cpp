@@ -20,6 +20,7 @@
 #include "app/window/control_names.h"
 #include "app/window/qt_text.h"
 #include "app/window/row_progress.h"
+#include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
 
 namespace vx {
@@ -101,8 +102,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     connect(&address_box_, &QLineEdit::textChanged, this,
             [this](const QString& text) { controls_.set_address(from_qstring(text)); });
     address_box_.setText(to_qstring(list_index_address(sites_)));
-    connect(&address_box_, &QLineEdit::returnPressed, this,
-            [this] { search_clicked(environment()); });
+    connect(&address_box_, &QLineEdit::returnPressed, this, &MainWindow::search_requested);
 
     track_list_.setObjectName(QString::fromUtf8(kTrackList));
     track_list_.setRootIsDecorated(false);
@@ -146,12 +146,13 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     title_timer_.setInterval(kTitleIntervalMs);
     connect(&title_timer_, &QTimer::timeout, this, &MainWindow::show_run_in_title);
 
-    connect(&search_button_, &QPushButton::clicked, this,
-            [this] { search_clicked(environment()); });
+    connect(&search_button_, &QPushButton::clicked, this, &MainWindow::search_requested);
     connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
     connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
-    connect(&download_button_, &QPushButton::clicked, this,
-            [this] { download_all_clicked(environment()); });
+    connect(&download_button_, &QPushButton::clicked, this, [this] {
+        download_all_clicked(environment());
+        download_run_ = slots_.worker_thread();
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -221,6 +222,36 @@ void MainWindow::download_selected() {
         return;
     }
     download_all_clicked(env);
+    download_run_ = slots_.worker_thread();
+}
+
+bool MainWindow::download_all_running() const {
+    const std::shared_ptr<Worker> run = download_run_.lock();
+    return run && !run->finished();
+}
+
+void MainWindow::search_requested() {
+    // A search clears the list the run works on, which ends the run: the
+    // user says first whether that is what they want. A resolve run alone
+    // ends without asking, as it always has.
+    if (!download_all_running()) {
+        search_clicked(environment());
+        return;
+    }
+    if (search_question_ && search_question_->isVisible()) {
+        return;
+    }
+    search_question_ = make_search_question(this);
+    QMessageBox* question = search_question_.get();
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        const bool stop_and_search =
+            question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
+        if (stop_and_search) {
+            stop_thread(download_run_.lock());
+            search_clicked(environment());
+        }
+    });
+    question->open();
 }
 
 void MainWindow::play(int view_row) {

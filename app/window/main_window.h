@@ -88,6 +88,11 @@ class MainWindow final : public QWidget {
 
     // Download all restricted to the selected rows.
     void download_selected();
+    // Search, as the button and Enter in the address box ask for it: while a
+    // Download all runs, only once the user has said to stop it.
+    void search_requested();
+    bool download_all_running() const;
+
     // Opens a finished row's track in the desktop's player; nothing for other rows.
     void play(int view_row);
 
@@ -164,6 +169,9 @@ class MainWindow final : public QWidget {
     TrackListModel model_;
     DesktopOpener opener_;
     std::unique_ptr<QMessageBox> open_failure_box_;
+    std::unique_ptr<QMessageBox> search_question_;
+    // The last Download all started, to know whether it still runs.
+    std::weak_ptr<Worker> download_run_;
     DesktopNotices notices_;
     QTimer report_timer_;
     QTimer title_timer_;
