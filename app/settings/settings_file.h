@@ -34,4 +34,27 @@ void write_download_folder(const std::filesystem::path& folder);
 // Writes the speed limit in KB/s (0: none); nothing when the file has no place.
 void write_speed_limit(std::uint64_t kbps);
 
+inline constexpr std::string_view kWindowWidthKey = "window/width";
+inline constexpr std::string_view kWindowHeightKey = "window/height";
+inline constexpr std::string_view kWindowMaximizedKey = "window/maximized";
+
+// The window's normal size (its client area, in pixels) and whether it was
+// maximised, once the user changed them; none of either before.
+struct WindowPlacement {
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    std::optional<Size> size;
+    bool maximized = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// A size is read only when both sides are there, from 1 to kMaxWindowSide.
+inline constexpr int kMaxWindowSide = 16384;
+WindowPlacement read_window_placement();
+// Nothing when the file has no place.
+void write_window_placement(const WindowPlacement& placement);
+
 }  // namespace vx

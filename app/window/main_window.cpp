@@ -18,6 +18,7 @@
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
+#include "app/window/folder_text.h"
 #include "app/window/qt_text.h"
 #include "app/window/row_progress.h"
 #include "app/window/search_question.h"
@@ -62,8 +63,11 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
       choose_folder_(
           [this](const std::filesystem::path& now) -> std::optional<std::filesystem::path> {
+              // Qt's own chooser, which speaks the window's language; a
+              // desktop's own would speak the desktop's.
               const QString chosen = QFileDialog::getExistingDirectory(
-                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()));
+                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()),
+                  QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
               if (chosen.isEmpty()) {
                   return std::nullopt;
               }
@@ -71,6 +75,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
           }),
       speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
       transfers_(read_transfer_settings()),
+      saved_placement_(read_window_placement()),
       status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
       download_button_(this),
@@ -81,7 +86,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       track_list_(this),
       model_(tracks_),
       opener_([this](const Text& message) { show_open_failure(message); }),
-      notices_(running_session_bus()) {
+      notices_(running_session_bus()),
+      placement_keeper_(*this) {
     setWindowTitle(to_qstring(kWindowTitle));
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
@@ -92,6 +98,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     version_label_.setText(to_qstring(kProgramVersion));
     download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
     download_button_.setText(to_qstring(kCaptionDownloadAll));
+    download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(to_qstring(kCaptionStop));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
@@ -273,6 +280,7 @@ void MainWindow::choose_download_folder() {
         return;
     }
     write_download_folder(*chosen);
+    download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     if (download_folder() != before && folder_changed_) {
         folder_changed_(download_folder());
     }
@@ -412,12 +420,25 @@ void MainWindow::fit_outer_size() {
 // A window manager may add its frame only a moment after the window shows;
 // until the frame is known, look again shortly and fit once more.
 void MainWindow::fit_outer_size_until_framed(int checks_left) {
+    const auto own = placement_keeper_.own_change();
     const QSize frame = frameGeometry().size() - geometry().size();
     start_client_size_ = QSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
     setMinimumSize(start_client_size_);
-    resize(start_client_size_);
+    // The size the user left the window at, when they changed it; the window
+    // manager places such a window. Else the start size at the start place.
+    if (saved_placement_.size) {
+        if (!isMaximized()) {
+            resize(QSize(saved_placement_.size->width, saved_placement_.size->height)
+                       .expandedTo(start_client_size_));
+        }
+    } else if (!isMaximized()) {
+        resize(start_client_size_);
+        move(kLeft, kTop);
+    }
+    if (saved_placement_.maximized && checks_left == kFrameChecks) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
     lay_out();
-    move(kLeft, kTop);
     if (frame == QSize(0, 0) && checks_left > 0) {
         QTimer::singleShot(kFrameCheckInterval, this,
                            [this, checks_left] { fit_outer_size_until_framed(checks_left - 1); });

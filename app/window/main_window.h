@@ -34,6 +34,7 @@
 #include "app/window/status_progress_delegate.h"
 #include "app/window/track_list_model.h"
 #include "app/window/track_list_view.h"
+#include "app/window/window_placement.h"
 #include "download/rate_limit.h"
 
 namespace vx {
@@ -154,6 +155,8 @@ class MainWindow final : public QWidget {
     int status_column_growth_ = 0;
     RunTitle run_title_;
     std::optional<DownloadRunReport> titled_run_;
+    // The size and state the user left the window in at the last run.
+    const WindowPlacement saved_placement_;
     // Before the list, which draws its status cells with it until it goes.
     StatusProgressDelegate status_delegate_;
 
@@ -175,6 +178,7 @@ class MainWindow final : public QWidget {
     DesktopNotices notices_;
     QTimer report_timer_;
     QTimer title_timer_;
+    WindowPlacementKeeper placement_keeper_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

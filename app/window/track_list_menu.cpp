@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings/settings_file.h"
+#include "app/window/folder_text.h"
 #include "app/window/qt_text.h"
 #include "text/control_characters.h"
 
@@ -126,7 +127,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                          }
                      });
 
-    QAction* choose = menu->addAction(QString::fromUtf8("更改下载文件夹…"));
+    QAction* choose = menu->addAction(choose_folder_item_text(context.download_folder));
     connect_call(choose, menu.get(), context.choose_folder);
 
     QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTextDocumentFragment>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -247,7 +248,19 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     const auto menu = window->track_list_menu();
     QAction* choose = menu_action(*menu, "更改下载文件夹…");
     ASSERT_NE(choose, nullptr);
+    // The item and Download all's tooltip name the folder in use.
+    const auto named = [](const fs::path& folder) {
+        return QString::fromStdString(folder.string());
+    };
+    EXPECT_EQ(choose->text(), "更改下载文件夹…（当前：" + named(program_dir) + "）");
+    const QWidget* download_all = control(kDownloadAllButton);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
+              "下载到：" + named(program_dir));
     choose->trigger();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
+              "下载到：" + named(chosen.path()));
+    EXPECT_EQ(menu_action(*window->track_list_menu(), "更改下载文件夹…")->text(),
+              "更改下载文件夹…（当前：" + named(chosen.path()) + "）");
     EXPECT_EQ(read_download_folder(), chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
     EXPECT_EQ(changes, std::vector<fs::path>{chosen.path()});

@@ -17,9 +17,12 @@
 
 namespace vx::testing_support {
 
+// The item with `text`, or one that goes on to name its current choice in
+// brackets ("更改下载文件夹…（当前：…）").
 inline QAction* menu_action(QMenu& menu, const char* text) {
+    const QString wanted = QString::fromUtf8(text);
     for (QAction* action : menu.actions()) {
-        if (action->text() == QString::fromUtf8(text)) {
+        if (action->text() == wanted || action->text().startsWith(wanted + QStringLiteral("（"))) {
             return action;
         }
     }
