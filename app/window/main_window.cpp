@@ -17,6 +17,7 @@
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
+#include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
 #include "app/window/folder_text.h"
 #include "app/window/qt_text.h"
@@ -129,12 +130,14 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     track_list_.setItemDelegateForColumn(kStatusColumn, &status_delegate_);
     connect(&track_list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { play(index.row()); });
+    connect(&track_list_, &TrackListView::play_requested, this, &MainWindow::play);
     connect(&track_list_, &TrackListView::copy_requested, this, [this] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(mp3_addresses_of(tracks_, selected_rows()));
         }
     });
     lay_out();
+    give_accessible_texts(*this);
 
     // Left to right, as the controls stand (they were made right to left).
     setTabOrder(&address_box_, &search_button_);

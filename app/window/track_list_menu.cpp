@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/core/site/mp3_address.h"
 #include "app/settings/settings_file.h"
 #include "app/window/folder_text.h"
 #include "app/window/qt_text.h"
@@ -95,9 +96,10 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
         if (row.generation != tracks.generation()) {
             continue;
         }
-        // Nothing a terminal or a shell may act on reaches the clipboard.
+        // Nothing a terminal or a shell may act on reaches the clipboard, nor
+        // an address that names no track.
         const Text address = tracks.cell(row, kMp3AddressColumn);
-        if (holds_control_character(address.view())) {
+        if (holds_control_character(address.view()) || names_no_track(address)) {
             continue;
         }
         lines << to_qstring(address);

@@ -70,6 +70,13 @@ void TrackListView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        emit play_requested(currentIndex().row());
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

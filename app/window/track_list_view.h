@@ -4,7 +4,8 @@
 // centred line in its empty area saying what happens (drawn over the
 // viewport, so nothing in the window's layout moves); that gives a cut-off
 // name or address its whole text as a tooltip; and that hands Ctrl+C to the
-// window, which copies the selected rows' MP3 addresses.
+// window, which copies the selected rows' MP3 addresses, and Enter, which
+// plays the current row when it is finished.
 
 #include <QString>
 #include <QTreeView>
@@ -27,6 +28,8 @@ class TrackListView final : public QTreeView {
 
   signals:
     void copy_requested();
+    // Enter on the current row, `row` of the model.
+    void play_requested(int row);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -185,12 +185,15 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
 
 TEST_F(WindowTest, CtrlASelectsEveryRowAndCtrlCCopiesTheirAddresses) {
     start();
-    for (const char* address : {"http://m/1.mp3", "http://m/2.mp3"}) {
+    // The middle row's page named no track: its address is the media
+    // server's base and ".mp3", which is no track's and is not copied.
+    for (const Text& address :
+         {Text("http://m/1.mp3"), site->addresses().media_base + ".mp3", Text("http://m/2.mp3")}) {
         tracks().set_cell(tracks().append_row(), kMp3AddressColumn, address);
     }
-    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 2; }));
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 3; }));
     press(*list(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 3);
     QGuiApplication::clipboard()->clear();
     press(*list(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/2.mp3");
