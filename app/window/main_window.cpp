@@ -20,6 +20,7 @@
 #include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
 #include "app/window/folder_text.h"
+#include "app/window/menu_accelerators.h"
 #include "app/window/qt_text.h"
 #include "app/window/row_progress.h"
 #include "app/window/search_question.h"
@@ -218,7 +219,9 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .choose_folder = [this] { choose_download_folder(); },
         .speed_limit = &speed_limit_,
     };
-    return make_track_list_menu(context, this);
+    std::unique_ptr<QMenu> menu = make_track_list_menu(context, this);
+    add_accelerators(*menu);
+    return menu;
 }
 
 std::filesystem::path MainWindow::download_folder() const {

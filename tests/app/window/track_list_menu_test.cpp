@@ -4,18 +4,20 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QSet>
 #include <QTreeView>
 #include <vector>
 
 #include "app/settings/settings_file.h"
-#include "tests/support/app_fixture.h"
+#include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {
 namespace {
 
 QAction* find_action(QMenu& menu, const char* text) {
     for (QAction* action : menu.actions()) {
-        if (action->text() == QString::fromUtf8(text)) {
+        if (without_accelerator(action->text()) == QString::fromUtf8(text)) {
             return action;
         }
         if (QMenu* sub = action->menu()) {
@@ -184,6 +186,34 @@ TEST_F(TrackListMenuTest, ASpeedLimitChoiceIsWrittenAndHoldsAtOnce) {
     speed_action(*menu, "不限")->trigger();
     EXPECT_EQ(window->speed_limit().limit(), 0u);
     EXPECT_EQ(read_transfer_settings().max_download_kbps, 0u);
+}
+
+}  // namespace
+}  // namespace vx::testing_support
+
+namespace vx::testing_support {
+namespace {
+
+// Each item and submenu has a letter of its own, so the menu works from the
+// keyboard; the folder item keeps its note after the letter.
+TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
+    const auto menu = window->track_list_menu();
+    QSet<int> letters;
+    int items = 0;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        ++items;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        ASSERT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+        EXPECT_FALSE(letters.contains(mnemonic[0].key())) << action->text().toStdString();
+        letters.insert(mnemonic[0].key());
+    }
+    EXPECT_EQ(letters.size(), items);
+    EXPECT_EQ(menu_action(*menu, "播放")->text(), "播放(&P)");
+    EXPECT_TRUE(
+        menu_action(*menu, "更改下载文件夹…")->text().startsWith("更改下载文件夹…(&H)（当前："));
 }
 
 }  // namespace
