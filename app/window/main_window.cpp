@@ -121,7 +121,9 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     track_list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     track_list_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&track_list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        track_list_menu()->exec(track_list_.viewport()->mapToGlobal(at));
+        const std::unique_ptr<QMenu> menu = track_list_menu();
+        add_accelerators(*menu);
+        menu->exec(track_list_.viewport()->mapToGlobal(at));
     });
     track_list_.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     track_list_.header()->setStretchLastSection(false);
@@ -219,9 +221,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .choose_folder = [this] { choose_download_folder(); },
         .speed_limit = &speed_limit_,
     };
-    std::unique_ptr<QMenu> menu = make_track_list_menu(context, this);
-    add_accelerators(*menu);
-    return menu;
+    return make_track_list_menu(context, this);
 }
 
 std::filesystem::path MainWindow::download_folder() const {

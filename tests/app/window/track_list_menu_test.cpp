@@ -7,9 +7,11 @@
 #include <QKeySequence>
 #include <QSet>
 #include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 #include "app/settings/settings_file.h"
+#include "app/window/menu_accelerators.h"
 #include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {
@@ -17,7 +19,7 @@ namespace {
 
 QAction* find_action(QMenu& menu, const char* text) {
     for (QAction* action : menu.actions()) {
-        if (without_accelerator(action->text()) == QString::fromUtf8(text)) {
+        if (action->text() == QString::fromUtf8(text)) {
             return action;
         }
         if (QMenu* sub = action->menu()) {
@@ -194,10 +196,12 @@ TEST_F(TrackListMenuTest, ASpeedLimitChoiceIsWrittenAndHoldsAtOnce) {
 namespace vx::testing_support {
 namespace {
 
-// Each item and submenu has a letter of its own, so the menu works from the
-// keyboard; the folder item keeps its note after the letter.
+// Each item and submenu of the menu as it opens has a letter of its own, so
+// the menu works from the keyboard; the folder item keeps its note after the
+// letter.
 TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
     const auto menu = window->track_list_menu();
+    add_accelerators(*menu);
     QSet<int> letters;
     int items = 0;
     for (const QAction* action : menu->actions()) {
@@ -211,9 +215,15 @@ TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
         letters.insert(mnemonic[0].key());
     }
     EXPECT_EQ(letters.size(), items);
-    EXPECT_EQ(menu_action(*menu, "播放")->text(), "播放(&P)");
-    EXPECT_TRUE(
-        menu_action(*menu, "更改下载文件夹…")->text().startsWith("更改下载文件夹…(&H)（当前："));
+    const QList<QAction*> actions = menu->actions();
+    const auto has_item = [&](const char* start) {
+        return std::any_of(actions.begin(), actions.end(), [start](const QAction* action) {
+            return action->text().startsWith(QString::fromUtf8(start));
+        });
+    };
+    EXPECT_TRUE(has_item("播放(&P)"));
+    EXPECT_TRUE(has_item("复制试听地址(&C)"));
+    EXPECT_TRUE(has_item("更改下载文件夹…(&H)（当前："));
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     const auto named = [](const fs::path& folder) {
         return QString::fromStdString(folder.string());
     };
-    EXPECT_EQ(choose->text(), "更改下载文件夹…(&H)（当前：" + named(program_dir) + "）");
+    EXPECT_EQ(choose->text(), "更改下载文件夹…（当前：" + named(program_dir) + "）");
     const QWidget* download_all = control(kDownloadAllButton);
     EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
               "下载到：" + named(program_dir));
@@ -263,7 +263,7 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
               "下载到：" + named(chosen.path()));
     EXPECT_EQ(menu_action(*window->track_list_menu(), "更改下载文件夹…")->text(),
-              "更改下载文件夹…(&H)（当前：" + named(chosen.path()) + "）");
+              "更改下载文件夹…（当前：" + named(chosen.path()) + "）");
     EXPECT_EQ(read_download_folder(), chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
     EXPECT_EQ(changes, std::vector<fs::path>{chosen.path()});

@@ -8,7 +8,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRegularExpression>
 #include <initializer_list>
 #include <string>
 
@@ -18,18 +17,12 @@
 
 namespace vx::testing_support {
 
-// A menu item's words without its accelerator ("播放(&P)" reads "播放").
-inline QString without_accelerator(QString text) {
-    static const QRegularExpression kAccelerator(QStringLiteral(R"(\(&[A-Z0-9]\))"));
-    return text.remove(kAccelerator);
-}
-
 // The item with `text`, or one that goes on to name its current choice in
 // brackets ("更改下载文件夹…（当前：…）").
 inline QAction* menu_action(QMenu& menu, const char* text) {
     const QString wanted = QString::fromUtf8(text);
     for (QAction* action : menu.actions()) {
-        const QString words = without_accelerator(action->text());
+        const QString words = action->text();
         if (words == wanted || words.startsWith(wanted + QStringLiteral("（"))) {
             return action;
         }
