@@ -1,6 +1,8 @@
 #include "app/window/status_progress_delegate.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -15,13 +17,28 @@ constexpr int kBarInset = 2;
 StatusProgressDelegate::StatusProgressDelegate(int progress_role, QObject* parent)
     : QStyledItemDelegate(parent), progress_role_(progress_role) {}
 
+QSize StatusProgressDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, kBarHeight + kBarInset);
+}
+
 void StatusProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
     const QVariant progress = index.data(progress_role_);
     if (!progress.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    // The cell's background whole, then the text in the room above the bar.
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    const QWidget* view = option.widget;
+    QStyle* style = view != nullptr ? view->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, view);
+    QStyleOptionViewItem text = option;
+    text.rect.setBottom(option.rect.bottom() - kBarHeight - kBarInset);
+    QStyledItemDelegate::paint(painter, text, index);
+
     const double share = std::clamp(progress.toDouble(), 0.0, 1.0);
     const QRect groove(option.rect.left() + kBarInset,
                        option.rect.bottom() - kBarInset - kBarHeight + 1,

@@ -2,7 +2,8 @@
 
 // Draws the status cell as the view would, and under its text a thin bar of
 // the row's progress, taken from the model's progress role; a cell without
-// that role draws no bar. The text itself is unchanged.
+// that role draws no bar. The text itself is unchanged; a row with a bar has
+// it above the bar.
 
 #include <QStyledItemDelegate>
 
@@ -19,6 +20,8 @@ class StatusProgressDelegate final : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Room under the text for the bar, so that the two never overlap.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   private:
     int progress_role_;
