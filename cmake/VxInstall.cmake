@@ -51,9 +51,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Vellumix developers <maintainers@vellum
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 # Dependencies come from the libraries the program links (dpkg-shlibdeps),
 # and a CJK font: the window's texts are Chinese, and without one every text
-# is a row of boxes, even where recommends are not installed.
+# is a row of boxes, even where recommends are not installed. Qt's own
+# translations give its dialogs and buttons the window's language.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei, qt6-translations-l10n")
 # Opening the download folder and finished tracks goes through xdg-open; the
 # program tells the user when no launcher is there. Qt's own words (the
 # command line's "Usage:") are Chinese where its translations are installed.

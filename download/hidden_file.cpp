@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -18,13 +16,6 @@ namespace {
 
 // A neighbour who keeps planting at the name gets this many tries out of us.
 constexpr int kOpenAttempts = 4;
-// File systems whose owners and modes are made up at mount time.
-constexpr std::array<unsigned long, 4> kNoOwnerFileSystems = {
-    0x4d44ul,      // vfat, msdos
-    0x2011BAB0ul,  // exFAT
-    0x65735546ul,  // FUSE (ntfs-3g)
-    0x5346544eul,  // NTFS (kernel)
-};
 constexpr mode_t kFallbackUmask = 022;
 
 std::string error_text(int error) {
@@ -134,30 +125,6 @@ std::optional<mode_t> umask_from_proc() {
 }
 
 }  // namespace
-
-bool keeps_owners_and_modes(int fd) {
-    struct statfs about {};
-    if (::fstatfs(fd, &about) != 0) {
-        return true;  // unknown: the strict checks apply
-    }
-    const auto magic = static_cast<unsigned long>(about.f_type);
-    for (const unsigned long no_owners : kNoOwnerFileSystems) {
-        if (magic == no_owners) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept) {
-    if (!S_ISREG(facts.st_mode) || facts.st_nlink != 1) {
-        return false;
-    }
-    if (!owners_and_modes_kept) {
-        return true;
-    }
-    return facts.st_uid == user && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
 
 HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
     HiddenFileOpening opening;

@@ -19,18 +19,11 @@
 #include <string_view>
 
 #include "text/outcome.h"
+#include "text/trusted_file.h"
 #include "text/unique_fd.h"
 #include "text/write_all.h"
 
 namespace vx {
-
-// File systems that keep no owners or modes of their own (vfat, exFAT, NTFS
-// through FUSE or the kernel) show every file as the mounting user's with one
-// made-up mode; there only the type and link checks mean anything.
-bool keeps_owners_and_modes(int fd);
-
-// Whether an entry with these facts may be used as a hidden file by `user`.
-bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept);
 
 struct HiddenFileOpening : Outcome {
     UniqueFd fd;        // open for reading and writing, positioned at the start

@@ -3,6 +3,7 @@
 # Usage: scripts/install-deps.sh [test|demo|screenshot|package]
 set -euo pipefail
 
+# qt6-translations-l10n: Qt's own dialogs in Chinese, like the window.
 common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev
         libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n)
 # dbus-run-session gives the desktop-notice tests a private session bus;

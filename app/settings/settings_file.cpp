@@ -168,4 +168,50 @@ void write_speed_limit(std::uint64_t kbps) {
                 static_cast<qulonglong>(speed_limit_kbps(std::to_string(kbps))));
 }
 
+namespace {
+
+std::optional<int> window_side(const QSettings& settings, std::string_view key) {
+    bool ok = false;
+    const int side = settings.value(key_name(key)).toString().trimmed().toInt(&ok);
+    if (!ok || side < 1 || side > kMaxWindowSide) {
+        return std::nullopt;
+    }
+    return side;
+}
+
+}  // namespace
+
+WindowPlacement read_window_placement() {
+    const auto path = settings_path();
+    if (!path) {
+        return {};
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    WindowPlacement placement;
+    const auto width = window_side(settings, kWindowWidthKey);
+    const auto height = window_side(settings, kWindowHeightKey);
+    if (width && height) {
+        placement.size = WindowPlacement::Size{*width, *height};
+    }
+    const std::optional<std::string> maximized = read_text(settings, kWindowMaximizedKey);
+    placement.maximized =
+        setting_switch(maximized ? std::optional<std::string_view>(*maximized) : std::nullopt);
+    return placement;
+}
+
+void write_window_placement(const WindowPlacement& placement) {
+    const auto path = settings_path();
+    if (!path) {
+        return;
+    }
+    QSettings settings(*path, QSettings::IniFormat);
+    if (placement.size) {
+        settings.setValue(key_name(kWindowWidthKey), placement.size->width);
+        settings.setValue(key_name(kWindowHeightKey), placement.size->height);
+    }
+    settings.setValue(key_name(kWindowMaximizedKey),
+                      placement.maximized ? QStringLiteral("true") : QStringLiteral("false"));
+    settings.sync();
+}
+
 }  // namespace vx

@@ -54,4 +54,27 @@ void write_proxy_choice(const ProxyChoice& choice);
 bool read_skip_collected();
 void write_skip_collected(bool skip);
 
+inline constexpr std::string_view kWindowWidthKey = "window/width";
+inline constexpr std::string_view kWindowHeightKey = "window/height";
+inline constexpr std::string_view kWindowMaximizedKey = "window/maximized";
+
+// The window's normal size (its client area, in pixels) and whether it was
+// maximised, once the user changed them; none of either before.
+struct WindowPlacement {
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    std::optional<Size> size;
+    bool maximized = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// A size is read only when both sides are there, from 1 to kMaxWindowSide.
+inline constexpr int kMaxWindowSide = 16384;
+WindowPlacement read_window_placement();
+// Nothing when the file has no place.
+void write_window_placement(const WindowPlacement& placement);
+
 }  // namespace vx

@@ -22,6 +22,7 @@
 #include "app/window/desktop_file_name.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
+#include "app/window/qt_translation.h"
 #include "app/window/single_instance.h"
 #include "text/codepage.h"
 
@@ -59,6 +60,8 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
+    // Qt's own texts in the window's language; English where the catalogue is missing.
+    const std::unique_ptr<QTranslator> qt_chinese = install_qt_chinese();
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 

@@ -1,12 +1,14 @@
 #include "app/window/track_list_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include <QPainter>
 #include <QPixmap>
 
 #include "app/window/qt_text.h"
+#include "app/window/row_progress.h"
 
 namespace vx {
 namespace {
@@ -90,6 +92,14 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole) {
         return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role == kProgressRole && index.column() == kStatusColumn) {
+        const std::optional<TrackRow> row = tracks_.row(index.row());
+        if (row && row->handle.generation == generation_) {
+            if (const auto share = shown_fraction(row->state)) {
+                return *share;
+            }
+        }
     }
     return {};
 }

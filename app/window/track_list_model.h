@@ -20,6 +20,8 @@ class TrackListModel final : public QAbstractTableModel {
 
   public:
     static constexpr int kColumns = kTrackColumns;
+    // The status cell's progress, from 0 to 1, for the rows that draw a bar.
+    static constexpr int kProgressRole = Qt::UserRole + 1;
 
     // The model takes the list's record of changes: one model per list.
     explicit TrackListModel(TrackList& tracks, QObject* parent = nullptr);

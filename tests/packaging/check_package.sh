@@ -66,6 +66,8 @@ check_file_list() {
     # Without a CJK font every text is a box, so a font is no mere recommendation.
     [[ "$depends" == *"fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei"* ]] ||
         fail "Depends lacks the CJK fonts: $depends"
+    [[ "$depends" == *"qt6-translations-l10n"* ]] ||
+        fail "Depends lacks Qt's translations: $depends"
     local recommends
     recommends="$(dpkg-deb -f "$deb" Recommends)"
     [[ "$recommends" == *"xdg-utils"* ]] || fail "Recommends lacks xdg-utils: $recommends"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/list/unique_track_names.h"
+#include "app/core/site/mp3_address.h"
 #include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
@@ -21,12 +22,6 @@
 
 namespace vx {
 namespace {
-
-// A row whose page named no identifier has the media server's base followed
-// directly by ".mp3": there is nothing to fetch.
-bool has_no_identifier(const Text& address) {
-    return address.view().ends_with("/.mp3");
-}
 
 // The rows of the list as the run found it: their file names, numbered over
 // the whole list so that the same list gives the same names whichever rows
@@ -164,7 +159,7 @@ void download_worker(const WorkerContext& context) {
             run.row_ended(false, true);
             return;
         }
-        if (address.empty() || has_no_identifier(address)) {
+        if (address.empty() || names_no_track(address)) {
             tracks.set_state(row, TrackFailed{FetchFailure::bad_address, no_address_reason()});
             run.row_ended(false, true);
             return;
