@@ -11,6 +11,7 @@
 
 #include "download/body_check.h"
 #include "download/download_user_agent.h"
+#include "download/range_request.h"
 #include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
@@ -212,6 +213,7 @@ class Exchange {
                               .curl_code = curl_code_,
                               .effective_url = effective_url_,
                               .validator = validator_,
+                              .other_copy = other_copy_,
                               .handed_over = std::nullopt};
     }
 
@@ -372,6 +374,15 @@ class Exchange {
                 return fail(std::move(*failure));
             }
         }
+        // The rest of another copy would make a mix of two files: the held
+        // bytes go, and the whole body is asked for again.
+        if (decision.action == ResumeAction::append && offset_ > 0 && part_->validators() &&
+            !same_copy(part_->validators()->if_range, headers_.find("ETag"),
+                       headers_.find("Last-Modified"))) {
+            other_copy_ = true;
+            plan_ = ExchangePlan::restart;
+            return;
+        }
         switch (decision.action) {
             case ResumeAction::complete:
                 plan_ = ExchangePlan::complete;
@@ -457,6 +468,7 @@ class Exchange {
     std::optional<std::uint64_t> total_;
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
+    bool other_copy_ = false;
     int system_error_ = 0;
     int curl_code_ = 0;
     std::string effective_url_;

@@ -49,6 +49,8 @@ struct ExchangeResult {
     int curl_code = 0;          // with a refusal: curl's result code
     std::string effective_url;  // where the last response came from, after redirects
     std::optional<TrackValidator> validator;  // the last response's, when usable
+    // A 206 came from another copy than the held bytes (restart).
+    bool other_copy = false;
     // Set when the file is split: the request goes on as its first range,
     // still running, its bytes so far in the part file.
     std::optional<HandedOver> handed_over;

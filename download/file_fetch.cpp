@@ -70,9 +70,11 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
     Requests requests;
     for (int request = 0; request < 2; ++request) {
         const std::uint64_t offset = part.validators() ? part.size() : 0;
+        // After another copy answered, the file stays on one connection.
+        const bool other_copy = requests.last && requests.last->other_copy;
         requests.last =
             run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt,
-                         options.connections_per_file);
+                         other_copy ? 1 : options.connections_per_file);
         if (!requests.last) {
             requests.failure =
                 FetchError{FetchFailure::write_failed, "could not set up the transfer"};
@@ -150,10 +152,9 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
         result =
             failure(result, {FetchFailure::empty_body, "empty body: the existing file is kept"});
     } else if (!record_origin_and_commit(last, part, url, options)) {
-        return failure(
-            result, {FetchFailure::write_failed,
-                     std::string("cannot move the file into place: ") + std::strerror(part.error()),
-                     part.error()});
+        return failure(result,
+                       {FetchFailure::write_failed,
+                        "cannot move the file into place: " + part.commit_failure(), part.error()});
     } else {
         result.ok = true;
         return result;
@@ -213,9 +214,10 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     const std::optional<std::string> condition =
         mapped ? std::nullopt : conditional_header_for(target, url);
     for (int pass = 0; !split; ++pass) {
-        // A split that fell back starts over on one connection.
+        // A split that fell back, or a map that vouched for nothing, starts
+        // over on one connection: ranges are not asked of that file again.
         FileFetchOptions plain = options;
-        plain.connections_per_file = pass == 0 ? options.connections_per_file : 1;
+        plain.connections_per_file = pass == 0 && !mapped ? options.connections_per_file : 1;
         Requests requests =
             run_requests(address, part, plain, pass == 0 ? condition : std::nullopt, result);
         if (requests.failure) {

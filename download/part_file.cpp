@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "download/hidden_file.h"
-#include "download/hidden_names.h"
 
 namespace vx {
 namespace {
@@ -27,7 +26,7 @@ constexpr std::size_t kMaxValidatorsFileBytes = 4096;
 constexpr int kOpenAttempts = 4;
 
 std::filesystem::path sibling(const std::filesystem::path& target, std::string_view suffix) {
-    return target.parent_path() / hidden_name(target.filename().string(), suffix);
+    return hidden_sibling(target, suffix);
 }
 
 std::string error_text(int error) {
@@ -217,8 +216,9 @@ bool PartFile::commit() {
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
     errno = 0;
-    if (!finish_track_file(fd_.get(), part_file_path(target_), target_).ok) {
+    if (Outcome moved = finish_track_file(fd_.get(), part_file_path(target_), target_); !moved.ok) {
         error_ = errno != 0 ? errno : EIO;
+        commit_failure_ = std::move(moved.reason);
         return false;
     }
     remove_hidden_file(validators_path(target_));

@@ -4,6 +4,7 @@
 
 #include "download/resume_headers.h"
 #include "http/curl_options.h"
+#include "text/blank_trim.h"
 
 namespace vx {
 namespace {
@@ -64,6 +65,13 @@ RangeAnswer judge_range_answer(long status, std::optional<std::string_view> cont
         return RangeAnswer::fall_back;
     }
     return RangeAnswer::take;
+}
+
+bool same_copy(std::string_view validator, std::optional<std::string_view> etag,
+               std::optional<std::string_view> last_modified) {
+    const std::optional<std::string_view> answered =
+        validator.starts_with('"') ? etag : last_modified;
+    return !validator.empty() && answered && trim_blanks(*answered) == validator;
 }
 
 }  // namespace vx

@@ -41,4 +41,11 @@ enum class RangeAnswer {
 RangeAnswer judge_range_answer(long status, std::optional<std::string_view> content_range,
                                std::uint64_t offset, std::uint64_t total);
 
+// Whether a 206 to "If-Range: validator" comes from the copy the held bytes
+// came from: the same ETag when asked by tag, the same Last-Modified when
+// asked by date. A cache may ignore If-Range and answer from another copy;
+// its bytes must never be mixed with ours.
+bool same_copy(std::string_view validator, std::optional<std::string_view> etag,
+               std::optional<std::string_view> last_modified);
+
 }  // namespace vx

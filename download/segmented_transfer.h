@@ -42,6 +42,9 @@ struct SegmentedFetchOptions {
     std::uint64_t save_every_bytes = 8u << 20;
     std::uint64_t min_piece = kMinPieceBytes;
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
+    // A connection silent this long is cut and its range asked for anew from
+    // where it stopped, when it is the only one of the file with work left.
+    std::chrono::milliseconds stall_limit{5000};
     // A range that fails this many times in a row without a byte fails the file.
     int tries_per_range = 5;
     // Before asking again for a range that failed without a byte.

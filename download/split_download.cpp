@@ -14,10 +14,10 @@
 namespace vx {
 namespace {
 
-// A killed run loses at most what arrived since the last save: at a few MB/s
-// that is well under a tenth of a large file.
+// A killed run loses at most what arrived since the last save: half a second,
+// and at most a MiB.
 constexpr std::chrono::milliseconds kSaveEvery{500};
-constexpr std::uint64_t kSaveEveryBytes = 4u << 20;
+constexpr std::uint64_t kSaveEveryBytes = 1u << 20;
 
 FileFetchResult failed(FileFetchResult result, FetchFailure why, std::string reason) {
     result.ok = false;
@@ -109,9 +109,8 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
                                     options.set_attribute);
             }
             if (!part.commit()) {
-                return failed(
-                    std::move(result), FetchFailure::write_failed,
-                    std::string("cannot move the file into place: ") + std::strerror(part.error()));
+                return failed(std::move(result), FetchFailure::write_failed,
+                              "cannot move the file into place: " + part.commit_failure());
             }
             // After the rename: a map left by a run killed in between is
             // caught by the next run's size check, not trusted.
@@ -166,7 +165,10 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
     // validators go: from now on a part file without its map is not trusted.
     HiddenRangeMapStore store(target);
     ::fdatasync(part.fd());
-    save_range_map(store, RangeMapRecord{handed.validator, map});
+    if (!save_range_map(store, RangeMapRecord{handed.validator, map})) {
+        return failed(std::move(so_far), FetchFailure::write_failed,
+                      "cannot save the range map beside the part file");
+    }
     if (!part.forget_validators()) {
         part.discard();
         return failed(std::move(so_far), FetchFailure::write_failed,
@@ -176,6 +178,47 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
     return run_ranges(reached, asked_url, handed.validator, std::move(map), target, part, options,
                       std::move(handed.first), std::move(so_far));
 }
+
+namespace {
+
+// Whether the part file has a hole where the map claims bytes (a file of the
+// right size made with ftruncate holds only zeros there). Where the file
+// system cannot tell, none is assumed: the last byte is asked for anyway.
+bool hole_in_claimed_ranges(int fd, const RangeMap& map) {
+    bool hole = false;
+    for (const ByteRange& range : map.ranges()) {
+        const off_t found = ::lseek(fd, static_cast<off_t>(range.begin), SEEK_HOLE);
+        if (found < 0) {
+            hole = errno == ENXIO;  // the claimed bytes lie past the end
+            break;
+        }
+        if (static_cast<std::uint64_t>(found) < range.end) {
+            hole = true;
+            break;
+        }
+    }
+    ::lseek(fd, 0, SEEK_END);  // the plain path appends
+    return hole;
+}
+
+// A map from an earlier run that says "whole" is not taken on its word: its
+// last byte is asked for again, with If-Range, so that the server confirms
+// the copy and its size before the file is committed.
+RangeMap with_last_byte_asked(const RangeMap& map) {
+    if (!map.whole() || map.total() == 0) {
+        return map;
+    }
+    RangeMap asked(map.total());
+    for (ByteRange range : map.ranges()) {
+        range.end = std::min(range.end, map.total() - 1);
+        if (!range.empty()) {
+            asked.add(range);
+        }
+    }
+    return asked;
+}
+
+}  // namespace
 
 std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
                                                     std::string_view asked_url,
@@ -192,8 +235,12 @@ std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
          parsed.record->map.ranges().back().end > part.size())) {
         return start_over(part, store, {});
     }
-    return run_ranges(address, asked_url, parsed.record->validator, std::move(parsed.record->map),
-                      target, part, options, std::nullopt, {});
+    if (hole_in_claimed_ranges(part.fd(), parsed.record->map)) {
+        return start_over(part, store, {});
+    }
+    return run_ranges(address, asked_url, parsed.record->validator,
+                      with_last_byte_asked(parsed.record->map), target, part, options, std::nullopt,
+                      {});
 }
 
 }  // namespace vx
