@@ -202,15 +202,12 @@ class Exchange {
 
     ExchangeResult result() const {
         return ExchangeResult{.plan = plan_,
-                              .failure = failure_,
-                              .reason = reason_,
+                              .error = error_,
                               .status = status_,
                               .bytes = bytes_,
                               .total = total_,
                               .retry_after = retry_after_,
                               .resumed = resumed_,
-                              .system_error = system_error_,
-                              .curl_code = curl_code_,
                               .effective_url = effective_url_,
                               .validator = validator_,
                               .other_copy = other_copy_,
@@ -220,10 +217,7 @@ class Exchange {
   private:
     void fail(FetchError failure) {
         plan_ = ExchangePlan::refuse;
-        failure_ = failure.failure;
-        reason_ = std::move(failure.reason);
-        system_error_ = failure.system_error;
-        curl_code_ = failure.curl_code;
+        error_ = std::move(failure);
     }
 
     bool write(const char* data, std::size_t length) {
@@ -461,16 +455,13 @@ class Exchange {
     HeaderBlockCollector headers_{LaterResponses::replace};
     std::string held_;  // the body's first bytes, until the check is decided
     ExchangePlan plan_ = ExchangePlan::undecided;
-    FetchFailure failure_ = FetchFailure::none;
-    std::string reason_;
+    FetchError error_;
     long status_ = 0;
     std::uint64_t bytes_ = 0;
     std::optional<std::uint64_t> total_;
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
     bool other_copy_ = false;
-    int system_error_ = 0;
-    int curl_code_ = 0;
     std::string effective_url_;
     std::optional<TrackValidator> validator_;
 };

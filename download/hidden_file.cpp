@@ -12,13 +12,12 @@
 #include <fstream>
 
 #include "download/hidden_names.h"
+#include "text/error_text.h"
 #include "text/read_all.h"
 
 namespace vx {
 namespace {
 
-// A neighbour who keeps planting at the name gets this many tries out of us.
-constexpr int kOpenAttempts = 4;
 // File systems whose owners and modes are made up at mount time.
 constexpr std::array<unsigned long, 4> kNoOwnerFileSystems = {
     0x4d44ul,      // vfat, msdos
@@ -27,10 +26,6 @@ constexpr std::array<unsigned long, 4> kNoOwnerFileSystems = {
     0x5346544eul,  // NTFS (kernel)
 };
 constexpr mode_t kFallbackUmask = 022;
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
 
 std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.filename().string() + "\"";

@@ -24,6 +24,11 @@
 
 namespace vx {
 
+// How often a hidden file's name is looked at again when it keeps changing
+// under us: a neighbour who keeps planting at it, or another transfer moving
+// its finished part file into place.
+inline constexpr int kOpenAttempts = 4;
+
 // File systems that keep no owners or modes of their own (vfat, exFAT, NTFS
 // through FUSE or the kernel) show every file as the mounting user's with one
 // made-up mode; there only the type and link checks mean anything.

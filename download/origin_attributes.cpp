@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "download/hidden_file.h"
 #include "download/resume_headers.h"
+#include "text/decimal_number.h"
 
 namespace vx {
 namespace {
@@ -41,30 +42,20 @@ std::string format_time(const FileTime& time) {
     return std::to_string(time.seconds) + "." + nanoseconds;
 }
 
-template <typename Number>
-std::optional<Number> parse_digits(std::string_view text) {
-    Number value{};
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<FileTime> parse_time(std::string_view text) {
     const auto dot = text.find('.');
     if (dot == std::string_view::npos || text.size() - dot - 1 != 9) {
         return std::nullopt;
     }
-    const auto seconds = parse_digits<std::int64_t>(text.substr(0, dot));
-    const auto nanoseconds = parse_digits<std::int64_t>(text.substr(dot + 1));
-    if (!seconds || !nanoseconds || *nanoseconds >= kNanosecondsPerSecond) {
+    const auto seconds = parse_decimal<std::uint64_t>(text.substr(0, dot));
+    const auto nanoseconds = parse_decimal<std::uint64_t>(text.substr(dot + 1));
+    if (!seconds || !nanoseconds ||
+        *nanoseconds >= static_cast<std::uint64_t>(kNanosecondsPerSecond) ||
+        *seconds > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return std::nullopt;
     }
-    return FileTime{.seconds = *seconds, .nanoseconds = *nanoseconds};
+    return FileTime{.seconds = static_cast<std::int64_t>(*seconds),
+                    .nanoseconds = static_cast<std::int64_t>(*nanoseconds)};
 }
 
 // The value of attribute `name`; none when it is missing or cannot be read.
@@ -198,7 +189,7 @@ std::optional<TrackOrigin> read_track_origin(int fd) {
     // it came in.
     auto validator =
         etag ? track_validator(*etag, std::nullopt) : track_validator(std::nullopt, *last_modified);
-    const auto size_value = parse_digits<std::uint64_t>(*size);
+    const auto size_value = parse_decimal<std::uint64_t>(*size);
     const auto mtime_value = parse_time(*mtime);
     if (!validator || !size_value || !mtime_value) {
         return std::nullopt;

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "download/file_fetch.h"
+#include "download/fetch_result.h"
 #include "download/range_map.h"
 #include "download/rate_limit.h"
 #include "download/response_relay.h"

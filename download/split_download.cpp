@@ -19,21 +19,16 @@ namespace {
 constexpr std::chrono::milliseconds kSaveEvery{500};
 constexpr std::uint64_t kSaveEveryBytes = 1u << 20;
 
-FileFetchResult failed(FileFetchResult result, FetchFailure why, std::string reason) {
-    result.ok = false;
-    result.failure = why;
-    result.reason = std::move(reason);
-    return result;
-}
-
 // Nothing held is usable: the map goes, the part file is emptied, and the
 // caller fetches on one connection (none); a value when even that failed.
 std::optional<FileFetchResult> start_over(PartFile& part, RangeMapStore& store,
                                           FileFetchResult result) {
     store.remove();
     if (!part.start_over(std::nullopt)) {
-        return failed(std::move(result), FetchFailure::write_failed,
-                      std::string("cannot empty the part file: ") + std::strerror(part.error()));
+        return with_failure(std::move(result), {FetchFailure::write_failed,
+                                                std::string("cannot empty the part file: ") +
+                                                    std::strerror(part.error()),
+                                                part.error()});
     }
     return std::nullopt;
 }
@@ -48,15 +43,16 @@ bool room_for_the_rest(const PartFile& part, const RangeMap& map, const FileFetc
 FileFetchResult failure_of(const SegmentedFetchResult& ranges, FileFetchResult result) {
     if (ranges.write_error != 0) {
         const bool full = ranges.write_error == ENOSPC || ranges.write_error == EDQUOT;
-        return failed(std::move(result),
-                      full ? FetchFailure::disk_full : FetchFailure::write_failed, ranges.reason);
+        return with_failure(std::move(result),
+                            {full ? FetchFailure::disk_full : FetchFailure::write_failed,
+                             ranges.reason, ranges.write_error});
     }
     if (ranges.status != 0) {
         result.status = ranges.status;
-        return failed(std::move(result), FetchFailure::http_status, ranges.reason);
+        return with_failure(std::move(result), {FetchFailure::http_status, ranges.reason});
     }
     // Cut or refused connections: a later try resumes from the map.
-    return failed(std::move(result), FetchFailure::connection_reset, ranges.reason);
+    return with_failure(std::move(result), {FetchFailure::connection_reset, ranges.reason});
 }
 
 // Fetches what `map` lacks into the part file and moves the whole body into
@@ -74,12 +70,15 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
         store.remove();
         part.discard();
         result.received = 0;
-        return failed(std::move(result), FetchFailure::too_large,
-                      "the body's size " + std::to_string(map.total()) + " is over the cap");
+        return with_failure(std::move(result), {FetchFailure::too_large,
+                                                "the body's size " + std::to_string(map.total()) +
+                                                    " is over the cap"});
     }
     if (!room_for_the_rest(part, map, options)) {
-        return failed(std::move(result), FetchFailure::disk_full,
-                      "disk full: the rest of the body would go below the free-space floor");
+        return with_failure(
+            std::move(result),
+            {FetchFailure::disk_full,
+             "disk full: the rest of the body would go below the free-space floor"});
     }
     const SegmentedFetchRequest request{
         .address = address,
@@ -109,8 +108,10 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
                                     options.set_attribute);
             }
             if (!part.commit()) {
-                return failed(std::move(result), FetchFailure::write_failed,
-                              "cannot move the file into place: " + part.commit_failure());
+                return with_failure(
+                    std::move(result),
+                    {FetchFailure::write_failed,
+                     "cannot move the file into place: " + part.commit_failure(), part.error()});
             }
             // After the rename: a map left by a run killed in between is
             // caught by the next run's size check, not trusted.
@@ -123,7 +124,7 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
             result.received = 0;
             return start_over(part, store, std::move(result));
         case SegmentedOutcome::stopped:
-            return failed(std::move(result), FetchFailure::stopped, "stopped");
+            return with_failure(std::move(result), {FetchFailure::stopped, "stopped"});
         case SegmentedOutcome::failed:
             break;
     }
@@ -166,13 +167,15 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
     HiddenRangeMapStore store(target);
     ::fdatasync(part.fd());
     if (!save_range_map(store, RangeMapRecord{handed.validator, map})) {
-        return failed(std::move(so_far), FetchFailure::write_failed,
-                      "cannot save the range map beside the part file");
+        return with_failure(std::move(so_far), {FetchFailure::write_failed,
+                                                "cannot save the range map beside the part file"});
     }
     if (!part.forget_validators()) {
         part.discard();
-        return failed(std::move(so_far), FetchFailure::write_failed,
-                      std::string("cannot remove the validators: ") + std::strerror(part.error()));
+        return with_failure(std::move(so_far), {FetchFailure::write_failed,
+                                                std::string("cannot remove the validators: ") +
+                                                    std::strerror(part.error()),
+                                                part.error()});
     }
     const std::string reached = effective_address(handed.first.easy.get(), address);
     return run_ranges(reached, asked_url, handed.validator, std::move(map), target, part, options,

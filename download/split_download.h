@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "download/file_fetch.h"
+#include "download/fetch_result.h"
 #include "download/part_file.h"
 #include "download/segmented_transfer.h"
 

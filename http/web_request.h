@@ -9,7 +9,7 @@
 
 #include "http/request_method.h"
 #include "http/url_parts.h"
-#include "http/web_access.h"
+#include "http/web_access_params.h"
 #include "text/outcome.h"
 #include "text/text.h"
 

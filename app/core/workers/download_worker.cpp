@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,17 +32,18 @@ struct RunNames {
     std::uint64_t generation = 0;
 };
 
-RunNames read_run_names(PacedTrackList& tracks, int rows) {
-    std::vector<std::string> names;
+RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem::path& folder) {
+    std::vector<ListedTrack> listed;
     RunNames run;
     for (int index = 0; index < rows; ++index) {
         const std::optional<TrackRow> track = tracks.row(index);
-        names.push_back(track ? track->name.str() : std::string());
+        listed.push_back(track ? ListedTrack{track->name.str(), track->mp3_address.str()}
+                               : ListedTrack{});
         if (track && run.generation == 0) {
             run.generation = track->handle.generation;
         }
     }
-    run.file_names = unique_track_names(names);
+    run.file_names = unique_track_names(listed, folder);
     return run;
 }
 
@@ -79,7 +81,7 @@ void download_worker(const WorkerContext& context) {
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_downloads;
     };
-    const RunNames names = read_run_names(tracks, rows);
+    const RunNames names = read_run_names(tracks, rows, context.env.download_folder);
     run_in_lanes(lanes, rows, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
