@@ -347,6 +347,8 @@ TEST_F(CheckedAnswers, ARangeMapThatCannotBeSavedFailsTheFile) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failure, FetchFailure::write_failed);
     EXPECT_NE(result.reason.find("range map"), std::string::npos) << result.reason;
+    // The errno goes with it, for the row's words.
+    EXPECT_NE(result.system_error, 0);
     EXPECT_FALSE(fs::exists(target()));
 }
 
