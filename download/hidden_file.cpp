@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -250,11 +251,14 @@ mode_t usual_file_mode() {
 std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view suffix) {
     const std::filesystem::path folder = target.parent_path();
     const std::string name = target.filename().string();
-    const std::filesystem::path plain_part = folder / hidden_name(name, ".part");
-    struct stat facts {};
     const uid_t user = ::geteuid();
     // Where owners are made up, every entry shows as ours.
-    const bool held_by_other = ::lstat(plain_part.c_str(), &facts) == 0 && facts.st_uid != user;
+    const bool held_by_other = std::ranges::any_of(
+        std::array{kPartSuffix, kValidatorsSuffix, kRangeMapSuffix}, [&](std::string_view plain) {
+            struct stat facts {};
+            const auto path = folder / hidden_name(name, plain);
+            return ::lstat(path.c_str(), &facts) == 0 && facts.st_uid != user;
+        });
     if (!held_by_other) {
         return folder / hidden_name(name, suffix);
     }

@@ -18,8 +18,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kPartSuffix = ".part";
-constexpr std::string_view kValidatorsSuffix = ".validators";
 constexpr std::string_view kTotalKey = "total ";
 constexpr std::string_view kIfRangeKey = "if-range ";
 // A validators file is a few lines; anything bigger is not one of ours.

@@ -7,7 +7,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kRangeMapSuffix = ".ranges";
 // Far more than the text of any map of ours.
 constexpr std::size_t kMaxRangeMapFileBytes = 1u << 20;
 

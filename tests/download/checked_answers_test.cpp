@@ -293,19 +293,27 @@ TEST_F(CheckedAnswers, ATrackOthersMayWriteIsDownloadedAgain) {
     }
 }
 
-// In a shared folder, another user's file at the part file's name: it is left
-// alone, and the track goes on under hidden names of the user's own.
+// In a shared folder, another user's file at one of the track's hidden names:
+// it is left alone, and the track goes on under hidden names of the user's own.
 TEST_F(CheckedAnswers, AHiddenNameHeldByAnotherUserDoesNotStopTheTrack) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a file of another user needs root";
     }
     serve(6 * MiB, 0);
-    ASSERT_EQ(::chmod(folder_.path().c_str(), 01777), 0);
-    for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
-        SCOPED_TRACE(connections);
+    const struct {
+        const char* name;
+        std::size_t connections;
+    } cases[] = {
+        {".track.mp3.part", 1},
+        {".track.mp3.part", 4},
+        {".track.mp3.ranges", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.connections));
+        const std::size_t connections = c.connections;
         clean();
         ASSERT_EQ(::chmod(folder_.path().c_str(), 01777), 0);
-        const fs::path theirs = folder_.path() / ".track.mp3.part";
+        const fs::path theirs = folder_.path() / c.name;
         write(theirs, "not yours");
         ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
         FileFetchOptions options;
@@ -320,8 +328,7 @@ TEST_F(CheckedAnswers, AHiddenNameHeldByAnotherUserDoesNotStopTheTrack) {
         EXPECT_TRUE(leftovers(theirs).empty());
     }
     // The names the user's own hidden files then take, which a later run finds again.
-    const fs::path theirs = folder_.path() / ".track.mp3.part";
-    ASSERT_TRUE(fs::exists(theirs));
+    ASSERT_TRUE(fs::exists(folder_.path() / ".track.mp3.ranges"));
     EXPECT_EQ(part_file_path(target()),
               folder_.path() / (".track.mp3." + std::to_string(::geteuid()) + ".part"));
 }

@@ -52,9 +52,9 @@ struct Planting {
     std::function<bool(const fs::path& at, const fs::path& outside)> plant;
     bool fifo = false;
     bool needs_root = false;
-    // Another user's entry at the part file's name is theirs: it stays, and
-    // the track's hidden files take names of the user's own.
-    bool stays_at_part = false;
+    // Another user's entry at a hidden name is theirs: it stays, and the
+    // track's hidden files take names of the user's own.
+    bool stays = false;
 };
 
 bool write_file(const fs::path& path, std::string_view bytes) {
@@ -166,7 +166,7 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
             EXPECT_EQ(facts.st_mode & 0777, usual_file_mode()) << name;
             // The neighbour's file is as it was.
             EXPECT_EQ(read_file(outside), kNeighbours) << name;
-            const bool theirs_stays = planting.stays_at_part && at == part;
+            const bool theirs_stays = planting.stays;
             if (theirs_stays) {
                 struct stat theirs {};
                 ASSERT_EQ(::lstat(at.c_str(), &theirs), 0) << name;
@@ -174,7 +174,7 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
                 EXPECT_EQ(read_file(at), planted_bytes(at)) << name;
             }
             for (const auto& entry : fs::directory_iterator(music_)) {
-                // Beside theirs, the validators at the plain name are no longer looked at.
+                // Beside theirs, our own files at the plain names are no longer looked at.
                 if (theirs_stays && (entry.path() == part || entry.path() == validators)) {
                     continue;
                 }
