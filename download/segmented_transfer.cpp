@@ -353,7 +353,9 @@ void Driver::handle_finished() {
 // file has nothing left to do holds the whole file back: a new connection is
 // likelier to deliver than waiting for the idle limit.
 bool Driver::stalled(const Connection& connection) const {
-    if (connection.idle < options_->stall_limit || !plan_.waiting().empty()) {
+    // One connection keeps the idle limit: there is no other to wait on.
+    if (request_->connections < 2 || connection.idle < options_->stall_limit ||
+        !plan_.waiting().empty()) {
         return false;
     }
     return std::none_of(running_.begin(), running_.end(), [&](const auto& other) {
