@@ -37,8 +37,10 @@ struct ExchangeResult {
     bool resumed = false;                     // a fitting continuation was appended
     std::string effective_url;                // where the last response came from, after redirects
     std::optional<TrackValidator> validator;  // the last response's, when usable
-    // A 206 came from another copy than the held bytes (restart).
-    bool other_copy = false;
+    // With a restart: the next request asks for the whole body, on one
+    // connection (a 206 from another copy, or a first piece that cannot be
+    // split).
+    bool plain_again = false;
     // Set when the file is split: the request goes on as its first range,
     // still running, its bytes so far in the part file.
     std::optional<HandedOver> handed_over;

@@ -62,10 +62,10 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
     for (int request = 0; request < 2; ++request) {
         const std::uint64_t offset = part.validators() ? part.size() : 0;
         // After another copy answered, the file stays on one connection.
-        const bool other_copy = requests.last && requests.last->other_copy;
+        const bool plain_again = requests.last && requests.last->plain_again;
         requests.last =
             run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt,
-                         other_copy ? 1 : options.connections_per_file);
+                         plain_again ? 1 : options.connections_per_file);
         if (!requests.last) {
             requests.failure =
                 FetchError{FetchFailure::write_failed, "could not set up the transfer"};

@@ -23,7 +23,8 @@ bool fits_a_header_line(std::string_view value) {
 
 std::optional<RangeRequest> make_range_request(const std::string& address, std::uint64_t begin,
                                                std::uint64_t end, std::string_view validator,
-                                               std::chrono::milliseconds connect_limit) {
+                                               std::chrono::milliseconds connect_limit,
+                                               int receive_buffer) {
     if (end <= begin || !fits_a_header_line(validator)) {
         return std::nullopt;
     }
@@ -40,6 +41,7 @@ std::optional<RangeRequest> make_range_request(const std::string& address, std::
     CURL* const handle = request.easy.get();
     set_common_options(handle, connect_limit);
     set_no_proxy(handle);
+    set_receive_buffer(handle, receive_buffer);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));

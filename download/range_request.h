@@ -27,7 +27,8 @@ struct RangeRequest {
 };
 std::optional<RangeRequest> make_range_request(const std::string& address, std::uint64_t begin,
                                                std::uint64_t end, std::string_view validator,
-                                               std::chrono::milliseconds connect_limit);
+                                               std::chrono::milliseconds connect_limit,
+                                               int receive_buffer = 0);
 
 enum class RangeAnswer {
     take,       // a 206 for the asked offset of the same file: write its bytes

@@ -75,6 +75,11 @@ class Driver {
           plan_(map, options.min_piece),
           cap_(std::clamp<std::size_t>(request.connections, 1, 64)),
           multi_(first ? std::move(first->multi) : CurlMulti(curl_multi_init())) {
+        // Under a limit, bytes in flight on a connection closed early are
+        // bytes the server sent for nothing: every range is read to its end.
+        if (options.rate_limit != nullptr && options.rate_limit->limit() > 0 && cap_ > 1) {
+            plan_.fix_pieces(cap_, first ? first->asked_end : 0);
+        }
         if (first) {
             adopt(std::move(*first));
         }
@@ -258,7 +263,8 @@ bool Driver::start_connections(Clock::time_point now) {
     for (const std::size_t id : fresh) {
         const Piece piece = *plan_.piece(id);
         auto request = make_range_request(request_->address, piece.position, piece.end,
-                                          request_->validator, options_->idle_limit);
+                                          request_->validator, options_->idle_limit,
+                                          receive_buffer_under(options_->rate_limit, cap_));
         if (!request) {
             plan_.release(id);
             return false;

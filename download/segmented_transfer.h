@@ -83,7 +83,8 @@ struct FirstResponse {
     CurlEasy easy;
     CurlSlist headers;  // the request's, kept alive with it
     std::unique_ptr<ResponseRelay> relay;
-    std::uint64_t position = 0;  // the file offset of the next body byte it delivers
+    std::uint64_t position = 0;   // the file offset of the next body byte it delivers
+    std::uint64_t asked_end = 0;  // one past the last byte it asked for; 0: to the end
 };
 
 // `part_fd` is the part file, open for writing (never with O_APPEND); `map`

@@ -28,6 +28,7 @@
 #include "download/origin_attributes.h"
 #include "download/part_file.h"
 #include "download/range_map_file.h"
+#include "download/rate_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
 #include "text/unique_fd.h"
@@ -392,6 +393,23 @@ TEST_F(CheckedAnswers, AStalledRangeIsAskedForAgainFromWhereItStopped) {
                            [&](std::uint64_t b) { return b > a && b <= a + 128 * KiB; });
     });
     EXPECT_TRUE(again_past_start);
+}
+
+// Under a speed limit, a file split on four connections: every connection
+// reads its closed range to its end, the first request too, so that the
+// server sends the file's bytes and hardly more.
+TEST_F(CheckedAnswers, UnderALimitTheServerSendsLittleMoreThanTheFile) {
+    serve(6 * MiB, 0);
+    RateLimit limit(1024 * KiB);
+    FileFetchOptions options;
+    options.rate_limit = &limit;
+    options.connections_per_file = 4;
+    const FileFetchResult result = fetch_to_file(address_, target(), options);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(read(target()) == expected_);
+    EXPECT_GE(site_->media_connections(), 2u);  // it was split
+    EXPECT_LE(site_->media_bytes_sent(), expected_.size() + expected_.size() / 50);
+    EXPECT_TRUE(leftovers().empty());
 }
 
 }  // namespace
