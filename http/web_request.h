@@ -10,7 +10,7 @@
 #include "http/proxy_choice.h"
 #include "http/request_method.h"
 #include "http/url_parts.h"
-#include "http/web_access.h"
+#include "http/web_access_params.h"
 #include "text/outcome.h"
 #include "text/text.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,17 +32,18 @@ struct RunNames {
     std::uint64_t generation = 0;
 };
 
-RunNames read_run_names(PacedTrackList& tracks, int rows) {
-    std::vector<std::string> names;
+RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem::path& folder) {
+    std::vector<ListedTrack> listed;
     RunNames run;
     for (int index = 0; index < rows; ++index) {
         const std::optional<TrackRow> track = tracks.row(index);
-        names.push_back(track ? track->name.str() : std::string());
+        listed.push_back(track ? ListedTrack{track->name.str(), track->mp3_address.str()}
+                               : ListedTrack{});
         if (track && run.generation == 0) {
             run.generation = track->handle.generation;
         }
     }
-    run.file_names = unique_track_names(names);
+    run.file_names = unique_track_names(listed, folder);
     return run;
 }
 
@@ -118,7 +120,7 @@ void download_worker(const WorkerContext& context) {
     NamesInFlight names_in_flight;
 
     const int rows = tracks.row_count();
-    const RunNames names = read_run_names(tracks, rows);
+    const RunNames names = read_run_names(tracks, rows, context.env.download_folder);
     const auto name_of = [&names](int index) -> const std::optional<std::string>& {
         return names.file_names[static_cast<std::size_t>(index)];
     };

@@ -123,12 +123,14 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     EXPECT_TRUE(status_tip(0).empty());
 
     const std::string shortened = std::string(251, 'L') + ".mp3";
-    EXPECT_EQ(track_files(),
-              (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3", "kept.mp3"}));
+    EXPECT_EQ(track_files(), (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3",
+                                                    "dup (2).mp3", "kept.mp3"}));
     EXPECT_EQ(file_content("a_b_c.mp3"), track(0).mp3);
     EXPECT_EQ(file_content(shortened), track(2).mp3);
-    EXPECT_EQ(file_content("dup.mp3"), track(4).mp3);  // the later row wins
-    EXPECT_EQ(file_content("kept.mp3"), "old");        // a failure keeps what was there
+    // One name with two links is two tracks, each in a file of its own.
+    EXPECT_EQ(file_content("dup.mp3"), track(3).mp3);
+    EXPECT_EQ(file_content("dup (2).mp3"), track(4).mp3);
+    EXPECT_EQ(file_content("kept.mp3"), "old");  // a failure keeps what was there
     // One request for each fetched row, and four for the cut one.
     EXPECT_EQ(requests_to("media").size(), 9u);
 
