@@ -15,8 +15,7 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// The options every run shares. Future filters of what a sync fetches (the
-// collection's) come in here as two more flags and a field of RunOptions each.
+// The options every run shares.
 struct Options {
     QCommandLineOption help{{"h", "help"}, u("显示此帮助并退出。")};
     QCommandLineOption version{{"v", "version"}, u("显示版本号并退出。")};
@@ -33,12 +32,16 @@ struct Options {
                              u("地址")};
     QCommandLineOption all_pages{"all-pages",
                                  u("读取列表页分页链接到的全部页面（同一网站，最多 200 页）。")};
+    QCommandLineOption skip_collected{"skip-collected",
+                                      u("跳过以前下载过的曲目（任何文件夹、任何文件名）。")};
+    QCommandLineOption new_only{"new-only", u("只下载从未下载过、且在此列表第一次使用 --new-only "
+                                              "之后才出现的曲目；今晚失败的新曲目明天会再试。")};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 11> all() const {
-        return {&help,  &version, &folder,    &parallel, &resolves, &connections,
-                &limit, &proxy,   &all_pages, &json,     &quiet};
+    std::array<const QCommandLineOption*, 13> all() const {
+        return {&help,  &version,   &folder,         &parallel, &resolves, &connections, &limit,
+                &proxy, &all_pages, &skip_collected, &new_only, &json,     &quiet};
     }
 };
 
@@ -158,6 +161,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
     if (parser.isSet(options.all_pages)) {
         run.all_pages = true;
     }
+    run.skip_collected = parser.isSet(options.skip_collected);
+    run.new_only = parser.isSet(options.new_only);
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);
     return line;

@@ -23,6 +23,10 @@ struct RunOptions {
     std::optional<int> connections_per_file;
     std::optional<std::uint64_t> max_download_kbps;
     std::optional<ProxyChoice> proxy;
+    // Pass over tracks saved before, in any folder.
+    bool skip_collected = false;
+    // Only tracks never saved and first seen since this list's first such run.
+    bool new_only = false;
     // Set: read every page the list page's pager links to.
     std::optional<bool> all_pages;
     // The list page's address as given (UTF-8); none: the address box's

@@ -40,8 +40,13 @@ std::string track_object(std::string_view event, const TrackLine& track) {
 }
 
 std::string summary_counts(const RunSummary& summary) {
-    return "完成 " + std::to_string(summary.done) + "，未变 " + std::to_string(summary.unchanged) +
-           "，失败 " + std::to_string(summary.failed) + "，剩余 " + std::to_string(summary.left);
+    std::string counts = "完成 " + std::to_string(summary.done) + "，未变 " +
+                         std::to_string(summary.unchanged) + "，失败 " +
+                         std::to_string(summary.failed) + "，剩余 " + std::to_string(summary.left);
+    if (summary.skipped > 0) {
+        counts += "，已下载过 " + std::to_string(summary.skipped);
+    }
+    return counts;
 }
 
 }  // namespace
@@ -126,6 +131,17 @@ void RunOutput::unchanged(const TrackLine& track) {
         return;
     }
     print_line(err_, "已是最新  " + terminal_safe(track.name));
+}
+
+void RunOutput::skipped(const TrackLine& track) {
+    if (quiet_) {
+        return;
+    }
+    if (mode_ == OutputMode::json) {
+        print_line(out_, track_object("skipped", track) + "}");
+        return;
+    }
+    print_line(err_, "已下载过  " + terminal_safe(track.name));
 }
 
 void RunOutput::failed(const TrackLine& track, std::string_view kind, std::string_view reason) {
@@ -222,6 +238,7 @@ void RunOutput::summary(const RunSummary& summary) {
         print_line(out_, "{\"event\":\"summary\",\"done\":" + std::to_string(summary.done) +
                              ",\"unchanged\":" + std::to_string(summary.unchanged) +
                              ",\"failed\":" + std::to_string(summary.failed) +
+                             ",\"skipped\":" + std::to_string(summary.skipped) +
                              ",\"left\":" + std::to_string(summary.left) +
                              ",\"interrupted\":" + (summary.interrupted ? "true" : "false") + "}");
         return;

@@ -36,7 +36,8 @@ struct RunSummary {
     int done = 0;  // saved in this run
     int unchanged = 0;
     int failed = 0;
-    int left = 0;  // neither: not reached, or stopped
+    int skipped = 0;  // saved before, passed over (--skip-collected)
+    int left = 0;     // neither: not reached, or stopped
     double bytes_per_second = 0;
     std::optional<double> seconds_left = std::nullopt;
     bool interrupted = false;
@@ -60,6 +61,7 @@ class RunOutput {
 
     void done(const TrackLine& track);
     void unchanged(const TrackLine& track);
+    void skipped(const TrackLine& track);
     void failed(const TrackLine& track, std::string_view kind, std::string_view reason);
 
     // Called every tick; draws at most ten times a second on a terminal and

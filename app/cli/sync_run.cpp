@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +12,12 @@
 #include <system_error>
 
 #include "app/cli/stop_signals.h"
+#include "app/collection/collection_file.h"
+#include "app/collection/list_keeper.h"
 #include "app/core/list/track_state.h"
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
+#include "app/core/places/xdg_base_folder.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/workers.h"
@@ -116,6 +120,9 @@ class RowWatcher {
   public:
     RowWatcher(TrackList& tracks, RunOutput& output) : tracks_(tracks), output_(output) {}
 
+    // Only these rows are the run's (--new-only); the others are not told.
+    void only(std::vector<RowHandle> rows) { only_ = std::move(rows); }
+
     // Looks at every row: new ends are told once; running ones are drawn.
     void look(bool force_draw = false) {
         std::vector<RunningTrack> running;
@@ -125,10 +132,19 @@ class RowWatcher {
         bool all_totals_known = true;
         for (int index = 0; index < tracks_.row_count(); ++index) {
             const std::optional<TrackRow> row = tracks_.row(index);
-            if (!row) {
+            if (!row ||
+                (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end())) {
                 continue;
             }
             const bool told = told_.contains(index);
+            if (std::holds_alternative<TrackCollected>(row->state)) {
+                if (!told) {
+                    told_.insert({index, true});
+                    ++counts_.skipped;
+                    output_.skipped(track_line(*row));
+                }
+                continue;
+            }
             if (const auto* done = std::get_if<TrackDone>(&row->state); done && !told) {
                 told_.insert({index, true});
                 if (done->note == unchanged_note()) {
@@ -162,6 +178,7 @@ class RowWatcher {
         summary.done = counts_.done;
         summary.unchanged = counts_.unchanged;
         summary.failed = counts_.failed;
+        summary.skipped = counts_.skipped;
         // Only what is known: the running downloads' rest, at today's speed.
         if (all_totals_known && !running.empty() && summary.bytes_per_second > 0 &&
             summary.left == static_cast<int>(running.size())) {
@@ -179,6 +196,7 @@ class RowWatcher {
     std::map<int, bool> told_;
     RunSummary counts_;
     RunSummary last_;
+    std::optional<std::vector<RowHandle>> only_;
 };
 
 }  // namespace
@@ -223,6 +241,19 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
                           live,  RetryPolicy{}, &speed_limit, &reports};
     env.proxy = options.proxy.value_or(read_proxy_choice());
     env.all_pages = options.all_pages.value_or(read_all_pages());
+    env.skip_collected = options.skip_collected || read_skip_collected();
+    // The same collection as the window's: a sync's visits and saves are
+    // recorded, and the window's last list is left as it was.
+    std::unique_ptr<ListKeeper> keeper;
+    if (download) {
+        keeper = std::make_unique<ListKeeper>(
+            collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
+                                 environment_text(std::getenv("HOME")), kCollectionFileName),
+            tracks, sites.catalogue_base, ListKeeper::Events{}, ListKeeper::LastList::left_alone);
+        env.list_read = [&keeper](std::uint64_t generation) { keeper->list_read(generation); };
+        env.track_saved = [&keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
+    }
+    const std::int64_t run_start = seconds_now();
 
     const Text address = options.list_address ? Text(utf8_to_cp936(*options.list_address))
                                               : list_index_address(sites);
@@ -284,8 +315,21 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         return list_cut_short ? kExitSomeFailed : kExitOk;
     }
 
+    if (options.new_only) {
+        keeper->flush();  // the visit is recorded first
+        const auto rows = keeper->new_only_rows(tracks.generation(), run_start);
+        if (rows) {
+            env.only_rows = *rows;
+            watcher.only(*rows);
+        } else {
+            output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
+        }
+    }
     wait_for(slots.start(Slot::worker_thread, env, download_worker), true);
     watcher.look(true);
+    if (keeper) {
+        keeper->flush();  // every save is recorded before the run ends
+    }
     RunSummary summary = watcher.summary();
     summary.interrupted = stop_signal != 0;
     summary.seconds_left.reset();

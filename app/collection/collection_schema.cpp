@@ -59,6 +59,13 @@ INSERT INTO lists(address, visits) SELECT DISTINCT list_address, 1 FROM tracks;
 PRAGMA user_version = 2;
 )sql";
 
+// A list that a run without a window fetches new tracks of remembers when
+// that began: tracks first seen since then and never saved are its new ones.
+constexpr const char* kVersion3 = R"sql(
+ALTER TABLE lists ADD COLUMN new_only_since INTEGER;
+PRAGMA user_version = 3;
+)sql";
+
 int user_version(sqlite3* db) {
     Statement read(db, "PRAGMA user_version");
     return read && read.step() == SQLITE_ROW ? static_cast<int>(read.integer(0)) : -1;
@@ -86,6 +93,9 @@ Migration migrate_collection(sqlite3* db) {
     }
     if (ok && version < 2) {
         ok = execute(db, kVersion2);
+    }
+    if (ok && version < 3) {
+        ok = execute(db, kVersion3);
     }
     if (!ok || !execute(db, "COMMIT")) {
         execute(db, "ROLLBACK");

@@ -10,7 +10,7 @@ namespace vx {
 
 // Version 1 held the tracks, their saves and the last list; version 2 added
 // the lists' visits, for the new marks.
-inline constexpr int kCollectionVersion = 2;
+inline constexpr int kCollectionVersion = 3;
 
 enum class Migration {
     done,     // the file is at kCollectionVersion now

@@ -254,6 +254,38 @@ std::optional<StoredList> CollectionStore::load_last_list() {
     return list;
 }
 
+std::optional<std::vector<bool>> CollectionStore::new_only(std::string_view list_address,
+                                                           std::span<const std::string> identities,
+                                                           std::int64_t run_start) {
+    std::vector<bool> taken(identities.size(), false);
+    const bool ok = in_transaction([&] {
+        Statement begin(db_.get(),
+                        "UPDATE lists SET new_only_since = COALESCE(new_only_since, ?) "
+                        "WHERE address = ? RETURNING new_only_since");
+        begin.bind(1, run_start).bind(2, list_address);
+        if (begin.step() != SQLITE_ROW) {
+            return false;  // the visit was not recorded
+        }
+        const std::int64_t since = begin.integer(0);
+        begin.reset();
+        Statement track(db_.get(),
+                        "SELECT t.first_seen >= ? AND NOT EXISTS"
+                        "(SELECT 1 FROM saves s WHERE s.track = t.id) "
+                        "FROM tracks t WHERE t.identity = ?");
+        for (std::size_t index = 0; index < identities.size(); ++index) {
+            track.bind(1, since).bind(2, identities[index]);
+            const int step = track.step();
+            if (step != SQLITE_ROW && step != SQLITE_DONE) {
+                return false;
+            }
+            taken[index] = step == SQLITE_ROW && track.integer(0) != 0;
+            track.reset();
+        }
+        return true;
+    });
+    return ok ? std::optional(std::move(taken)) : std::nullopt;
+}
+
 bool CollectionStore::integrity_ok() {
     Statement check(db_.get(), "PRAGMA integrity_check");
     return check && check.step() == SQLITE_ROW && check.text(0) == "ok";

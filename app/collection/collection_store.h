@@ -44,6 +44,15 @@ class CollectionStore {
     // The last list as kept; none when there is none.
     std::optional<StoredList> load_last_list();
 
+    // Which of `identities` (the tracks of a visit of the list at
+    // `list_address` just recorded) a run that fetches only new tracks takes:
+    // those never saved and first seen at or after the list's first such run,
+    // which begins at `run_start` when the list has had none. A new track
+    // that fails tonight is taken again tomorrow. None on failure.
+    std::optional<std::vector<bool>> new_only(std::string_view list_address,
+                                              std::span<const std::string> identities,
+                                              std::int64_t run_start);
+
     // PRAGMA integrity_check says "ok".
     bool integrity_ok();
     int version();

@@ -151,6 +151,30 @@ void ListKeeper::flush() {
     worker_.drain();
 }
 
+std::optional<std::vector<RowHandle>> ListKeeper::new_only_rows(std::uint64_t generation,
+                                                                std::int64_t run_start) {
+    std::optional<std::vector<RowHandle>> chosen;
+    worker_.post([&](CollectionStore* store) {
+        if (store == nullptr) {
+            return;
+        }
+        const std::vector<TrackRow> rows = rows_of(tracks_, generation);
+        const auto taken = store->new_only(tracks_.list_address().view(),
+                                           identities_of(catalogue_base_, rows), run_start);
+        if (!taken) {
+            return;
+        }
+        chosen.emplace();
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            if ((*taken)[index]) {
+                chosen->push_back(rows[index].handle);
+            }
+        }
+    });
+    worker_.drain();
+    return chosen;
+}
+
 void ListKeeper::keep(CollectionStore* store) {
     const TrackListChanges changes = tracks_.take_unsaved_changes();
     if (store == nullptr) {

@@ -58,6 +58,13 @@ class ListKeeper {
     // Runs the jobs posted so far and writes the list's changes now.
     void flush();
 
+    // For a run that fetches only new tracks, once the list of `generation`
+    // was read and recorded: the rows it takes, by the collection's rule
+    // (CollectionStore::new_only), with `run_start` as the run's start. Waits
+    // for the collection's thread; none when there is no collection.
+    std::optional<std::vector<RowHandle>> new_only_rows(std::uint64_t generation,
+                                                        std::int64_t run_start);
+
   private:
     void keep(CollectionStore* store);
 

@@ -209,6 +209,53 @@ TEST_F(CliRunTest, SyncsAnEmptyFolderThenFindsEverythingUnchanged) {
     EXPECT_TRUE(holds_every_track());
 }
 
+// A sync records what it saw and saved in the user's collection, the same as
+// the window's: --skip-collected then passes over every track saved before,
+// in any folder; --new-only takes only tracks never saved and first seen
+// since the list's first such run, so a new track that failed is taken again.
+TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
+    start_site();
+    const std::string listed = site->list_page_address(5).str();
+    ASSERT_EQ(run({"sync", "--folder", folder().string(), listed}).status, 0);
+    EXPECT_TRUE(fs::exists(data_dir() / "collection.sqlite3"));
+    const std::uint64_t first = site->media_bytes_sent();
+
+    const fs::path elsewhere = root.path() / "elsewhere";
+    const Finished skipped =
+        run({"sync", "--json", "--skip-collected", "--folder", elsewhere.string(), listed});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    const auto events = json_lines(skipped.out);
+    EXPECT_EQ(count_events(events, "skipped"), 4);
+    EXPECT_EQ(events.back().value("skipped").toInt(), 4);
+    EXPECT_EQ(site->media_bytes_sent(), first);
+
+    // Seen in an earlier second than the first --new-only run: not new.
+    std::this_thread::sleep_for(1100ms);
+    const Finished old_list = run({"sync", "--new-only", "--folder", elsewhere.string(), listed});
+    ASSERT_EQ(old_list.status, 0) << old_list.err;
+    EXPECT_EQ(site->media_bytes_sent(), first);
+    EXPECT_FALSE(fs::exists(elsewhere / *track_file_name(site->tracks(5)[0].name)));
+
+    // A list never seen before: its tracks are new, and one that fails is
+    // taken again by the next run, alone.
+    const std::string other = site->list_page_address(2).str();
+    const DemoTrack& broken = site->tracks(2)[1];
+    site->set_fault("/" + broken.media_id.str() + ".mp3", Fault::not_found);
+    const Finished tonight = run({"sync", "--new-only", "--folder", elsewhere.string(), other});
+    EXPECT_EQ(tonight.status, 1) << tonight.err;
+    const std::uint64_t after_tonight = site->media_bytes_sent();
+    EXPECT_EQ(after_tonight - first, list_bytes(2) - site->mp3_file(broken).size());
+
+    site->set_fault("/" + broken.media_id.str() + ".mp3", Fault::none);
+    const Finished tomorrow =
+        run({"sync", "--json", "--new-only", "--folder", elsewhere.string(), other});
+    ASSERT_EQ(tomorrow.status, 0) << tomorrow.err;
+    const auto next = json_lines(tomorrow.out);
+    EXPECT_EQ(count_events(next, "done"), 1);
+    EXPECT_EQ(count_events(next, "unchanged"), 0);
+    EXPECT_EQ(site->media_bytes_sent() - after_tonight, site->mp3_file(broken).size());
+}
+
 TEST_F(CliRunTest, JsonTellsEachEventInOrder) {
     start_site();
     const Finished sync = run({"sync", "--json", "--parallel", "2", "--folder", folder().string()});

@@ -51,7 +51,7 @@ TEST(RunOutput, JsonIsOneEscapedObjectALine) {
         "{\"event\":\"failed\",\"row\":3,\"name\":\"evil\\u0009\\u001B]0;pwned\\u0007\\u000Aname\","
         "\"link\":\"/play/1.htm\",\"mp3\":\"http://m.example:8588/a.mp3\","
         "\"kind\":\"http_status\",\"reason\":\"服务器拒绝：HTTP 404\"}\n"
-        "{\"event\":\"summary\",\"done\":1,\"unchanged\":2,\"failed\":1,\"left\":0,"
+        "{\"event\":\"summary\",\"done\":1,\"unchanged\":2,\"failed\":1,\"skipped\":0,\"left\":0,"
         "\"interrupted\":false}\n");
 }
 
