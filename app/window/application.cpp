@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kFolderInUseMessage =
     "下载文件夹正被另一个 Vellumix（窗口或 sync）使用，请等它结束后再打开。";
+constexpr const char* kFolderTakenMessage =
+    "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
 constexpr const char* kProgramCaption = "Vellumix";
 
 }  // namespace
@@ -100,19 +102,23 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // Another download folder chosen: later starts for that folder come here.
     // Where another window already holds it, that one was asked forward and
     // this window keeps its claim.
-    window.on_download_folder_changed([&window, &instance, &claim,
-                                       &folders](const std::filesystem::path& folder) {
-        auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
-        if (moved->start() == InstanceStart::already_running) {
-            return;
-        }
-        auto moved_claim = std::make_unique<FolderClaim>(locks_dir_of(folders.data_dir), folder);
-        if (moved_claim->result() != FolderClaim::Result::held) {
+    window.on_download_folder_changed(
+        [&window, &instance, &claim,
+         &folders](const std::filesystem::path& folder) -> std::optional<Text> {
+            auto moved_claim =
+                std::make_unique<FolderClaim>(locks_dir_of(folders.data_dir), folder);
+            if (moved_claim->result() == FolderClaim::Result::held) {
+                return Text(utf8_to_cp936(kFolderTakenMessage));
+            }
             claim = std::move(moved_claim);
-        }
-        instance = std::move(moved);
-        instance->on_activate([&window] { bring_forward(window); });
-    });
+            auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
+            if (moved->start() == InstanceStart::already_running) {
+                return std::nullopt;
+            }
+            instance = std::move(moved);
+            instance->on_activate([&window] { bring_forward(window); });
+            return std::nullopt;
+        });
     if (once_running) {
         QTimer::singleShot(0, &window, once_running);
     }

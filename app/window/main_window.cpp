@@ -306,11 +306,16 @@ void MainWindow::choose_download_folder() {
     if (!chosen || !chosen->is_absolute()) {
         return;
     }
+    if (*chosen != before && folder_changed_) {
+        // A folder that a sync holds is not taken: two programs would write
+        // the same part files.
+        if (const std::optional<Text> refused = folder_changed_(*chosen)) {
+            show_open_failure(*refused);
+            return;
+        }
+    }
     write_download_folder(*chosen);
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
-    if (download_folder() != before && folder_changed_) {
-        folder_changed_(download_folder());
-    }
 }
 
 void MainWindow::show_open_failure(const Text& message) {

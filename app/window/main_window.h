@@ -83,8 +83,11 @@ class MainWindow final : public QWidget {
         choose_folder_ = std::move(choose);
     }
 
-    // Called with the new folder once "更改下载文件夹…" has saved one.
-    void on_download_folder_changed(std::function<void(const std::filesystem::path&)> changed) {
+    // Asked with the folder "更改下载文件夹…" chose, before it is saved: the
+    // answer is why the window may not take it (another program holds it), or
+    // nothing when it has moved there.
+    void on_download_folder_changed(
+        std::function<std::optional<Text>(const std::filesystem::path&)> changed) {
         folder_changed_ = std::move(changed);
     }
 
@@ -146,7 +149,7 @@ class MainWindow final : public QWidget {
     std::function<void(const QUrl&)> open_url_;
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
         choose_folder_;
-    std::function<void(const std::filesystem::path&)> folder_changed_;
+    std::function<std::optional<Text>(const std::filesystem::path&)> folder_changed_;
     RetryPolicy retry_policy_;
     // Outlives the workers, which spend from it (the slots go first).
     RateLimit speed_limit_;

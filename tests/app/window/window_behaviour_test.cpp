@@ -247,7 +247,10 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
         return chosen.path();
     });
     std::vector<fs::path> changes;  // what the single-window check is told
-    window->on_download_folder_changed([&](const fs::path& folder) { changes.push_back(folder); });
+    window->on_download_folder_changed([&](const fs::path& folder) -> std::optional<Text> {
+        changes.push_back(folder);
+        return std::nullopt;
+    });
     const auto menu = window->track_list_menu();
     QAction* choose = menu_action(*menu, "更改下载文件夹…");
     ASSERT_NE(choose, nullptr);
@@ -271,6 +274,14 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     window->set_folder_chooser([&](const fs::path&) { return std::optional(chosen.path()); });
     menu_action(*window->track_list_menu(), "更改下载文件夹…")->trigger();
     EXPECT_EQ(changes.size(), 1u);
+    // A folder another program holds is not taken: the folder stays.
+    testing::TempFolder held;
+    window->set_folder_chooser([&](const fs::path&) { return std::optional(held.path()); });
+    window->on_download_folder_changed(
+        [](const fs::path&) -> std::optional<Text> { return Text("held"); });
+    menu_action(*window->track_list_menu(), "更改下载文件夹…")->trigger();
+    EXPECT_EQ(read_download_folder(), chosen.path());
+    EXPECT_EQ(window->download_folder(), chosen.path());
 
     search_index();
     click(kDownloadAllButton);
