@@ -15,6 +15,7 @@
 
 #include "demo/author_pages.h"
 #include "demo/byte_range.h"
+#include "demo/chaos_answers.h"
 #include "demo/fresh_connections.h"
 #include "demo/list_page.h"
 #include "demo/media_validators.h"
@@ -35,6 +36,8 @@ constexpr const char* kMpeg = "audio/mpeg";
 constexpr std::string_view kUpdateNoticeTarget = "/?post=5";
 // As many as the server library would start on its own.
 constexpr std::size_t kServerThreads = 8;
+// Silent answers hold their threads long after their clients have gone.
+constexpr std::size_t kChaosServerThreads = 64;
 
 // A paused client stops reading; give it time before the server gives up on
 // the connection. Idle and silent connections are dropped soon, so that
@@ -126,6 +129,7 @@ struct DemoSite::Impl {
     std::vector<RecordedRequest> recorded;
     std::atomic<std::uint64_t> media_bytes{0};
     std::array<FreshConnections, kSiteCount> fresh;
+    ChaosFaults chaos{options.chaos};
 
     std::array<httplib::Server, kSiteCount> servers;
     // Atomic: the catalogue's track pages name the media server's port, which
@@ -208,7 +212,9 @@ void DemoSite::Impl::start(Site site) {
     }
     // The server deletes the pool when it stops listening.
     server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
-        return std::make_unique<MarkingThreadPool>(kServerThreads, fresh[site]).release();
+        return std::make_unique<MarkingThreadPool>(
+                   chaos.active() ? kChaosServerThreads : kServerThreads, fresh[site])
+            .release();
     };
     const httplib::Server::Handler handler = [this, site](const httplib::Request& request,
                                                           httplib::Response& response) {
@@ -410,6 +416,11 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
         response.set_content("", kHtml);
         return true;
     }
+    const ChaosAnswer fate = chaos.active() ? chaos.next(size) : ChaosAnswer{};
+    if (fate.kind == ChaosBreak::busy) {
+        answer_busy(fate, response);
+        return true;
+    }
     BodyPlan plan{0, size, size, options.media_pace};
     response.status = 200;
     if (first_half) {
@@ -424,6 +435,12 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
                                                  "/" + total);
     }
     plan.send_limit = cut ? plan.length / 2 : plan.length;
+    if (fate.kind != ChaosBreak::none) {
+        // The fate's byte was drawn within the file; the same share of this answer.
+        const double share = static_cast<double>(fate.send_limit) / static_cast<double>(size);
+        plan.send_limit = std::min(
+            plan.send_limit, static_cast<std::size_t>(share * static_cast<double>(plan.length)));
+    }
 
     BodySource source;
     if (options.mp3_size == 0) {
@@ -438,7 +455,10 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
             file->append_range(offset, count, out);
         };
     }
-    response.set_content_provider(plan.length, kMpeg, paced_body(plan, source, body_hooks(true)));
+    response.set_content_provider(
+        plan.length, kMpeg,
+        with_chaos(fate, options.chaos.silence, paced_body(plan, source, body_hooks(true)),
+                   body_hooks(false).wait_until));
     return true;
 }
 
