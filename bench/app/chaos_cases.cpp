@@ -1,5 +1,6 @@
 #include "bench/app/chaos_cases.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -55,12 +56,30 @@ int hidden_files(const std::filesystem::path& folder) {
     return count;
 }
 
+// Media answers that drew a fate from the plan: a conditional request for a
+// finished file gets its 304 before any fate is drawn.
 std::size_t media_answers(const DemoSite& site) {
     std::size_t count = 0;
     for (const RecordedRequest& seen : site.requests()) {
-        count += seen.server == "media" ? 1 : 0;
+        count += seen.server == "media" && seen.condition.empty() ? 1 : 0;
     }
     return count;
+}
+
+// The plan is a pure function of the seed and the answer's number, so the
+// answers a site gave show which faults its client met.
+std::string faults_met(std::size_t answers) {
+    const ChaosOptions options = chaos_site().chaos;
+    std::array<int, 4> met{};
+    for (std::size_t index = 0; index < answers; ++index) {
+        ++met[static_cast<std::size_t>(chaos_answer(options, index, kSize).kind)];
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu media answers: %d cut, %d 503, %d silent", answers,
+                  met[static_cast<std::size_t>(ChaosBreak::cut)],
+                  met[static_cast<std::size_t>(ChaosBreak::busy)],
+                  met[static_cast<std::size_t>(ChaosBreak::silent)]);
+    return text;
 }
 
 struct ChaosRun {
@@ -119,14 +138,15 @@ void chaos_case(const std::filesystem::path& config) {
     const bool whole = ours.as_served == kFiles;
     std::printf(
         "chaos %d x 6 MiB at 1 MiB/s per connection, %d%% of answers broken (seed %llu), "
-        "parallel_downloads=3, connections_per_file=4: ours %.2f s (%d/%d byte-exact, %zu media "
-        "answers, sent %.3f x the files, %d hidden files left); aria2c -j3 -x4 -s4 -k1M "
-        "--timeout=30 --max-tries=0 --retry-wait=1 %.2f s (%d/%d byte-exact, %zu media answers, "
-        "sent %.3f x the files); time ratio %.2f, goal <= %.2f; bytes goal <= %.2f; hidden files "
+        "parallel_downloads=3, connections_per_file=4: ours %.2f s (%d/%d byte-exact, %s, sent "
+        "%.3f x the files, %d hidden files left); aria2c -j3 -x4 -s4 -k1M "
+        "--timeout=30 --max-tries=0 --retry-wait=1 %.2f s (%d/%d byte-exact, %s, sent %.3f "
+        "x the files); time ratio %.2f, goal <= %.2f; bytes goal <= %.2f; hidden files "
         "goal 0: %s%s\n",
         kFiles, kBrokenPercent, static_cast<unsigned long long>(kChaosSeed), ours.seconds,
-        ours.as_served, kFiles, ours.answers, ours.sent, ours.hidden, theirs.seconds,
-        theirs.as_served, kFiles, theirs.answers, theirs.sent, ratio, kTimeGoal, kBytesGoal,
+        ours.as_served, kFiles, faults_met(ours.answers).c_str(), ours.sent, ours.hidden,
+        theirs.seconds, theirs.as_served, kFiles, faults_met(theirs.answers).c_str(), theirs.sent,
+        ratio, kTimeGoal, kBytesGoal,
         verdict(whole && ratio <= kTimeGoal && ours.sent <= kBytesGoal && ours.hidden == 0),
         whole ? "" : " (files not all whole)");
     std::fflush(stdout);
@@ -169,10 +189,10 @@ void chaos_kill_case(const std::filesystem::path& config, const std::filesystem:
     const bool whole = as_served == kFiles;
     std::printf(
         "chaos-kill: the chaos case's faults, parallel_downloads=3, connections_per_file=4, "
-        "kill -9 after %s, then a last start (exit %d): %d/%d byte-exact, %zu media answers, "
+        "kill -9 after %s, then a last start (exit %d): %d/%d byte-exact, %s, "
         "bytes moved %.3f x the files, goal <= %.2f; %d hidden files left, goal 0: %s%s\n",
-        kills.c_str(), last.exit_code, as_served, kFiles, media_answers(site), moved, kBytesGoal,
-        hidden, verdict(whole && moved <= kBytesGoal && hidden == 0),
+        kills.c_str(), last.exit_code, as_served, kFiles, faults_met(media_answers(site)).c_str(),
+        moved, kBytesGoal, hidden, verdict(whole && moved <= kBytesGoal && hidden == 0),
         whole ? "" : " (files not all whole)");
     std::fflush(stdout);
 }
