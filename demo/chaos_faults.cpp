@@ -1,5 +1,7 @@
 #include "demo/chaos_faults.h"
 
+#include <algorithm>
+
 namespace vx {
 namespace {
 
@@ -30,6 +32,19 @@ ChaosAnswer chaos_answer(const ChaosOptions& options, std::uint64_t index, std::
     const std::size_t send_limit = mixed(options.seed, index, 2) % length;
     return ChaosAnswer{.kind = way == 1 ? ChaosBreak::cut : ChaosBreak::silent,
                        .send_limit = send_limit};
+}
+
+std::size_t chaos_send_limit(const ChaosAnswer& answer, std::size_t file_size,
+                             std::size_t body_length) {
+    if ((answer.kind != ChaosBreak::cut && answer.kind != ChaosBreak::silent) || file_size == 0) {
+        return body_length;
+    }
+    if (body_length == file_size) {
+        return answer.send_limit;
+    }
+    const double share = static_cast<double>(answer.send_limit) / static_cast<double>(file_size);
+    return std::min(body_length,
+                    static_cast<std::size_t>(share * static_cast<double>(body_length)));
 }
 
 }  // namespace vx

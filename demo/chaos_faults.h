@@ -33,6 +33,12 @@ struct ChaosAnswer {
 // bytes. A pure function of its arguments.
 ChaosAnswer chaos_answer(const ChaosOptions& options, std::uint64_t index, std::size_t length);
 
+// Where an answer of `body_length` bytes, a part of a file of `file_size`
+// bytes, breaks off: at the same share of it as the fate's byte is of the
+// file. The whole body when the fate breaks no body.
+std::size_t chaos_send_limit(const ChaosAnswer& answer, std::size_t file_size,
+                             std::size_t body_length);
+
 // The site's side: numbers its answers as they go out.
 class ChaosFaults {
   public:

@@ -435,12 +435,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
                                                  "/" + total);
     }
     plan.send_limit = cut ? plan.length / 2 : plan.length;
-    if (fate.kind != ChaosBreak::none) {
-        // The fate's byte was drawn within the file; the same share of this answer.
-        const double share = static_cast<double>(fate.send_limit) / static_cast<double>(size);
-        plan.send_limit = std::min(
-            plan.send_limit, static_cast<std::size_t>(share * static_cast<double>(plan.length)));
-    }
+    plan.send_limit = std::min(plan.send_limit, chaos_send_limit(fate, size, plan.length));
 
     BodySource source;
     if (options.mp3_size == 0) {

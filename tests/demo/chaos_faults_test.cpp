@@ -89,6 +89,27 @@ TEST(ChaosPlan, ShareAndShapesOfTheBrokenAnswers) {
     }
 }
 
+TEST(ChaosPlan, ARangeBreaksAtTheSameShareAsTheFile) {
+    struct Case {
+        ChaosBreak kind;
+        std::size_t file_byte;
+        std::size_t body_length;
+        std::size_t send_limit;
+    };
+    const Case cases[] = {
+        {ChaosBreak::cut, 333, 1000, 333},    // the whole file
+        {ChaosBreak::silent, 500, 200, 100},  // a range of a fifth
+        {ChaosBreak::cut, 0, 200, 0},         // before the first byte
+        {ChaosBreak::busy, 0, 200, 200},      // no body to break
+        {ChaosBreak::none, 0, 200, 200},
+    };
+    for (const Case& c : cases) {
+        const ChaosAnswer answer{.kind = c.kind, .send_limit = c.file_byte};
+        EXPECT_EQ(chaos_send_limit(answer, 1000, c.body_length), c.send_limit)
+            << static_cast<int>(c.kind) << " " << c.body_length;
+    }
+}
+
 // Every answer broken, with a short silence: each answer is what the plan says.
 TEST(ChaosSite, MediaAnswersFollowThePlan) {
     const ChaosOptions options{.broken_percent = 100, .seed = 11, .silence = 1s};
@@ -100,8 +121,12 @@ TEST(ChaosSite, MediaAnswersFollowThePlan) {
     for (std::uint64_t index = 0; index < 9; ++index) {
         const ChaosAnswer planned = chaos_answer(options, index, file.size());
         met[static_cast<std::size_t>(planned.kind)] = true;
+        // Every other answer is for a range, which breaks at its own share.
+        const std::size_t first = index % 2 == 0 ? 0 : 16 * 1024;
+        const std::string range =
+            first == 0 ? std::string() : "Range: bytes=" + std::to_string(first) + "-\r\n";
         const auto start = std::chrono::steady_clock::now();
-        const auto answer = http_get(address);
+        const auto answer = http_get(address, 5000, range);
         const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(answer.has_value()) << index;
         if (planned.kind == ChaosBreak::busy) {
@@ -112,9 +137,11 @@ TEST(ChaosSite, MediaAnswersFollowThePlan) {
                 << index;
             continue;
         }
-        EXPECT_EQ(answer->status, 200) << index;
-        EXPECT_EQ(answer->content_length, file.size()) << index;
-        EXPECT_EQ(answer->body, file.substr(0, planned.send_limit)) << index;
+        const std::size_t length = file.size() - first;
+        EXPECT_EQ(answer->status, first == 0 ? 200 : 206) << index;
+        EXPECT_EQ(answer->content_length, length) << index;
+        EXPECT_EQ(answer->body, file.substr(first, chaos_send_limit(planned, file.size(), length)))
+            << index;
         if (planned.kind == ChaosBreak::silent) {
             EXPECT_GE(took, 900ms) << index;
         }
