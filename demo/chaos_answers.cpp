@@ -13,14 +13,14 @@ void answer_busy(const ChaosAnswer& answer, httplib::Response& response) {
 }
 
 httplib::ContentProvider with_chaos(
-    const ChaosAnswer& answer, std::chrono::seconds silence, httplib::ContentProvider body,
+    ChaosBreak kind, std::size_t send_limit, std::chrono::seconds silence,
+    httplib::ContentProvider body,
     std::function<bool(std::chrono::steady_clock::time_point)> wait_until) {
-    if (answer.kind != ChaosBreak::silent) {
+    if (kind != ChaosBreak::silent) {
         return body;
     }
-    return [send_limit = answer.send_limit, silence, body = std::move(body),
-            wait_until = std::move(wait_until)](std::size_t offset, std::size_t length,
-                                                httplib::DataSink& sink) {
+    return [send_limit, silence, body = std::move(body), wait_until = std::move(wait_until)](
+               std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         if (offset < send_limit) {
             return body(offset, length, sink);
         }

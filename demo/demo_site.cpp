@@ -452,8 +452,8 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
     }
     response.set_content_provider(
         plan.length, kMpeg,
-        with_chaos(fate, options.chaos.silence, paced_body(plan, source, body_hooks(true)),
-                   body_hooks(false).wait_until));
+        with_chaos(fate.kind, plan.send_limit, options.chaos.silence,
+                   paced_body(plan, source, body_hooks(true)), body_hooks(false).wait_until));
     return true;
 }
 

@@ -110,9 +110,10 @@ TEST(ChaosPlan, ARangeBreaksAtTheSameShareAsTheFile) {
     }
 }
 
-// Every answer broken, with a short silence: each answer is what the plan says.
+// Every answer broken, with a short silence: each answer, whole or ranged, is
+// what the plan says.
 TEST(ChaosSite, MediaAnswersFollowThePlan) {
-    const ChaosOptions options{.broken_percent = 100, .seed = 11, .silence = 1s};
+    const ChaosOptions options{.broken_percent = 100, .seed = 12, .silence = 1s};
     DemoSite site(DemoSiteOptions{.tracks_per_page = 1, .mp3_size = 64 * 1024, .chaos = options});
     const DemoTrack& track = site.tracks(1).front();
     const std::string address = site.addresses().media_base.str() + track.media_id.str() + ".mp3";
@@ -146,7 +147,8 @@ TEST(ChaosSite, MediaAnswersFollowThePlan) {
             EXPECT_GE(took, 900ms) << index;
         }
     }
-    // The seed was chosen so that the nine answers show every way of breaking.
+    // The seed was chosen so that the nine answers show every way of breaking,
+    // cuts and silences both on whole and on ranged answers.
     EXPECT_TRUE(met[1] && met[2] && met[3]);
 }
 
