@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place, and the Debian package made from it
 # with `cpack -G DEB`: the program, its desktop entry, its icon in every size,
-# its AppStream data and its copyright file. The demo, the tests and the
-# benchmarks stay out. The release named in the AppStream data and the
+# its AppStream data, its copyright file and an example timer for `sync`. The
+# demo, the tests and the benchmarks stay out. The release named in the AppStream data and the
 # package's version both come from the project's version.
 
 include(GNUInstallDirs)
@@ -23,6 +23,10 @@ install(FILES "${PROJECT_BINARY_DIR}/packaging/${VX_APP_ID}.metainfo.xml"
 # Debian's machine-readable copyright file, where every package keeps it.
 install(FILES "${_vx_packaging}/copyright"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumix)
+# An example user service and timer for a nightly `vellumix sync`.
+install(FILES "${_vx_packaging}/systemd/vellumix-sync.service"
+    "${_vx_packaging}/systemd/vellumix-sync.timer"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumix/examples)
 install(FILES "${_vx_packaging}/icons/vellumix.svg"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The PNG sizes are rendered from the SVG by packaging/icons/render.sh and kept
@@ -47,11 +51,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Vellumix developers <maintainers@vellum
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 # Dependencies come from the libraries the program links (dpkg-shlibdeps),
 # and a CJK font: the window's texts are Chinese, and without one every text
-# is a row of boxes, even where recommends are not installed.
+# is a row of boxes, even where recommends are not installed. Qt's own
+# translations give its dialogs and buttons the window's language.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei, qt6-translations-l10n")
 # Opening the download folder and finished tracks goes through xdg-open; the
-# program tells the user when no launcher is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# program tells the user when no launcher is there. Qt's own words (the
+# command line's "Usage:") are Chinese where its translations are installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

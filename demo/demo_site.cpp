@@ -53,6 +53,19 @@ Bytes not_found_page() {
            "<body><h1>404 Not Found</h1></body>\r\n</html>\r\n";
 }
 
+// A web page padded to `length` bytes, for a body that should have been a file.
+Bytes page_of_length(std::size_t length) {
+    Bytes page = "<!DOCTYPE html>\r\n<html><head><title>Cache</title></head><body>";
+    while (page.size() < length) {
+        page += "<p>cached</p>";
+    }
+    page.resize(length);
+    return page;
+}
+
+// What a range that goes silent sends first.
+constexpr std::size_t kBeforeSilence = 64 * 1024;
+
 // A page held in memory and its status.
 struct Reply {
     int status = 200;
@@ -98,8 +111,10 @@ struct DemoSite::Impl {
     Reply find_page(Site site, const httplib::Request& request) const;
     void send_page(const Reply& reply, bool cut, httplib::Response& response);
     // False when the path names no file.
-    bool send_media(const httplib::Request& request, bool cut, bool first_half,
+    bool send_media(const httplib::Request& request, bool cut, Fault fault,
                     httplib::Response& response);
+    // True the first time `key` is asked about.
+    bool first_time(const std::string& key);
     BodyHooks body_hooks(bool count_media);
     // False when the site began to shut down during the pause.
     bool pause(std::chrono::milliseconds delay);
@@ -310,8 +325,11 @@ void DemoSite::Impl::handle(Site site, const httplib::Request& request,
         case Fault::cut_off:
         case Fault::cut_once:
         case Fault::partial:
+        case Fault::other_copy:
+        case Fault::page_ranges:
+        case Fault::silent_range_once:
         case Fault::none:
-            if (site == kMedia && send_media(request, cut, fault == Fault::partial, response)) {
+            if (site == kMedia && send_media(request, cut, fault, response)) {
                 return;
             }
             send_page(find_page(site, request), cut, response);
@@ -383,7 +401,12 @@ void DemoSite::Impl::send_page(const Reply& reply, bool cut, httplib::Response& 
     response.set_content_provider(size, kHtml, paced_body(plan, source, body_hooks(false)));
 }
 
-bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool first_half,
+bool DemoSite::Impl::first_time(const std::string& key) {
+    const std::lock_guard lock(mutex);
+    return cut_already.insert(key).second;
+}
+
+bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault fault,
                                 httplib::Response& response) {
     const auto found = by_media_target.find(request.path);
     if (found == by_media_target.end()) {
@@ -391,7 +414,13 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
     }
     const DemoTrack& track = track_of(found->second);
     const std::size_t size = track.mp3_length;
-    const std::string etag = media_etag(request.path, track.name.view(), size);
+    const bool ranged = request.has_header("Range");
+    const bool other_copy = fault == Fault::other_copy && ranged;
+    const bool page_body = fault == Fault::page_ranges && ranged;
+    // Another copy: another title makes other bytes and another tag.
+    const std::string title =
+        other_copy ? std::string(track.name.view()) + " (copy)" : std::string(track.name.view());
+    const std::string etag = media_etag(request.path, title, size);
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", std::string(kMediaLastModified));
     response.set_header("Accept-Ranges", "bytes");
@@ -401,9 +430,11 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
         return true;
     }
 
-    RangeChoice choice =
-        choose_range({request.get_header_value("Range"), request.get_header_value("If-Range")},
-                     {etag, kMediaLastModified}, size);
+    // A copy that ignores If-Range answers any Range it can.
+    const std::string if_range =
+        other_copy || page_body ? etag : request.get_header_value("If-Range");
+    RangeChoice choice = choose_range({request.get_header_value("Range"), if_range},
+                                      {etag, kMediaLastModified}, size);
     // The server library would cut the body to the request's range by itself,
     // whatever the status and whatever If-Range says; the range is answered
     // here instead. The request object is the library's own, not a constant.
@@ -423,7 +454,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
     }
     BodyPlan plan{0, size, size, options.media_pace};
     response.status = 200;
-    if (first_half) {
+    if (fault == Fault::partial) {
         choice = RangeChoice{.kind = RangeChoice::Kind::part, .first = 0, .length = size / 2};
     }
     if (choice.kind == RangeChoice::Kind::part) {
@@ -438,22 +469,45 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, bool 
     plan.send_limit = std::min(plan.send_limit, chaos_send_limit(fate, size, plan.length));
 
     BodySource source;
-    if (options.mp3_size == 0) {
+    if (page_body) {
+        // The page begins at the answer's first byte, wherever that is in the file.
+        source = [page = std::make_shared<const Bytes>(page_of_length(plan.length)),
+                  first = plan.first](std::size_t offset, std::size_t count, Bytes& out) {
+            const std::size_t at = offset - first;
+            if (at < page->size()) {
+                out.append(*page, at, std::min(count, page->size() - at));
+            }
+        };
+    } else if (options.mp3_size == 0 && !other_copy) {
         source = [&track](std::size_t offset, std::size_t count, Bytes& out) {
             if (offset < track.mp3.size()) {
                 out.append(track.mp3, offset, count);
             }
         };
     } else {
-        source = [file = std::make_shared<const SilentMp3>(track.name.view(), options.mp3_size)](
+        const std::size_t length = options.mp3_size == 0 ? size : options.mp3_size;
+        source = [file = std::make_shared<const SilentMp3>(title, length)](
                      std::size_t offset, std::size_t count, Bytes& out) {
             file->append_range(offset, count, out);
         };
     }
-    response.set_content_provider(
-        plan.length, kMpeg,
-        with_chaos(fate.kind, plan.send_limit, options.chaos.silence,
-                   paced_body(plan, source, body_hooks(true)), body_hooks(false).wait_until));
+    httplib::ContentProvider body = paced_body(plan, source, body_hooks(true));
+    if (fault == Fault::silent_range_once && choice.kind == RangeChoice::Kind::part &&
+        choice.first > 0 && first_time("silent " + request.path)) {
+        // A little of the body, then silence: the connection stays open.
+        const std::size_t quiet_from = std::min<std::size_t>(plan.length, kBeforeSilence);
+        body = [this, body = std::move(body), quiet_from](std::size_t offset, std::size_t length,
+                                                          httplib::DataSink& sink) {
+            if (offset >= quiet_from) {
+                wait_for_shutdown();
+                return false;
+            }
+            return body(offset, length, sink);
+        };
+    }
+    response.set_content_provider(plan.length, kMpeg,
+                                  with_chaos(fate.kind, plan.send_limit, options.chaos.silence,
+                                             std::move(body), body_hooks(false).wait_until));
     return true;
 }
 

@@ -68,6 +68,17 @@ enum class Fault {
     cut_once,    // cut_off for the first request only; later ones are served whole
     error_page,  // answer 200 with an HTML error page in place of the file
     partial,     // answer a media request with a 206 for the file's first half, asked or not
+    // Media requests with a Range are answered from another copy of the file:
+    // a 206 for the asked bytes with another ETag and other bytes, If-Range
+    // ignored, as a broken cache would. Requests without a Range are served
+    // as usual.
+    other_copy,
+    // Media requests with a Range are answered with a 206 for the asked bytes
+    // whose body is a web page (typed audio/mpeg, so only its bytes tell).
+    page_ranges,
+    // The first media request whose range starts past byte 0 sends its head
+    // and a little of its body, then nothing until the site shuts down.
+    silent_range_once,
 };
 
 class DemoSite {

@@ -32,5 +32,7 @@ int main(int argc, char** argv) {
     }
     const std::function<void()> once_running =
         line.auto_picture.empty() ? std::function<void()>() : vx::demo::auto_run(line.auto_picture);
-    return vx::run_application(argc, argv, site.addresses(), once_running);
+    // The demo site's tracks never mix with a real site's.
+    return vx::run_application(argc, argv, site.addresses(), once_running,
+                               vx::kDemoCollectionFileName);
 }

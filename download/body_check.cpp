@@ -88,7 +88,9 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
             check.total = piece->total ? piece->total : asked->total;
         }
     }
-    if (text_type(head.content_type) || (check.offset == 0 && page_start(first_bytes))) {
+    // Every range is judged as a whole body is: a cache may answer any of
+    // them with a page.
+    if (text_type(head.content_type) || page_start(first_bytes)) {
         return failed(BodyVerdict::web_page, kWebPageText);
     }
     return check;

@@ -59,7 +59,7 @@ struct BodyCheck {
 };
 
 // `first_bytes`: the body's first kBodyLookBytes bytes, or all of a shorter
-// body. They are looked at only when the body starts at byte 0.
+// body, wherever in the file it starts.
 BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead& head,
                      std::string_view first_bytes);
 

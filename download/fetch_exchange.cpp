@@ -11,6 +11,7 @@
 
 #include "download/body_check.h"
 #include "download/download_user_agent.h"
+#include "download/range_request.h"
 #include "download/resume_decision.h"
 #include "download/resume_headers.h"
 #include "http/curl_handle.h"
@@ -133,7 +134,7 @@ class Exchange {
     // `split_connections` asks for the running transfer to change hands.
     Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset,
              bool conditional, std::size_t split_connections = 1,
-             TransferHandover* handover = nullptr)
+             TransferHandover* handover = nullptr, std::uint64_t first_piece_end = 0)
         : easy_(easy),
           part_(&part),
           options_(&options),
@@ -141,7 +142,8 @@ class Exchange {
           offset_(offset),
           conditional_(conditional),
           split_connections_(split_connections),
-          handover_(handover) {}
+          handover_(handover),
+          first_piece_end_(first_piece_end) {}
 
     void take_header(std::string_view line) { headers_.add_line(line); }
 
@@ -201,27 +203,22 @@ class Exchange {
 
     ExchangeResult result() const {
         return ExchangeResult{.plan = plan_,
-                              .failure = failure_,
-                              .reason = reason_,
+                              .error = error_,
                               .status = status_,
                               .bytes = bytes_,
                               .total = total_,
                               .retry_after = retry_after_,
                               .resumed = resumed_,
-                              .system_error = system_error_,
-                              .curl_code = curl_code_,
                               .effective_url = effective_url_,
                               .validator = validator_,
+                              .plain_again = plain_again_,
                               .handed_over = std::nullopt};
     }
 
   private:
     void fail(FetchError failure) {
         plan_ = ExchangePlan::refuse;
-        failure_ = failure.failure;
-        reason_ = std::move(failure.reason);
-        system_error_ = failure.system_error;
-        curl_code_ = failure.curl_code;
+        error_ = std::move(failure);
     }
 
     bool write(const char* data, std::size_t length) {
@@ -302,6 +299,7 @@ class Exchange {
             .validator = offset_ > 0 && kept ? std::optional(kept->if_range)
                                              : resume_validator(headers_.find("ETag"),
                                                                 headers_.find("Last-Modified")),
+            .first_piece = first_piece_end_ > 0 && status_ == 206,
         };
         split_by_ = split_validator(facts, split_connections_);
         handover_->requested = split_by_.has_value();
@@ -338,6 +336,8 @@ class Exchange {
             const std::optional<ResumeValidators>& kept = part_->validators();
             asked = AskedRange{
                 .first = offset_, .last = std::nullopt, .total = kept ? kept->total : std::nullopt};
+        } else if (first_piece_end_ > 0) {
+            asked = AskedRange{.first = 0, .last = first_piece_end_ - 1, .total = std::nullopt};
         }
         const ResponseHead head{.status = status_,
                                 .content_range = headers_.find("Content-Range"),
@@ -363,6 +363,9 @@ class Exchange {
             plan_ = ExchangePlan::unchanged;
             return;
         }
+        if (first_piece_end_ > 0 && status_ == 206) {
+            return decide_first_piece();
+        }
         const ResumeDecision decision = decide_resume(response_facts(), held_bytes());
         const bool has_body = decision.action == ResumeAction::append ||
                               decision.action == ResumeAction::start_over ||
@@ -371,6 +374,15 @@ class Exchange {
             if (auto failure = failure_of_body()) {
                 return fail(std::move(*failure));
             }
+        }
+        // The rest of another copy would make a mix of two files: the held
+        // bytes go, and the whole body is asked for again.
+        if (decision.action == ResumeAction::append && offset_ > 0 && part_->validators() &&
+            !same_copy(part_->validators()->if_range, headers_.find("ETag"),
+                       headers_.find("Last-Modified"))) {
+            plain_again_ = true;
+            plan_ = ExchangePlan::restart;
+            return;
         }
         switch (decision.action) {
             case ResumeAction::complete:
@@ -403,6 +415,43 @@ class Exchange {
         }
         plan_ = ExchangePlan::write;
         offer_split();
+        report_progress();
+    }
+
+    // A 206 to the first request's Range: the file's first piece, whose rest
+    // is asked in ranges; a first piece that cannot be split is dropped, and
+    // the whole body asked for on one connection.
+    void decide_first_piece() {
+        const auto range = headers_.find("Content-Range")
+                               ? parse_content_range(*headers_.find("Content-Range"))
+                               : std::nullopt;
+        if (!range || range->first != 0u || !range->last || *range->last >= first_piece_end_ ||
+            !range->total || *range->last >= *range->total) {
+            return fail({FetchFailure::incomplete_answer,
+                         "a partial answer (206) that is not the first piece asked for"});
+        }
+        if (auto failure = failure_of_body()) {
+            return fail(std::move(*failure));
+        }
+        total_ = range->total;
+        if (*total_ > options_->max_body_bytes) {
+            return fail({FetchFailure::too_large, "the body's announced size " +
+                                                      std::to_string(*total_) + " is larger than " +
+                                                      in_megabytes(options_->max_body_bytes)});
+        }
+        if (!start_whole_body()) {
+            return;
+        }
+        const bool whole = *range->last + 1 == *total_;
+        if (!whole) {
+            offer_split();
+            if (!split_by_) {
+                plain_again_ = true;
+                plan_ = ExchangePlan::restart;
+                return;
+            }
+        }
+        plan_ = ExchangePlan::write;
         report_progress();
     }
 
@@ -445,20 +494,21 @@ class Exchange {
     bool conditional_;      // the request asked whether the file in place changed
     std::size_t split_connections_;
     TransferHandover* handover_;
+    // One past the last byte of the first piece asked for (Range from byte
+    // 0, under a speed limit); 0 when the request has no such Range.
+    std::uint64_t first_piece_end_;
     std::optional<std::string> split_by_;
     // curl follows the redirects: the headers read are the latest response's.
     HeaderBlockCollector headers_{LaterResponses::replace};
     std::string held_;  // the body's first bytes, until the check is decided
     ExchangePlan plan_ = ExchangePlan::undecided;
-    FetchFailure failure_ = FetchFailure::none;
-    std::string reason_;
+    FetchError error_;
     long status_ = 0;
     std::uint64_t bytes_ = 0;
     std::optional<std::uint64_t> total_;
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
-    int system_error_ = 0;
-    int curl_code_ = 0;
+    bool plain_again_ = false;
     std::string effective_url_;
     std::optional<TrackValidator> validator_;
 };
@@ -483,7 +533,8 @@ TransferLimits limits_of(const FileFetchOptions& options) {
 // The request's own header lines: the plain fetch's, and Range with If-Range
 // when it continues from `offset`, or else the condition, if any.
 std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset,
-                                             const std::optional<std::string>& condition) {
+                                             const std::optional<std::string>& condition,
+                                             std::uint64_t first_piece_end) {
     CurlSlist headers;
     if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
         return std::nullopt;
@@ -492,6 +543,11 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
         const std::string range = "Range: bytes=" + std::to_string(offset) + "-";
         const std::string if_range = "If-Range: " + part.validators()->if_range;
         if (!append_header(headers, range.c_str()) || !append_header(headers, if_range.c_str())) {
+            return std::nullopt;
+        }
+    } else if (first_piece_end > 0) {
+        const std::string range = "Range: bytes=0-" + std::to_string(first_piece_end - 1);
+        if (!append_header(headers, range.c_str())) {
             return std::nullopt;
         }
     } else if (condition && !append_header(headers, condition->c_str())) {
@@ -503,7 +559,9 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
 void set_fetch_options(CURL* handle, const std::string& address, const curl_slist* headers,
                        Exchange& exchange, const FileFetchOptions& options) {
     set_common_options(handle, options.idle_limit);
-    set_no_proxy(handle);
+    apply_proxy(handle, options.proxy, address);
+    set_receive_buffer(handle,
+                       receive_buffer_under(options.rate_limit, options.connections_per_file));
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
@@ -526,14 +584,21 @@ std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile&
                                            std::size_t split_connections) {
     CurlEasy easy(curl_easy_init());
     CurlMulti multi(curl_multi_init());
-    std::optional<CurlSlist> headers = request_header_list(part, offset, condition);
+    // Under a speed limit a file that may be split is asked for its first
+    // piece alone, so that this request too is read to its end: a connection
+    // closed early throws away what the server had sent into its buffers.
+    const bool limited = options.rate_limit != nullptr && options.rate_limit->limit() > 0;
+    const std::uint64_t first_piece_end =
+        limited && split_connections > 1 && offset == 0 && !condition ? kMinPieceBytes : 0;
+    std::optional<CurlSlist> headers =
+        request_header_list(part, offset, condition, first_piece_end);
     if (!easy || !multi || !headers) {
         return std::nullopt;
     }
     const bool may_split = split_connections > 1;
     TransferHandover handover;
     Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value(),
-                      split_connections, may_split ? &handover : nullptr);
+                      split_connections, may_split ? &handover : nullptr, first_piece_end);
     set_fetch_options(easy.get(), address, headers->get(), exchange, options);
     // A transfer that may change hands reaches its taker through a relay.
     auto relay = may_split ? std::make_unique<ResponseRelay>() : nullptr;
@@ -546,9 +611,16 @@ std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile&
     }
     const TransferOutcome outcome =
         run_transfer(multi.get(), easy.get(), options.control, limits_of(options), &handover);
-    if (!outcome.handed_over) {
+    // A first piece may end before the handover it asked for: the rest is
+    // still asked in ranges, with no request left running.
+    const bool first_piece_done = first_piece_end > 0 && exchange.split_by() && outcome.ok() &&
+                                  part.size() == first_piece_end;
+    if (!outcome.handed_over && !first_piece_done) {
         exchange.settle(outcome);
         return exchange.result();
+    }
+    if (!outcome.handed_over) {
+        relay.reset();  // nothing more comes: the driver asks for every range anew
     }
     ExchangeResult result = exchange.result();
     result.handed_over = HandedOver{
@@ -556,7 +628,8 @@ std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile&
                                .easy = std::move(easy),
                                .headers = std::move(*headers),
                                .relay = std::move(relay),
-                               .position = part.size()},
+                               .position = part.size(),
+                               .asked_end = first_piece_end},
         .validator = *exchange.split_by(),
         .total = *result.total,
     };

@@ -9,21 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "download/file_fetch.h"
+#include "download/fetch_result.h"
 #include "download/origin_attributes.h"
 #include "download/part_file.h"
 #include "download/split_download.h"
 
 namespace vx {
-
-// A failure and its reason (in English, for logs), with what the system
-// said: an errno, or curl's result code.
-struct FetchError {
-    FetchFailure failure = FetchFailure::none;
-    std::string reason;
-    int system_error = 0;
-    int curl_code = 0;
-};
 
 // What a response was used for, settled when its first body byte arrived (or
 // when it ended without one).
@@ -38,17 +29,18 @@ enum class ExchangePlan {
 
 struct ExchangeResult {
     ExchangePlan plan = ExchangePlan::undecided;
-    FetchFailure failure = FetchFailure::none;  // with `reason`, when the plan is refuse
-    std::string reason;
+    FetchError error;         // when the plan is refuse
     long status = 0;          // the last response's status; 0 when none arrived
     std::uint64_t bytes = 0;  // body bytes written by this request
     std::optional<std::uint64_t> total;
     std::optional<std::chrono::seconds> retry_after;
-    bool resumed = false;       // a fitting continuation was appended
-    int system_error = 0;       // with a refusal: the errno of the file step that failed
-    int curl_code = 0;          // with a refusal: curl's result code
-    std::string effective_url;  // where the last response came from, after redirects
+    bool resumed = false;                     // a fitting continuation was appended
+    std::string effective_url;                // where the last response came from, after redirects
     std::optional<TrackValidator> validator;  // the last response's, when usable
+    // With a restart: the next request asks for the whole body, on one
+    // connection (a 206 from another copy, or a first piece that cannot be
+    // split).
+    bool plain_again = false;
     // Set when the file is split: the request goes on as its first range,
     // still running, its bytes so far in the part file.
     std::optional<HandedOver> handed_over;

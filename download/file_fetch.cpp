@@ -15,15 +15,6 @@
 namespace vx {
 namespace {
 
-FileFetchResult failure(FileFetchResult result, FetchError why) {
-    result.ok = false;
-    result.failure = why.failure;
-    result.reason = std::move(why.reason);
-    result.system_error = why.system_error;
-    result.curl_code = why.curl_code;
-    return result;
-}
-
 bool usable_file_name(const std::filesystem::path& target) {
     const std::filesystem::path name = target.filename();
     return !name.empty() && name != "." && name != "..";
@@ -70,9 +61,11 @@ Requests run_requests(const std::string& address, PartFile& part, const FileFetc
     Requests requests;
     for (int request = 0; request < 2; ++request) {
         const std::uint64_t offset = part.validators() ? part.size() : 0;
+        // After another copy answered, the file stays on one connection.
+        const bool plain_again = requests.last && requests.last->plain_again;
         requests.last =
             run_exchange(address, part, options, offset, request == 0 ? condition : std::nullopt,
-                         options.connections_per_file);
+                         plain_again ? 1 : options.connections_per_file);
         if (!requests.last) {
             requests.failure =
                 FetchError{FetchFailure::write_failed, "could not set up the transfer"};
@@ -142,18 +135,17 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
         return result;
     }
     if (last.plan == ExchangePlan::restart) {
-        result = failure(
+        result = with_failure(
             result, {FetchFailure::connection_reset, "the server's range answer does not fit"});
     } else if (last.plan == ExchangePlan::refuse) {
-        result = failure(result, {last.failure, last.reason, last.system_error, last.curl_code});
+        result = with_failure(result, last.error);
     } else if (part.size() == 0 && std::filesystem::exists(target, ignored)) {
-        result =
-            failure(result, {FetchFailure::empty_body, "empty body: the existing file is kept"});
+        result = with_failure(result,
+                              {FetchFailure::empty_body, "empty body: the existing file is kept"});
     } else if (!record_origin_and_commit(last, part, url, options)) {
-        return failure(
+        return with_failure(
             result, {FetchFailure::write_failed,
-                     std::string("cannot move the file into place: ") + std::strerror(part.error()),
-                     part.error()});
+                     "cannot move the file into place: " + part.commit_failure(), part.error()});
     } else {
         result.ok = true;
         return result;
@@ -169,28 +161,11 @@ FileFetchResult finish(FileFetchResult result, const ExchangeResult& last, PartF
 
 }  // namespace
 
-bool FileFetchResult::transient() const {
-    switch (failure) {
-        case FetchFailure::no_connection:
-        case FetchFailure::connection_reset:
-        case FetchFailure::cut_off:
-        case FetchFailure::timed_out:
-        case FetchFailure::too_slow:
-        case FetchFailure::target_busy:
-        case FetchFailure::incomplete_answer:
-            return true;
-        case FetchFailure::http_status:
-            return (status >= 500 && status < 600) || status == 408 || status == 429;
-        default:
-            return false;
-    }
-}
-
 FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,
                               const FileFetchOptions& options) {
     FileFetchResult result;
     if (auto refused = refused_request(url, target, options)) {
-        return failure(result, std::move(*refused));
+        return with_failure(result, std::move(*refused));
     }
     ensure_curl_started();
     // Beside a split download's map, only the map knows which bytes are held.
@@ -198,9 +173,9 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     PartFileOpening opening =
         PartFile::open(target, mapped ? KeptBytes::by_range_map : KeptBytes::by_validators);
     if (!opening.ok) {
-        return failure(result,
-                       {opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
-                        opening.reason, opening.busy ? 0 : opening.error});
+        return with_failure(result,
+                            {opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
+                             opening.reason, opening.busy ? 0 : opening.error});
     }
     PartFile& part = *opening.file;
     const std::string address = escaped_spaces(url);
@@ -213,13 +188,14 @@ FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path&
     const std::optional<std::string> condition =
         mapped ? std::nullopt : conditional_header_for(target, url);
     for (int pass = 0; !split; ++pass) {
-        // A split that fell back starts over on one connection.
+        // A split that fell back, or a map that vouched for nothing, starts
+        // over on one connection: ranges are not asked of that file again.
         FileFetchOptions plain = options;
-        plain.connections_per_file = pass == 0 ? options.connections_per_file : 1;
+        plain.connections_per_file = pass == 0 && !mapped ? options.connections_per_file : 1;
         Requests requests =
             run_requests(address, part, plain, pass == 0 ? condition : std::nullopt, result);
         if (requests.failure) {
-            return failure(result, std::move(*requests.failure));
+            return with_failure(result, std::move(*requests.failure));
         }
         if (!requests.last->handed_over) {
             return finish(std::move(result), *requests.last, part, target, url, options);

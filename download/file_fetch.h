@@ -9,88 +9,13 @@
 // from, so that a later fetch of the same address asks only whether it
 // changed, and moves no body when it did not.
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string_view>
 
-#include "download/origin_attributes.h"
-#include "download/rate_limit.h"
+#include "download/fetch_result.h"
 #include "http/transfer_control.h"
-#include "text/outcome.h"
 
 namespace vx {
-
-enum class FetchFailure {
-    none,
-    bad_address,        // empty or unparsable address
-    no_target,          // no usable target file name
-    stopped,            // the control was stopped
-    no_connection,      // refused, unresolvable, TLS failure
-    connection_reset,   // the connection broke (before or during the body), or no HTTP came back
-    cut_off,            // the body ended short of its announced size
-    timed_out,          // nothing received for the idle limit
-    too_slow,           // under the low-speed limit for a whole window
-    http_status,        // a non-2xx status (see `status`)
-    too_large,          // the body is over the size cap
-    disk_full,          // the next write would leave less than the free-space floor
-    write_failed,       // the part file could not be written or moved into place
-    target_busy,        // another transfer of the same target holds its part file
-    empty_body,         // an empty body would have replaced an existing file
-    incomplete_answer,  // a 206 that is not the whole body nor the piece asked for
-    web_page,           // an HTML or text page where a track was expected
-};
-
-struct FetchProgress {
-    std::uint64_t received = 0;          // bytes of the body on disk so far, resumed ones included
-    std::optional<std::uint64_t> total;  // the whole body's size, when known
-};
-
-struct FileFetchOptions {
-    const TransferControl* control = nullptr;               // Pause and Stop
-    std::function<void(const FetchProgress&)> on_progress;  // on the fetching thread as bytes
-                                                            // arrive (the caller throttles)
-    std::uint64_t max_body_bytes = 4ull << 30;              // larger bodies fail
-    std::uint64_t min_free_bytes = 100ull << 20;  // free-space floor on the target's file system
-    std::chrono::milliseconds idle_limit{30000};
-    std::uint64_t low_speed_bytes_per_second = 1024;
-    std::chrono::milliseconds low_speed_window{60000};
-    // Sets the finished file's origin attributes; tests put in one that refuses.
-    SetAttribute set_attribute = ::fsetxattr;
-    // The program's one speed limit, shared with every other transfer; none when null.
-    RateLimit* rate_limit = nullptr;
-    // More than one: a file whose server serves byte ranges for it, at least
-    // kMinSplitBytes long, arrives as that many ranges at once. One sends
-    // exactly what the plain fetch sends.
-    std::size_t connections_per_file = 1;
-};
-
-// `ok` and `reason` say whether the file is in place, and if not, why (in
-// English, for logs).
-struct FileFetchResult : Outcome {
-    long status = 0;             // the last response's status code; 0 when none arrived
-    std::uint64_t bytes = 0;     // body bytes received in this try
-    std::uint64_t received = 0;  // bytes of the body on disk after this try, resumed ones included
-    std::optional<std::uint64_t> total;  // the whole body's size when known
-    FetchFailure failure = FetchFailure::none;
-    std::optional<std::chrono::seconds> retry_after;  // from Retry-After on 429 and 503
-    bool resumed = false;  // this try asked for and got a 206 continuation
-    // What the system said, for the words a user reads: the errno of a failed
-    // file step, and curl's result code (a CURLcode) of a failed transfer; 0
-    // when not that kind of failure.
-    int system_error = 0;
-    int curl_code = 0;
-    // The file in place was saved from this address before and the server
-    // said it has not changed since (304): nothing was moved.
-    bool unchanged = false;
-
-    // Worth another try: no connection, a broken or cut-off transfer, a
-    // silent or too slow one, a busy target, an incomplete answer, and 5xx,
-    // 408 and 429.
-    bool transient() const;
-};
 
 FileFetchResult fetch_to_file(std::string_view url, const std::filesystem::path& target,
                               const FileFetchOptions& options = {});

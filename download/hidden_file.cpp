@@ -3,33 +3,22 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "download/hidden_names.h"
+#include "text/error_text.h"
 #include "text/read_all.h"
 
 namespace vx {
 namespace {
 
-// A neighbour who keeps planting at the name gets this many tries out of us.
-constexpr int kOpenAttempts = 4;
-// File systems whose owners and modes are made up at mount time.
-constexpr std::array<unsigned long, 4> kNoOwnerFileSystems = {
-    0x4d44ul,      // vfat, msdos
-    0x2011BAB0ul,  // exFAT
-    0x65735546ul,  // FUSE (ntfs-3g)
-    0x5346544eul,  // NTFS (kernel)
-};
 constexpr mode_t kFallbackUmask = 022;
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
 
 std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.filename().string() + "\"";
@@ -135,30 +124,6 @@ std::optional<mode_t> umask_from_proc() {
 
 }  // namespace
 
-bool keeps_owners_and_modes(int fd) {
-    struct statfs about {};
-    if (::fstatfs(fd, &about) != 0) {
-        return true;  // unknown: the strict checks apply
-    }
-    const auto magic = static_cast<unsigned long>(about.f_type);
-    for (const unsigned long no_owners : kNoOwnerFileSystems) {
-        if (magic == no_owners) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept) {
-    if (!S_ISREG(facts.st_mode) || facts.st_nlink != 1) {
-        return false;
-    }
-    if (!owners_and_modes_kept) {
-        return true;
-    }
-    return facts.st_uid == user && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
     HiddenFileOpening opening;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
@@ -251,8 +216,35 @@ mode_t usual_file_mode() {
     return 0666 & ~umask_from_proc().value_or(kFallbackUmask);
 }
 
+std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view suffix) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::string name = target.filename().string();
+    const uid_t user = ::geteuid();
+    // Where owners are made up, every entry shows as ours.
+    const bool held_by_other = std::ranges::any_of(
+        std::array{kPartSuffix, kValidatorsSuffix, kRangeMapSuffix}, [&](std::string_view plain) {
+            struct stat facts {};
+            const auto path = folder / hidden_name(name, plain);
+            return ::lstat(path.c_str(), &facts) == 0 && facts.st_uid != user;
+        });
+    if (!held_by_other) {
+        return folder / hidden_name(name, suffix);
+    }
+    return folder / hidden_name(name, "." + std::to_string(user) + std::string(suffix));
+}
+
 Outcome finish_track_file(int fd, const std::filesystem::path& part,
                           const std::filesystem::path& target) {
+    // Whoever may write to the folder may have moved our file away and put
+    // theirs at its name: only the file we wrote is moved over the track.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(part.c_str(), &named) != 0 ||
+        !same_file(opened, named) || opened.st_nlink != 1) {
+        errno = EBUSY;
+        return Outcome::failure(quoted(part) +
+                                " is no longer the file written: it was moved, replaced or linked");
+    }
     // Where modes are made up, the file system may refuse to change them.
     if (::fchmod(fd, usual_file_mode()) != 0 && keeps_owners_and_modes(fd)) {
         return Outcome::failure("cannot set the mode of " + quoted(part) + ": " +

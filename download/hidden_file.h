@@ -19,18 +19,16 @@
 #include <string_view>
 
 #include "text/outcome.h"
+#include "text/trusted_file.h"
 #include "text/unique_fd.h"
 #include "text/write_all.h"
 
 namespace vx {
 
-// File systems that keep no owners or modes of their own (vfat, exFAT, NTFS
-// through FUSE or the kernel) show every file as the mounting user's with one
-// made-up mode; there only the type and link checks mean anything.
-bool keeps_owners_and_modes(int fd);
-
-// Whether an entry with these facts may be used as a hidden file by `user`.
-bool trusted_hidden_file(const struct stat& facts, uid_t user, bool owners_and_modes_kept);
+// How often a hidden file's name is looked at again when it keeps changing
+// under us: a neighbour who keeps planting at it, or another transfer moving
+// its finished part file into place.
+inline constexpr int kOpenAttempts = 4;
 
 struct HiddenFileOpening : Outcome {
     UniqueFd fd;        // open for reading and writing, positioned at the start
@@ -56,6 +54,19 @@ Outcome remove_hidden_file(const std::filesystem::path& path);
 // so that a reader finds the old bytes or the new, never a mix, and whatever
 // stood at `path` is replaced, not written through.
 Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The suffixes of a track's hidden files: its part file, the validators a
+// resume asks with, and a split download's range map.
+inline constexpr std::string_view kPartSuffix = ".part";
+inline constexpr std::string_view kValidatorsSuffix = ".validators";
+inline constexpr std::string_view kRangeMapSuffix = ".ranges";
+
+// The hidden file beside `target` with one of those suffixes: "." + its name
+// + suffix, unless someone else's entry holds one of the track's hidden names
+// (in a folder that others may write); then every hidden file of the track is
+// "." + its name + "." + the user's id + suffix, which the next run finds
+// again as long as that entry stays.
+std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view suffix);
 
 // Gives the finished body in `fd` the mode any new file gets here (0666 less
 // the umask), then renames `part` over `target`.

@@ -1,16 +1,19 @@
 #include "download/origin_attributes.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "download/hidden_file.h"
 #include "download/resume_headers.h"
+#include "text/decimal_number.h"
 
 namespace vx {
 namespace {
@@ -39,30 +42,20 @@ std::string format_time(const FileTime& time) {
     return std::to_string(time.seconds) + "." + nanoseconds;
 }
 
-template <typename Number>
-std::optional<Number> parse_digits(std::string_view text) {
-    Number value{};
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<FileTime> parse_time(std::string_view text) {
     const auto dot = text.find('.');
     if (dot == std::string_view::npos || text.size() - dot - 1 != 9) {
         return std::nullopt;
     }
-    const auto seconds = parse_digits<std::int64_t>(text.substr(0, dot));
-    const auto nanoseconds = parse_digits<std::int64_t>(text.substr(dot + 1));
-    if (!seconds || !nanoseconds || *nanoseconds >= kNanosecondsPerSecond) {
+    const auto seconds = parse_decimal<std::uint64_t>(text.substr(0, dot));
+    const auto nanoseconds = parse_decimal<std::uint64_t>(text.substr(dot + 1));
+    if (!seconds || !nanoseconds ||
+        *nanoseconds >= static_cast<std::uint64_t>(kNanosecondsPerSecond) ||
+        *seconds > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return std::nullopt;
     }
-    return FileTime{.seconds = *seconds, .nanoseconds = *nanoseconds};
+    return FileTime{.seconds = static_cast<std::int64_t>(*seconds),
+                    .nanoseconds = static_cast<std::int64_t>(*nanoseconds)};
 }
 
 // The value of attribute `name`; none when it is missing or cannot be read.
@@ -81,9 +74,47 @@ std::optional<std::string> attribute(int fd, const char* name) {
     return value;
 }
 
-bool owned_regular_file(int fd, struct stat& facts) {
-    return ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) &&
-           (facts.st_uid == ::geteuid() || !keeps_owners_and_modes(fd));
+// Whether `group` is the user's private group: the user's own group, named
+// after the user, with nobody else in it. Under the common umask 002 every
+// new file is writable by that group, and nobody else can write through it.
+bool private_group(gid_t group, uid_t user) {
+    std::vector<char> buffer(16 * 1024);
+    struct passwd account {};
+    struct passwd* found_account = nullptr;
+    if (::getpwuid_r(user, &account, buffer.data(), buffer.size() / 2, &found_account) != 0 ||
+        found_account == nullptr || account.pw_gid != group) {
+        return false;
+    }
+    struct group entry {};
+    struct group* found_group = nullptr;
+    char* const rest = buffer.data() + buffer.size() / 2;
+    if (::getgrgid_r(group, &entry, rest, buffer.size() / 2, &found_group) != 0 ||
+        found_group == nullptr || std::strcmp(entry.gr_name, account.pw_name) != 0) {
+        return false;
+    }
+    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (std::strcmp(*member, account.pw_name) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A track only the user could have written since it was saved: the record on
+// a file that others may write (or reach through another link) may have been
+// rewritten with it, and a 304 would then keep their bytes.
+bool users_own_track(int fd, struct stat& facts) {
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_nlink != 1) {
+        return false;
+    }
+    if (!keeps_owners_and_modes(fd)) {
+        return true;
+    }
+    const uid_t user = ::geteuid();
+    if (facts.st_uid != user || (facts.st_mode & S_IWOTH) != 0) {
+        return false;
+    }
+    return (facts.st_mode & S_IWGRP) == 0 || private_group(facts.st_gid, user);
 }
 
 }  // namespace
@@ -158,7 +189,7 @@ std::optional<TrackOrigin> read_track_origin(int fd) {
     // it came in.
     auto validator =
         etag ? track_validator(*etag, std::nullopt) : track_validator(std::nullopt, *last_modified);
-    const auto size_value = parse_digits<std::uint64_t>(*size);
+    const auto size_value = parse_decimal<std::uint64_t>(*size);
     const auto mtime_value = parse_time(*mtime);
     if (!validator || !size_value || !mtime_value) {
         return std::nullopt;
@@ -184,7 +215,7 @@ std::optional<std::string> conditional_header_for(const std::filesystem::path& t
                                                   std::string_view row_url) {
     const UniqueFd fd(::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat facts {};
-    if (!fd || !owned_regular_file(fd.get(), facts)) {
+    if (!fd || !users_own_track(fd.get(), facts)) {
         return std::nullopt;
     }
     const auto stored = read_track_origin(fd.get());

@@ -80,8 +80,9 @@ std::optional<std::string> conditional_header(const TrackOrigin& stored, std::ui
                                               const FileTime& mtime, std::string_view row_url);
 
 // The same for the track file at `track`, read without following a link; none
-// when it is missing, not a regular file of this user's, or carries no
-// usable record.
+// when it is missing, carries no usable record, or is not the user's alone:
+// owned by the user, one link, not writable by others, and group-writable
+// only when its group is the user's private group.
 std::optional<std::string> conditional_header_for(const std::filesystem::path& track,
                                                   std::string_view row_url);
 

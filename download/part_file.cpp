@@ -12,26 +12,18 @@
 #include <utility>
 
 #include "download/hidden_file.h"
-#include "download/hidden_names.h"
+#include "text/decimal_number.h"
+#include "text/error_text.h"
 
 namespace vx {
 namespace {
 
-constexpr std::string_view kPartSuffix = ".part";
-constexpr std::string_view kValidatorsSuffix = ".validators";
 constexpr std::string_view kTotalKey = "total ";
 constexpr std::string_view kIfRangeKey = "if-range ";
 // A validators file is a few lines; anything bigger is not one of ours.
 constexpr std::size_t kMaxValidatorsFileBytes = 4096;
-// Opening races with a transfer that moves its finished part file into place.
-constexpr int kOpenAttempts = 4;
-
 std::filesystem::path sibling(const std::filesystem::path& target, std::string_view suffix) {
-    return target.parent_path() / hidden_name(target.filename().string(), suffix);
-}
-
-std::string error_text(int error) {
-    return std::strerror(error);
+    return hidden_sibling(target, suffix);
 }
 
 std::optional<ResumeValidators> read_validators(const std::filesystem::path& path) {
@@ -71,16 +63,11 @@ std::optional<ResumeValidators> parse_validators(std::string_view text) {
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (line.starts_with(kTotalKey) && !validators.total) {
-            const std::string_view digits = line.substr(kTotalKey.size());
-            std::uint64_t total = 0;
-            if (digits.empty() || digits.size() > 19 ||
-                digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            const auto total = parse_decimal<std::uint64_t>(line.substr(kTotalKey.size()));
+            if (!total) {
                 return std::nullopt;
             }
-            for (const char digit : digits) {
-                total = total * 10 + static_cast<std::uint64_t>(digit - '0');
-            }
-            validators.total = total;
+            validators.total = *total;
         } else if (line.starts_with(kIfRangeKey) && !has_if_range) {
             validators.if_range = line.substr(kIfRangeKey.size());
             has_if_range = true;
@@ -99,6 +86,7 @@ std::optional<ResumeValidators> parse_validators(std::string_view text) {
 PartFileOpening PartFile::open(const std::filesystem::path& target, KeptBytes vouched) {
     PartFileOpening opening;
     const std::filesystem::path path = part_file_path(target);
+    // Opening races with a transfer that moves its finished part file into place.
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         // Only a file of ours is used; anything else planted at the name is
         // removed or passed over. The finished file gets its usual mode when
@@ -217,8 +205,9 @@ bool PartFile::commit() {
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
     errno = 0;
-    if (!finish_track_file(fd_.get(), part_file_path(target_), target_).ok) {
+    if (Outcome moved = finish_track_file(fd_.get(), part_file_path(target_), target_); !moved.ok) {
         error_ = errno != 0 ? errno : EIO;
+        commit_failure_ = std::move(moved.reason);
         return false;
     }
     remove_hidden_file(validators_path(target_));

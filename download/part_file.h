@@ -74,8 +74,11 @@ class PartFile {
     bool forget_validators();
 
     // Gives the finished body its usual mode, moves it over the target and
-    // removes the validators.
+    // removes the validators; only when the part file's name still names the
+    // file written, with no other link.
     bool commit();
+    // Why the last commit failed, in English, for logs.
+    const std::string& commit_failure() const noexcept { return commit_failure_; }
     // Removes the part file and its validators (nothing worth resuming).
     void discard();
 
@@ -87,6 +90,7 @@ class PartFile {
     std::uint64_t size_ = 0;
     std::optional<ResumeValidators> validators_;
     int error_ = 0;
+    std::string commit_failure_;
 };
 
 struct PartFileOpening : Outcome {

@@ -1,4 +1,5 @@
 #include "download/range_map.h"
+#include "text/decimal_number.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,17 +19,12 @@ bool one_line(std::string_view text) {
     });
 }
 
-// Plain decimal: no sign, no space, no leading zero, no overflow.
+// Plain decimal, and no leading zero: the map writes none.
 std::optional<std::uint64_t> decimal(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
+    if (text.size() > 1 && text.front() == '0') {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return parse_decimal<std::uint64_t>(text);
 }
 
 // Takes the next line, without its '\n'; empty when there is no whole line.

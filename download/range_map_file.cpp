@@ -3,19 +3,17 @@
 #include <sys/stat.h>
 
 #include "download/hidden_file.h"
-#include "download/hidden_names.h"
 
 namespace vx {
 namespace {
 
-constexpr std::string_view kRangeMapSuffix = ".ranges";
 // Far more than the text of any map of ours.
 constexpr std::size_t kMaxRangeMapFileBytes = 1u << 20;
 
 }  // namespace
 
 std::filesystem::path range_map_path(const std::filesystem::path& target) {
-    return target.parent_path() / hidden_name(target.filename().string(), kRangeMapSuffix);
+    return hidden_sibling(target, kRangeMapSuffix);
 }
 
 bool range_map_present(const std::filesystem::path& target) {

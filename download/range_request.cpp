@@ -4,6 +4,7 @@
 
 #include "download/resume_headers.h"
 #include "http/curl_options.h"
+#include "text/blank_trim.h"
 
 namespace vx {
 namespace {
@@ -22,7 +23,8 @@ bool fits_a_header_line(std::string_view value) {
 
 std::optional<RangeRequest> make_range_request(const std::string& address, std::uint64_t begin,
                                                std::uint64_t end, std::string_view validator,
-                                               std::chrono::milliseconds connect_limit) {
+                                               std::chrono::milliseconds connect_limit,
+                                               int receive_buffer, const ProxyChoice& proxy) {
     if (end <= begin || !fits_a_header_line(validator)) {
         return std::nullopt;
     }
@@ -38,7 +40,8 @@ std::optional<RangeRequest> make_range_request(const std::string& address, std::
     }
     CURL* const handle = request.easy.get();
     set_common_options(handle, connect_limit);
-    set_no_proxy(handle);
+    apply_proxy(handle, proxy, address);
+    set_receive_buffer(handle, receive_buffer);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
@@ -64,6 +67,13 @@ RangeAnswer judge_range_answer(long status, std::optional<std::string_view> cont
         return RangeAnswer::fall_back;
     }
     return RangeAnswer::take;
+}
+
+bool same_copy(std::string_view validator, std::optional<std::string_view> etag,
+               std::optional<std::string_view> last_modified) {
+    const std::optional<std::string_view> answered =
+        validator.starts_with('"') ? etag : last_modified;
+    return !validator.empty() && answered && trim_blanks(*answered) == validator;
 }
 
 }  // namespace vx

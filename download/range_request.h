@@ -13,6 +13,7 @@
 
 #include "download/download_user_agent.h"
 #include "http/curl_handle.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -27,7 +28,9 @@ struct RangeRequest {
 };
 std::optional<RangeRequest> make_range_request(const std::string& address, std::uint64_t begin,
                                                std::uint64_t end, std::string_view validator,
-                                               std::chrono::milliseconds connect_limit);
+                                               std::chrono::milliseconds connect_limit,
+                                               int receive_buffer = 0,
+                                               const ProxyChoice& proxy = {});
 
 enum class RangeAnswer {
     take,       // a 206 for the asked offset of the same file: write its bytes
@@ -40,5 +43,12 @@ enum class RangeAnswer {
 // or ranges are not served), a 416 or any other answer never fills a range.
 RangeAnswer judge_range_answer(long status, std::optional<std::string_view> content_range,
                                std::uint64_t offset, std::uint64_t total);
+
+// Whether a 206 to "If-Range: validator" comes from the copy the held bytes
+// came from: the same ETag when asked by tag, the same Last-Modified when
+// asked by date. A cache may ignore If-Range and answer from another copy;
+// its bytes must never be mixed with ours.
+bool same_copy(std::string_view validator, std::optional<std::string_view> etag,
+               std::optional<std::string_view> last_modified);
 
 }  // namespace vx

@@ -92,4 +92,15 @@ bool wait_for_budget(const RateLimit* limit, const TransferControl* control) {
     }
 }
 
+int receive_buffer_under(const RateLimit* limit, std::size_t connections) {
+    constexpr std::uint64_t kSmallest = 64 * 1024;
+    constexpr std::uint64_t kLargest = 64ull << 20;
+    const std::uint64_t rate = limit != nullptr ? limit->limit() : 0;
+    if (rate == 0) {
+        return 0;
+    }
+    const std::uint64_t share = rate / std::max<std::size_t>(connections, 1) / 4;
+    return static_cast<int>(std::clamp(share, kSmallest, kLargest));
+}
+
 }  // namespace vx

@@ -50,4 +50,9 @@ class RateLimit {
 // and Pause holds it. False once stopped. `limit` may be null (no limit).
 bool wait_for_budget(const RateLimit* limit, const TransferControl* control);
 
+// The kernel receive buffer for one of `connections` connections under
+// `limit`: about a quarter second of its share, at least 64 KiB; 0 (the
+// kernel's own) when there is no limit.
+int receive_buffer_under(const RateLimit* limit, std::size_t connections);
+
 }  // namespace vx

@@ -8,6 +8,7 @@
 
 #include "text/ascii_case.h"
 #include "text/blank_trim.h"
+#include "text/decimal_number.h"
 
 namespace vx {
 namespace {
@@ -20,18 +21,8 @@ std::string_view trimmed(std::string_view text) {
     return trim_blanks(text, " \t\r\n");
 }
 
-// Digits only, the whole text, without overflow.
 std::optional<std::uint64_t> parse_number(std::string_view text) {
-    std::uint64_t value = 0;
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return parse_decimal<std::uint64_t>(text);
 }
 
 bool printable(std::string_view value) {

@@ -18,11 +18,45 @@ std::vector<Piece>::iterator SegmentPlan::find(std::size_t id) {
                         [id](const Piece& piece) { return piece.id == id; });
 }
 
+void SegmentPlan::fix_pieces(std::size_t pieces, std::uint64_t first_end) {
+    fixed_ = true;
+    std::vector<ByteRange> gaps;
+    for (const ByteRange& range : waiting_) {
+        if (range.begin < first_end && first_end < range.end) {
+            gaps.push_back({range.begin, first_end});
+            gaps.push_back({first_end, range.end});
+        } else {
+            gaps.push_back(range);
+        }
+    }
+    std::uint64_t missing = 0;
+    for (const ByteRange& range : gaps) {
+        missing += range.begin < first_end ? 0 : range.size();
+    }
+    const std::size_t others = first_end > 0 ? std::max<std::size_t>(pieces, 2) - 1 : pieces;
+    const std::uint64_t size =
+        std::max<std::uint64_t>(min_piece_, missing / std::max<std::size_t>(others, 1) + 1);
+    std::vector<ByteRange> cut;
+    for (const ByteRange& range : gaps) {
+        if (range.begin < first_end) {
+            cut.push_back(range);  // the first request's own, whole
+            continue;
+        }
+        for (std::uint64_t begin = range.begin; begin < range.end; begin += size) {
+            cut.push_back({begin, std::min(range.end, begin + size)});
+        }
+    }
+    waiting_ = std::move(cut);
+}
+
 std::optional<Piece> SegmentPlan::next() {
     if (!waiting_.empty()) {
         const ByteRange range = waiting_.front();
         waiting_.erase(waiting_.begin());
         return start(range);
+    }
+    if (fixed_) {
+        return std::nullopt;
     }
     // The largest range still to come; on a tie the earliest, so the cut
     // points stay the same from run to run.

@@ -37,6 +37,14 @@ class SegmentPlan {
     // is worth a connection of its own.
     std::optional<Piece> next();
 
+    // Under a speed limit: the waiting ranges are cut once into about
+    // `pieces` pieces (none under the smallest piece), and a running piece is
+    // never cut again, so that every connection reads its closed range to the
+    // end and no byte in flight is thrown away.
+    // A running first request that ends at `first_end` (0: none) gets a
+    // piece that ends there too.
+    void fix_pieces(std::size_t pieces, std::uint64_t first_end = 0);
+
     // The waiting range that begins at `begin`, for a transfer already running
     // from there (a fetch's first response); none when no waiting range does.
     std::optional<Piece> take(std::uint64_t begin);
@@ -64,6 +72,7 @@ class SegmentPlan {
     std::vector<ByteRange> waiting_;  // in file order
     std::vector<Piece> in_flight_;
     std::size_t next_id_ = 1;
+    bool fixed_ = false;  // running pieces are not cut
 };
 
 }  // namespace vx

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "download/body_check.h"
 #include "download/range_request.h"
 #include "download/response_relay.h"
 #include "download/resume_headers.h"
@@ -31,8 +32,13 @@ struct Connection {
     std::uint64_t offset = 0;  // where its range was asked to begin
     HeaderBlockCollector headers{LaterResponses::replace};
     std::optional<RangeAnswer> answer;  // settled by the first body byte, or at the end
+    // The body's first bytes, held back until they show it is the file and
+    // not a page; empty once they were judged.
+    std::string held;
+    bool looked = false;
     long status = 0;
     int write_error = 0;  // errno of a failed write; 0 while none failed
+    std::string refusal;  // why an answer of the asked range was not used, for the log
     bool got_bytes = false;
     Clock::duration idle{};  // running time since its last byte
 };
@@ -69,6 +75,11 @@ class Driver {
           plan_(map, options.min_piece),
           cap_(std::clamp<std::size_t>(request.connections, 1, 64)),
           multi_(first ? std::move(first->multi) : CurlMulti(curl_multi_init())) {
+        // Under a limit, bytes in flight on a connection closed early are
+        // bytes the server sent for nothing: every range is read to its end.
+        if (options.rate_limit != nullptr && options.rate_limit->limit() > 0 && cap_ > 1) {
+            plan_.fix_pieces(cap_, first ? first->asked_end : 0);
+        }
         if (first) {
             adopt(std::move(*first));
         }
@@ -84,6 +95,9 @@ class Driver {
     void adopt(FirstResponse first);
     void listen(Connection& connection);
     std::size_t take_body(Connection& connection, const char* data, std::size_t length);
+    std::size_t write_body(Connection& connection, const char* data, std::size_t length);
+    bool look_at_start(Connection& connection);
+    bool stalled(const Connection& connection) const;
     bool hold_for_control_or_budget();
     bool start_connections(Clock::time_point now);
     void handle_finished();
@@ -128,6 +142,7 @@ void Driver::adopt(FirstResponse first) {
     connection->relay = std::move(first.relay);
     connection->offset = first.position;
     connection->answer = RangeAnswer::take;  // judged by the fetch that started it
+    connection->looked = true;
     const auto piece = plan_.take(first.position);
     if (!multi_ || !connection->request.easy || !connection->relay || !piece) {
         // Nothing to go on with here: the transfer ends, the ranges are asked for anew.
@@ -150,6 +165,31 @@ void Driver::judge(Connection& connection) {
     connection.answer =
         judge_range_answer(connection.status, connection.headers.find("Content-Range"),
                            connection.offset, map_->total());
+    // The asked bytes of another copy are not ours either.
+    if (connection.answer == RangeAnswer::take &&
+        !same_copy(request_->validator, connection.headers.find("ETag"),
+                   connection.headers.find("Last-Modified"))) {
+        connection.answer = RangeAnswer::fall_back;
+        connection.refusal = "another copy of the file";
+    }
+}
+
+// A range is judged as a whole body is: a text type, or a start like a web
+// page, is not the file. False when it is not.
+bool Driver::look_at_start(Connection& connection) {
+    connection.looked = true;
+    const ResponseHead head{.status = 206,
+                            .content_range = connection.headers.find("Content-Range"),
+                            .content_type = connection.headers.find("Content-Type")};
+    const AskedRange asked{
+        .first = connection.offset, .last = std::nullopt, .total = map_->total()};
+    if (check_body(asked, head, connection.held).verdict == BodyVerdict::web_page) {
+        connection.answer = RangeAnswer::fall_back;
+        connection.refusal = "a web page";
+        connection.held.clear();
+        return false;
+    }
+    return true;
 }
 
 std::size_t Driver::take_body(Connection& connection, const char* data, std::size_t length) {
@@ -159,6 +199,26 @@ std::size_t Driver::take_body(Connection& connection, const char* data, std::siz
     const auto piece = plan_.piece(connection.piece);
     // An answer that is not the asked range is never written.
     if (connection.answer != RangeAnswer::take || !piece) {
+        return 0;
+    }
+    connection.idle = {};
+    if (!connection.looked) {
+        connection.held.append(data, length);
+        if (connection.held.size() < std::min<std::uint64_t>(kBodyLookBytes, piece->left())) {
+            return length;
+        }
+        if (!look_at_start(connection)) {
+            return 0;
+        }
+        const std::string held = std::exchange(connection.held, {});
+        return write_body(connection, held.data(), held.size()) == held.size() ? length : 0;
+    }
+    return write_body(connection, data, length);
+}
+
+std::size_t Driver::write_body(Connection& connection, const char* data, std::size_t length) {
+    const auto piece = plan_.piece(connection.piece);
+    if (!piece) {
         return 0;
     }
     const std::uint64_t usable = std::min<std::uint64_t>(length, piece->left());
@@ -202,8 +262,9 @@ bool Driver::start_connections(Clock::time_point now) {
     }
     for (const std::size_t id : fresh) {
         const Piece piece = *plan_.piece(id);
-        auto request = make_range_request(request_->address, piece.position, piece.end,
-                                          request_->validator, options_->idle_limit);
+        auto request = make_range_request(
+            request_->address, piece.position, piece.end, request_->validator, options_->idle_limit,
+            receive_buffer_under(options_->rate_limit, cap_), options_->proxy);
         if (!request) {
             plan_.release(id);
             return false;
@@ -229,6 +290,11 @@ bool Driver::start_connections(Clock::time_point now) {
 // Takes the connection out; what its piece lacks goes back to the plan.
 void Driver::end_connection(Connection& connection, CURLcode code) {
     curl_multi_remove_handle(multi_.get(), connection.request.easy.get());
+    // A body shorter than the look is judged on what came.
+    if (!connection.looked && !connection.held.empty() && look_at_start(connection)) {
+        const std::string held = std::exchange(connection.held, {});
+        write_body(connection, held.data(), held.size());
+    }
     const bool done = plan_.piece(connection.piece) && plan_.piece(connection.piece)->done();
     plan_.release(connection.piece);
     if (connection.write_error != 0) {
@@ -249,7 +315,7 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
             ending_status_ = connection.status;
             ending_reason_ = "range at " + std::to_string(connection.offset) +
                              " not served as asked (status " + std::to_string(connection.status) +
-                             ")";
+                             (connection.refusal.empty() ? "" : ", " + connection.refusal) + ")";
         } else if (!connection.got_bytes) {
             // Refused, busy or broken before a byte: fewer connections, a pause, then again.
             ++fails_in_row_;
@@ -289,13 +355,31 @@ void Driver::handle_finished() {
     }
 }
 
+// A range whose connection went quiet while every other connection of the
+// file has nothing left to do holds the whole file back: a new connection is
+// likelier to deliver than waiting for the idle limit.
+bool Driver::stalled(const Connection& connection) const {
+    // One connection keeps the idle limit: there is no other to wait on.
+    if (request_->connections < 2 || connection.idle < options_->stall_limit ||
+        !plan_.waiting().empty()) {
+        return false;
+    }
+    return std::none_of(running_.begin(), running_.end(), [&](const auto& other) {
+        const auto piece = plan_.piece(other->piece);
+        return other.get() != &connection && piece && !piece->done();
+    });
+}
+
 void Driver::close_done_and_silent(Clock::duration since_last_look) {
     std::vector<Connection*> closing;
     for (const auto& connection : running_) {
         connection->idle += since_last_look;
+    }
+    for (const auto& connection : running_) {
         const auto piece = plan_.piece(connection->piece);
         // Done: its request reached the start of the next range. Silent: cut.
-        if ((piece && piece->done()) || connection->idle >= options_->idle_limit) {
+        if ((piece && piece->done()) || connection->idle >= options_->idle_limit ||
+            stalled(*connection)) {
             closing.push_back(connection.get());
         }
     }
@@ -318,7 +402,14 @@ void Driver::save(bool force) {
     }
     // The map never claims bytes that are not on the disk yet.
     ::fdatasync(fd_);
-    save_range_map(*options_->store, RangeMapRecord{request_->validator, *map_});
+    // A map that cannot be kept would let a later run trust nothing or the
+    // wrong bytes: the file fails, and says why.
+    errno = 0;
+    if (!save_range_map(*options_->store, RangeMapRecord{request_->validator, *map_}) && !ending_) {
+        ending_ = SegmentedOutcome::failed;
+        result_.write_error = errno != 0 ? errno : EIO;
+        ending_reason_ = "cannot save the range map beside the part file";
+    }
     unsaved_ = false;
     unsaved_bytes_ = 0;
     last_save_ = Clock::now();

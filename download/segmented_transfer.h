@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "download/file_fetch.h"
+#include "download/fetch_result.h"
 #include "download/range_map.h"
 #include "download/rate_limit.h"
 #include "download/response_relay.h"
@@ -42,6 +42,10 @@ struct SegmentedFetchOptions {
     std::uint64_t save_every_bytes = 8u << 20;
     std::uint64_t min_piece = kMinPieceBytes;
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
+    ProxyChoice proxy;                            // the program's proxy for every range
+    // A connection silent this long is cut and its range asked for anew from
+    // where it stopped, when it is the only one of the file with work left.
+    std::chrono::milliseconds stall_limit{5000};
     // A range that fails this many times in a row without a byte fails the file.
     int tries_per_range = 5;
     // Before asking again for a range that failed without a byte.
@@ -80,7 +84,8 @@ struct FirstResponse {
     CurlEasy easy;
     CurlSlist headers;  // the request's, kept alive with it
     std::unique_ptr<ResponseRelay> relay;
-    std::uint64_t position = 0;  // the file offset of the next body byte it delivers
+    std::uint64_t position = 0;   // the file offset of the next body byte it delivers
+    std::uint64_t asked_end = 0;  // one past the last byte it asked for; 0: to the end
 };
 
 // `part_fd` is the part file, open for writing (never with O_APPEND); `map`

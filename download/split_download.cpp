@@ -14,17 +14,10 @@
 namespace vx {
 namespace {
 
-// A killed run loses at most what arrived since the last save: at a few MB/s
-// that is well under a tenth of a large file.
+// A killed run loses at most what arrived since the last save: half a second,
+// and at most a MiB.
 constexpr std::chrono::milliseconds kSaveEvery{500};
-constexpr std::uint64_t kSaveEveryBytes = 4u << 20;
-
-FileFetchResult failed(FileFetchResult result, FetchFailure why, std::string reason) {
-    result.ok = false;
-    result.failure = why;
-    result.reason = std::move(reason);
-    return result;
-}
+constexpr std::uint64_t kSaveEveryBytes = 1u << 20;
 
 // Nothing held is usable: the map goes, the part file is emptied, and the
 // caller fetches on one connection (none); a value when even that failed.
@@ -32,8 +25,10 @@ std::optional<FileFetchResult> start_over(PartFile& part, RangeMapStore& store,
                                           FileFetchResult result) {
     store.remove();
     if (!part.start_over(std::nullopt)) {
-        return failed(std::move(result), FetchFailure::write_failed,
-                      std::string("cannot empty the part file: ") + std::strerror(part.error()));
+        return with_failure(std::move(result), {FetchFailure::write_failed,
+                                                std::string("cannot empty the part file: ") +
+                                                    std::strerror(part.error()),
+                                                part.error()});
     }
     return std::nullopt;
 }
@@ -48,15 +43,16 @@ bool room_for_the_rest(const PartFile& part, const RangeMap& map, const FileFetc
 FileFetchResult failure_of(const SegmentedFetchResult& ranges, FileFetchResult result) {
     if (ranges.write_error != 0) {
         const bool full = ranges.write_error == ENOSPC || ranges.write_error == EDQUOT;
-        return failed(std::move(result),
-                      full ? FetchFailure::disk_full : FetchFailure::write_failed, ranges.reason);
+        return with_failure(std::move(result),
+                            {full ? FetchFailure::disk_full : FetchFailure::write_failed,
+                             ranges.reason, ranges.write_error});
     }
     if (ranges.status != 0) {
         result.status = ranges.status;
-        return failed(std::move(result), FetchFailure::http_status, ranges.reason);
+        return with_failure(std::move(result), {FetchFailure::http_status, ranges.reason});
     }
     // Cut or refused connections: a later try resumes from the map.
-    return failed(std::move(result), FetchFailure::connection_reset, ranges.reason);
+    return with_failure(std::move(result), {FetchFailure::connection_reset, ranges.reason});
 }
 
 // Fetches what `map` lacks into the part file and moves the whole body into
@@ -74,12 +70,15 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
         store.remove();
         part.discard();
         result.received = 0;
-        return failed(std::move(result), FetchFailure::too_large,
-                      "the body's size " + std::to_string(map.total()) + " is over the cap");
+        return with_failure(std::move(result), {FetchFailure::too_large,
+                                                "the body's size " + std::to_string(map.total()) +
+                                                    " is over the cap"});
     }
     if (!room_for_the_rest(part, map, options)) {
-        return failed(std::move(result), FetchFailure::disk_full,
-                      "disk full: the rest of the body would go below the free-space floor");
+        return with_failure(
+            std::move(result),
+            {FetchFailure::disk_full,
+             "disk full: the rest of the body would go below the free-space floor"});
     }
     const SegmentedFetchRequest request{
         .address = address,
@@ -93,6 +92,7 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
     ranged.save_every = kSaveEvery;
     ranged.save_every_bytes = kSaveEveryBytes;
     ranged.idle_limit = options.idle_limit;
+    ranged.proxy = options.proxy;
     ranged.on_progress = options.on_progress;
     const bool resumed = map.held_bytes() > 0 && !first;
 
@@ -109,9 +109,10 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
                                     options.set_attribute);
             }
             if (!part.commit()) {
-                return failed(
-                    std::move(result), FetchFailure::write_failed,
-                    std::string("cannot move the file into place: ") + std::strerror(part.error()));
+                return with_failure(
+                    std::move(result),
+                    {FetchFailure::write_failed,
+                     "cannot move the file into place: " + part.commit_failure(), part.error()});
             }
             // After the rename: a map left by a run killed in between is
             // caught by the next run's size check, not trusted.
@@ -124,7 +125,7 @@ std::optional<FileFetchResult> run_ranges(const std::string& address, std::strin
             result.received = 0;
             return start_over(part, store, std::move(result));
         case SegmentedOutcome::stopped:
-            return failed(std::move(result), FetchFailure::stopped, "stopped");
+            return with_failure(std::move(result), {FetchFailure::stopped, "stopped"});
         case SegmentedOutcome::failed:
             break;
     }
@@ -143,12 +144,12 @@ std::string effective_address(CURL* easy, const std::string& fallback) {
 
 std::optional<std::string> split_validator(const SplitFacts& facts, std::size_t connections) {
     if (connections < 2 || !facts.validator || facts.validator->empty() || !facts.total ||
-        *facts.total < kMinSplitBytes) {
+        (*facts.total < kMinSplitBytes && !facts.first_piece)) {
         return std::nullopt;
     }
     const bool plain_with_ranges =
         facts.asked_from == 0 && facts.status == 200 && facts.accepts_ranges;
-    const bool ranged = facts.asked_from > 0 && facts.status == 206;
+    const bool ranged = (facts.asked_from > 0 || facts.first_piece) && facts.status == 206;
     if (!plain_with_ranges && !ranged) {
         return std::nullopt;
     }
@@ -166,16 +167,62 @@ std::optional<FileFetchResult> fetch_rest_in_ranges(const std::string& address,
     // validators go: from now on a part file without its map is not trusted.
     HiddenRangeMapStore store(target);
     ::fdatasync(part.fd());
-    save_range_map(store, RangeMapRecord{handed.validator, map});
+    if (!save_range_map(store, RangeMapRecord{handed.validator, map})) {
+        return with_failure(std::move(so_far), {FetchFailure::write_failed,
+                                                "cannot save the range map beside the part file"});
+    }
     if (!part.forget_validators()) {
         part.discard();
-        return failed(std::move(so_far), FetchFailure::write_failed,
-                      std::string("cannot remove the validators: ") + std::strerror(part.error()));
+        return with_failure(std::move(so_far), {FetchFailure::write_failed,
+                                                std::string("cannot remove the validators: ") +
+                                                    std::strerror(part.error()),
+                                                part.error()});
     }
     const std::string reached = effective_address(handed.first.easy.get(), address);
     return run_ranges(reached, asked_url, handed.validator, std::move(map), target, part, options,
                       std::move(handed.first), std::move(so_far));
 }
+
+namespace {
+
+// Whether the part file has a hole where the map claims bytes (a file of the
+// right size made with ftruncate holds only zeros there). Where the file
+// system cannot tell, none is assumed: the last byte is asked for anyway.
+bool hole_in_claimed_ranges(int fd, const RangeMap& map) {
+    bool hole = false;
+    for (const ByteRange& range : map.ranges()) {
+        const off_t found = ::lseek(fd, static_cast<off_t>(range.begin), SEEK_HOLE);
+        if (found < 0) {
+            hole = errno == ENXIO;  // the claimed bytes lie past the end
+            break;
+        }
+        if (static_cast<std::uint64_t>(found) < range.end) {
+            hole = true;
+            break;
+        }
+    }
+    ::lseek(fd, 0, SEEK_END);  // the plain path appends
+    return hole;
+}
+
+// A map from an earlier run that says "whole" is not taken on its word: its
+// last byte is asked for again, with If-Range, so that the server confirms
+// the copy and its size before the file is committed.
+RangeMap with_last_byte_asked(const RangeMap& map) {
+    if (!map.whole() || map.total() == 0) {
+        return map;
+    }
+    RangeMap asked(map.total());
+    for (ByteRange range : map.ranges()) {
+        range.end = std::min(range.end, map.total() - 1);
+        if (!range.empty()) {
+            asked.add(range);
+        }
+    }
+    return asked;
+}
+
+}  // namespace
 
 std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
                                                     std::string_view asked_url,
@@ -192,8 +239,12 @@ std::optional<FileFetchResult> fetch_missing_ranges(const std::string& address,
          parsed.record->map.ranges().back().end > part.size())) {
         return start_over(part, store, {});
     }
-    return run_ranges(address, asked_url, parsed.record->validator, std::move(parsed.record->map),
-                      target, part, options, std::nullopt, {});
+    if (hole_in_claimed_ranges(part.fd(), parsed.record->map)) {
+        return start_over(part, store, {});
+    }
+    return run_ranges(address, asked_url, parsed.record->validator,
+                      with_last_byte_asked(parsed.record->map), target, part, options, std::nullopt,
+                      {});
 }
 
 }  // namespace vx

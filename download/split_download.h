@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "download/file_fetch.h"
+#include "download/fetch_result.h"
 #include "download/part_file.h"
 #include "download/segmented_transfer.h"
 
@@ -31,6 +31,9 @@ struct SplitFacts {
     // What a range request may send as If-Range: the strong ETag, else the
     // Last-Modified date (for a 206, what this request sent).
     std::optional<std::string> validator;
+    // A 206 to a first request for the file's first piece (under a speed
+    // limit): the rest is asked in ranges whatever the file's size.
+    bool first_piece = false;
 };
 
 // The validator to split by, when the file may be split on `connections`

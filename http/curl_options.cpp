@@ -1,5 +1,9 @@
 #include "http/curl_options.h"
 
+#include <sys/socket.h>
+
+#include <cstdint>
+
 namespace vx {
 
 void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit) {
@@ -9,8 +13,26 @@ void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit.count()));
 }
 
-void set_no_proxy(CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+namespace {
+
+int cap_receive_buffer(void* bytes, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        // The size travels in the pointer itself: nothing to outlive the handle.
+        const int size = static_cast<int>(reinterpret_cast<std::intptr_t>(bytes));
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+}  // namespace
+
+void set_receive_buffer(CURL* easy, int bytes) {
+    if (bytes <= 0) {
+        return;
+    }
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, cap_receive_buffer);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA,
+                     reinterpret_cast<void*>(static_cast<std::intptr_t>(bytes)));
 }
 
 }  // namespace vx

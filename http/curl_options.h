@@ -14,7 +14,9 @@ namespace vx {
 // http and https only, and a limit on connecting.
 void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit);
 
-// No proxy at all, not even one named in the environment.
-void set_no_proxy(CURL* easy);
+// Caps the kernel's receive buffer of the handle's connections at `bytes`
+// (none when 0): under a speed limit a full buffer is bytes the server has
+// sent and a closed connection throws away.
+void set_receive_buffer(CURL* easy, int bytes);
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 
 #include "http/curl_handle.h"
 #include "http/curl_options.h"
+#include "http/proxy_choice.h"
 #include "http/response_parts.h"
 #include "http/transfer_loop.h"
 #include "http/web_access_messages.h"
@@ -92,18 +93,6 @@ void set_transfer_options(CURL* easy, const WebRequest& request, HopState& hop) 
     if (request.cookie_store) {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the transport's own cookie store on
     }
-    if (request.proxy.empty()) {
-        set_no_proxy(easy);
-        return;
-    }
-    const std::string proxy_address = "http://" + request.proxy.str();
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_address.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    if (!request.proxy_user_name.empty() && !request.proxy_password.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy_user_name.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
-    }
 }
 
 void set_verb_and_body(CURL* easy, const VerbAndBody& message) {
@@ -124,13 +113,30 @@ void set_verb_and_body(CURL* easy, const VerbAndBody& message) {
     }
 }
 
+// A proxy the caller names (parameter 11) goes for every hop; otherwise the
+// program's choice decides for each hop's own address.
+ProxyRoute hop_route(const WebRequest& request, const UrlParts& address) {
+    if (request.proxy.empty()) {
+        return proxy_route(request.proxy_choice, address.origin(), request.proxy_environment);
+    }
+    ProxyRoute route{.proxy = "http://" + request.proxy.str()};
+    if (!request.proxy_user_name.empty() && !request.proxy_password.empty()) {
+        route.user_name = request.proxy_user_name.str();
+        route.password = request.proxy_password.str();
+    }
+    return route;
+}
+
 // Settings of one hop to `address`; `first_host` when its host and port are
 // those first addressed.
 void set_hop_options(CURL* easy, const WebRequest& request, const UrlParts& address,
                      bool first_host, const curl_slist* header_list) {
+    const ProxyRoute route = hop_route(request, address);
+    apply_proxy_route(easy, route);
     const std::string origin = address.origin() + "/";
+    // A plain proxy is asked for the whole address; a tunnel or SOCKS is not.
     const std::string target =
-        !request.proxy.empty() && !address.secure ? address.absolute_form() : address.object_name;
+        route.http_proxy() && !address.secure ? address.absolute_form() : address.object_name;
     curl_easy_setopt(easy, CURLOPT_URL, origin.c_str());
     curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);

@@ -60,6 +60,10 @@ PreparedRequest prepare_request(const Text& url, const WebAccessParams& params) 
     request.proxy = params.proxy.value_or(Text{});
     request.proxy_user_name = params.proxy_user_name.value_or(Text{});
     request.proxy_password = params.proxy_password.value_or(Text{});
+    request.proxy_choice = params.proxy_choice;
+    if (request.proxy_choice.mode == ProxyChoice::Mode::system) {
+        request.proxy_environment = proxy_environment_now();
+    }
     request.user_name = params.user_name.value_or(Text{});
     request.password = params.password.value_or(Text{});
     request.phase_limit =

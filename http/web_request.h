@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "http/proxy_choice.h"
 #include "http/request_method.h"
 #include "http/url_parts.h"
-#include "http/web_access.h"
+#include "http/web_access_params.h"
 #include "text/outcome.h"
 #include "text/text.h"
 
@@ -37,6 +38,10 @@ struct WebRequest {
     Text proxy;  // "host:port", empty for none
     Text proxy_user_name;
     Text proxy_password;
+    // Where no proxy is named above: the program's choice, and the
+    // environment as it was when the call began.
+    ProxyChoice proxy_choice;
+    ProxyEnvironment proxy_environment;
     Text user_name;  // server credentials go out only when both are given
     Text password;
     // The limit of each phase (connecting, waiting for bytes).

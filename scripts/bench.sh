@@ -16,9 +16,10 @@ declare -A paths=(
     [bench_hostile_page]=http/bench_hostile_page
     [app_bench]=app/app_bench
     [far_network_bench]=app/far_network_bench
+    [collection_bench]=app/collection_bench
 )
 all=(bench_text_between bench_regex_object bench_codepage bench_web_access bench_file_fetch
-     bench_hostile_page app_bench far_network_bench)
+     bench_hostile_page app_bench far_network_bench collection_bench)
 
 chosen=("$@")
 if ((${#chosen[@]} == 0)); then

@@ -3,11 +3,14 @@
 # Usage: scripts/install-deps.sh [test|demo|screenshot|package]
 set -euo pipefail
 
+# qt6-translations-l10n: Qt's own dialogs in Chinese, like the window.
 common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev
-        libcpp-httplib-dev)
-# dbus-run-session gives the desktop-notice tests a private session bus.
+        libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n)
+# dbus-run-session gives the desktop-notice tests a private session bus;
+# tinyproxy and microsocks are the real proxies the proxy tests start on
+# loopback.
 test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl
-           dbus-daemon dbus-bin)
+           dbus-daemon dbus-bin tinyproxy-bin microsocks)
 # The package's checks: validators, the .deb tools, and a private network with
 # a virtual display to run the unpacked program against the demo site.
 package_check=(desktop-file-utils appstream xvfb xauth xdotool socat iproute2 util-linux)

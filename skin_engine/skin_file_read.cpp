@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "text/read_all.h"
+#include "text/trusted_file.h"
 #include "text/unique_fd.h"
 
 namespace vx::skin {
@@ -20,8 +21,12 @@ std::optional<std::string> read_skin_file(const char* path) {
     if (!fd) {
         return std::nullopt;
     }
+    // Checked on the descriptor that is then read, so that nothing can be
+    // swapped in between: a file another user planted before ours could be
+    // renamed over it is not ours, and neither is one that others may write.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (::fstat(fd.get(), &info) != 0 ||
+        !trusted_hidden_file(info, ::geteuid(), keeps_owners_and_modes(fd.get())) ||
         static_cast<unsigned long long>(info.st_size) > kMaxSkinFileBytes) {
         return std::nullopt;
     }

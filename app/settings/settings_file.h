@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/workers/transfer_settings.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -19,6 +20,8 @@ inline constexpr std::string_view kDownloadFolderKey = "download/folder";
 inline constexpr std::string_view kConnectionsPerFileKey = "network/connections_per_file";
 inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kbps";
 inline constexpr std::string_view kAllPagesKey = "search/all_pages";
+inline constexpr std::string_view kProxyKey = "network/proxy";
+inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -42,5 +45,36 @@ bool setting_switch(std::optional<std::string_view> value);
 bool read_all_pages();
 // Nothing when the file has no place.
 void write_all_pages(bool on);
+// The proxy the settings choose: none when absent or not understood.
+ProxyChoice read_proxy_choice();
+// Saves the choice. A file that holds a password is made readable by its
+// owner alone before the password goes in; nothing when the file has no place.
+void write_proxy_choice(const ProxyChoice& choice);
+// Whether Download all passes over tracks saved before; off by default.
+bool read_skip_collected();
+void write_skip_collected(bool skip);
+
+inline constexpr std::string_view kWindowWidthKey = "window/width";
+inline constexpr std::string_view kWindowHeightKey = "window/height";
+inline constexpr std::string_view kWindowMaximizedKey = "window/maximized";
+
+// The window's normal size (its client area, in pixels) and whether it was
+// maximised, once the user changed them; none of either before.
+struct WindowPlacement {
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    std::optional<Size> size;
+    bool maximized = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// A size is read only when both sides are there, from 1 to kMaxWindowSide.
+inline constexpr int kMaxWindowSide = 16384;
+WindowPlacement read_window_placement();
+// Nothing when the file has no place.
+void write_window_placement(const WindowPlacement& placement);
 
 }  // namespace vx

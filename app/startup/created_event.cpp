@@ -8,7 +8,8 @@ namespace vx {
 
 std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAddresses& sites,
                                      const StartupSeam& seam,
-                                     const std::function<void()>& process_events) {
+                                     const std::function<void()>& process_events,
+                                     const ProxyChoice& proxy) {
     // The library is opened never to be unloaded, so the skin stays applied
     // after this holder is gone.
     const SkinLoadResult skin = load_skin(kProgramSkin, skin_places(folders), skin_engine_image());
@@ -18,7 +19,7 @@ std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAd
         }
         return 1;
     }
-    return check_for_update(sites, seam, process_events).exit_code;
+    return check_for_update(sites, seam, process_events, proxy).exit_code;
 }
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "app/core/places/program_folders.h"
 #include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
+#include "http/proxy_choice.h"
 
 namespace vx {
 
@@ -16,6 +17,7 @@ namespace vx {
 // program must end now, nullopt when start-up goes on.
 std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAddresses& sites,
                                      const StartupSeam& seam,
-                                     const std::function<void()>& process_events);
+                                     const std::function<void()>& process_events,
+                                     const ProxyChoice& proxy = {});
 
 }  // namespace vx

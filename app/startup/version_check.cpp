@@ -2,6 +2,7 @@
 
 #include "app/core/program_version.h"
 #include "http/web_access.h"
+#include "http/web_access_outcome.h"
 #include "text/text_between.h"
 #include "text/text_ops.h"
 
@@ -13,10 +14,6 @@ namespace {
 // take this long, and the whole check four times that, so a silent or
 // trickling site costs at most eight seconds and counts as no answer.
 constexpr int kNoticePhaseSeconds = 2;
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -32,19 +29,16 @@ std::optional<Text> published_version(std::string_view page) {
     return text_between(page, kVersionStartMarker, kVersionEndMarker);
 }
 
-bool is_success_status(std::string_view status_text) {
-    return status_text.size() >= 3 && status_text[0] == '2' && is_digit(status_text[1]) &&
-           is_digit(status_text[2]) && (status_text.size() == 3 || status_text[3] == ' ');
-}
-
 UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
-                                   const std::function<void()>& process_events) {
+                                   const std::function<void()>& process_events,
+                                   const ProxyChoice& proxy) {
     WebAccessParams params;
+    params.proxy_choice = proxy;
     params.process_events = process_events;
     params.timeout_seconds = kNoticePhaseSeconds;
     const Text page = web_access(update_notice_address(sites), params);
     // A page we could not read says nothing about a new version.
-    if (!is_success_status(params.status_text)) {
+    if (!web_access_outcome(params.status_text.view()).success()) {
         return {Outcome::failure("update notice: " + params.status_text.str()), std::nullopt};
     }
     const auto published = published_version(page);

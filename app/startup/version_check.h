@@ -9,6 +9,7 @@
 
 #include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
+#include "http/proxy_choice.h"
 #include "text/outcome.h"
 #include "text/text.h"
 
@@ -32,10 +33,6 @@ inline constexpr const char* kUpdateCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";
 // published version, the empty one).
 std::optional<Text> published_version(std::string_view page);
 
-// Whether a status text (such as "200 OK") reports a 2xx response. Failure
-// messages of the HTTP client ("711 ...") do not.
-bool is_success_status(std::string_view status_text);
-
 // A failure means the page could not be read, and so told nothing; start-up
 // goes on. `exit_code` is set when the program must end now.
 struct UpdateCheckResult : Outcome {
@@ -47,6 +44,7 @@ struct UpdateCheckResult : Outcome {
 // page, then exit code 0. A page that cannot be fetched or read tells nothing,
 // and start-up goes on.
 UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam& seam,
-                                   const std::function<void()>& process_events);
+                                   const std::function<void()>& process_events,
+                                   const ProxyChoice& proxy = {});
 
 }  // namespace vx

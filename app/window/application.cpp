@@ -12,20 +12,31 @@
 #include <string>
 #include <system_error>
 
+#include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
+#include "app/core/places/xdg_base_folder.h"
+#include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
 #include "app/startup/created_event.h"
 #include "app/window/bring_forward.h"
 #include "app/window/desktop_file_name.h"
 #include "app/window/desktop_seam.h"
 #include "app/window/main_window.h"
-#include "app/window/music_location.h"
+#include "app/window/qt_translation.h"
 #include "app/window/single_instance.h"
+#include "text/codepage.h"
 
 namespace vx {
+namespace {
+
+constexpr const char* kFolderInUseMessage =
+    "下载文件夹正被另一个 Vellumix（窗口或 sync）使用，请等它结束后再打开。";
+constexpr const char* kProgramCaption = "Vellumix";
+
+}  // namespace
 
 int run_application(int argc, char** argv, const SiteAddresses& sites,
-                    const std::function<void()>& once_running) {
+                    const std::function<void()>& once_running, std::string_view collection_name) {
     // Portable, this is the executable's folder; installed where the user
     // cannot write, the music folder's "Vellumix". A folder that cannot be
     // made shows as downloads that fail, as an unwritable folder always has.
@@ -49,6 +60,8 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
+    // Qt's own texts in the window's language; English where the catalogue is missing.
+    const std::unique_ptr<QTranslator> qt_chinese = install_qt_chinese();
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
@@ -60,10 +73,22 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     if (instance->start() == InstanceStart::already_running) {
         return 0;
     }
-    MainWindow window(sites, folders.program_dir);
+    // A sync run from cron has no runtime folder for a socket: the folder's
+    // lock is what it and the window both hold.
+    auto claim = std::make_unique<FolderClaim>(
+        locks_dir_of(folders.data_dir), read_download_folder().value_or(folders.program_dir));
+    if (claim->result() == FolderClaim::Result::held) {
+        desktop_startup_seam().show_message(utf8_to_cp936(kFolderInUseMessage),
+                                            Text(kProgramCaption));
+        return 1;
+    }
+    MainWindow window(sites, folders.program_dir,
+                      collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
+                                           environment_text(std::getenv("HOME")), collection_name));
 
-    const std::optional<int> early_exit = run_created_event(folders, sites, desktop_startup_seam(),
-                                                            [] { QApplication::processEvents(); });
+    const std::optional<int> early_exit = run_created_event(
+        folders, sites, desktop_startup_seam(), [] { QApplication::processEvents(); },
+        read_proxy_choice());
     if (early_exit) {
         return *early_exit;
     }
@@ -75,10 +100,15 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // Another download folder chosen: later starts for that folder come here.
     // Where another window already holds it, that one was asked forward and
     // this window keeps its claim.
-    window.on_download_folder_changed([&window, &instance](const std::filesystem::path& folder) {
+    window.on_download_folder_changed([&window, &instance, &claim,
+                                       &folders](const std::filesystem::path& folder) {
         auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
         if (moved->start() == InstanceStart::already_running) {
             return;
+        }
+        auto moved_claim = std::make_unique<FolderClaim>(locks_dir_of(folders.data_dir), folder);
+        if (moved_claim->result() != FolderClaim::Result::held) {
+            claim = std::move(moved_claim);
         }
         instance = std::move(moved);
         instance->on_activate([&window] { bring_forward(window); });

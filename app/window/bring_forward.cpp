@@ -14,7 +14,8 @@ constexpr int kActivationSettleMs = 300;
 
 void bring_forward(QWidget& window) {
     if (window.isMinimized()) {
-        window.showNormal();
+        // Back to what it was before: a maximised window stays maximised.
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     }
     window.show();
     window.raise();

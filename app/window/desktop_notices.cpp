@@ -41,16 +41,6 @@ bool is_bus_socket(const std::filesystem::path& path) {
 
 }  // namespace
 
-Text download_summary_text(int succeeded, int failed) {
-    // "全部下载完成：" N " 首成功，" M " 首失败"
-    Text text("\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8\xCD\xEA\xB3\xC9\xA3\xBA");
-    text += Text(std::to_string(succeeded));
-    text += " \xCA\xD7\xB3\xC9\xB9\xA6\xA3\xAC";
-    text += Text(std::to_string(failed));
-    text += " \xCA\xD7\xCA\xA7\xB0\xDC";
-    return text;
-}
-
 QString session_bus_address(std::string_view address_variable,
                             const std::filesystem::path& runtime_dir) {
     // "autolaunch:" would start a bus of its own.
@@ -108,11 +98,20 @@ void DesktopNotices::on_open_folder(std::function<void()> open_folder) {
     open_folder_ = std::move(open_folder);
 }
 
-void DesktopNotices::announce_run_end(int succeeded, int failed) {
-    if (!bus_.isConnected() || (succeeded <= 0 && failed <= 0)) {
+void DesktopNotices::announce_run_end(const RunCounts& counts) {
+    // A count below zero is none.
+    const RunCounts shown{std::max(counts.fetched, 0), std::max(counts.unchanged, 0),
+                          std::max(counts.failed, 0), std::max(counts.skipped, 0)};
+    if (shown.fetched + shown.unchanged + shown.failed + shown.skipped <= 0) {
         return;
     }
-    const Text summary = download_summary_text(std::max(succeeded, 0), std::max(failed, 0));
+    announce(download_summary_text(shown));
+}
+
+void DesktopNotices::announce(const Text& summary) {
+    if (!bus_.isConnected() || summary.empty()) {
+        return;
+    }
     if (!actions_offered_) {
         waiting_summary_ = summary;  // sent once the service has answered
         return;

@@ -20,12 +20,10 @@
 #include <set>
 #include <string_view>
 
+#include "app/core/words/collection_words.h"
 #include "text/text.h"
 
 namespace vx {
-
-// "全部下载完成：35 首成功，1 首失败" (code page 936).
-Text download_summary_text(int succeeded, int failed);
 
 // The session bus's address as the environment gives it: the address in
 // DBUS_SESSION_BUS_ADDRESS, else the bus socket in the runtime folder; empty
@@ -51,9 +49,11 @@ class DesktopNotices : public QObject {
     // notification service offers actions).
     void on_open_folder(std::function<void()> open_folder);
 
-    // The end of a Download all run (not a stopped one). A run with nothing
-    // done shows nothing.
-    void announce_run_end(int succeeded, int failed);
+    // The end of a Download all run (not a stopped one): "全部下载完成：3 首新
+    // 下载，17 首已是最新，1 首失败". A run with nothing done shows nothing.
+    void announce_run_end(const RunCounts& counts);
+    // Any other news, clicked like the run's end: it opens the folder.
+    void announce(const Text& summary);
 
     // `rows_ended` of the run's `rows_due` rows have ended: the share as the
     // progress and the rest as the count. No rows due clears it.

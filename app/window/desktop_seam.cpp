@@ -13,6 +13,7 @@ StartupSeam desktop_startup_seam() {
     seam.show_message = [](const Text& message, const Text& caption) {
         QMessageBox box(QMessageBox::NoIcon, to_qstring(caption), to_qstring(message),
                         QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     };
     seam.open_address = [](const Text& address) {

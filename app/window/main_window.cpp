@@ -5,27 +5,31 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/core/list/finished_track_file.h"
 #include "app/core/program_version.h"
+#include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
+#include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
+#include "app/window/folder_text.h"
+#include "app/window/menu_accelerators.h"
 #include "app/window/qt_text.h"
+#include "app/window/row_progress.h"
+#include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
 
 namespace vx {
 namespace {
 
-// Vellumix - 320kb音质下载软件永久免费 如失效联系作者！
-constexpr std::string_view kWindowTitle =
-    "Vellumix - 320kb\xD2\xF4\xD6\xCA\xCF\xC2\xD4\xD8\xC8\xED\xBC\xFE\xD3\xC0\xBE\xC3\xC3\xE2"
-    "\xB7\xD1 \xC8\xE7\xCA\xA7\xD0\xA7\xC1\xAA\xCF\xB5\xD7\xF7\xD5\xDF\xA3\xA1";
 constexpr std::string_view kCaptionSearch = "\xCB\xD1\xCB\xF7";                       // 搜索
 constexpr std::string_view kCaptionStop = "\xCD\xA3\xD6\xB9";                         // 停止
 constexpr std::string_view kCaptionDownloadAll = "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8";  // 全部下载
@@ -35,6 +39,11 @@ using namespace control_names;
 constexpr int kColumnWidths[TrackListModel::kColumns] = {230, 210, 100, 50};
 constexpr int kMinNameColumnWidth = 40;
 constexpr int kReportIntervalMs = 30;
+// The title shows a run's progress; it changes at most this often.
+constexpr int kTitleIntervalMs = 1000;
+// The widest status the status column grows to show whole.
+constexpr std::string_view kWidestStatus =
+    "\xCF\xC2\xD4\xD8\xD6\xD0 100% 10.0 MB/s";  // 下载中 100% 10.0 MB/s
 
 // The controls' places in the client area as the window opens.
 constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
@@ -51,14 +60,18 @@ constexpr std::string_view kChooseFolderTitle =
 
 }  // namespace
 
-MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir)
+MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+                       const std::filesystem::path& collection_file)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
       choose_folder_(
           [this](const std::filesystem::path& now) -> std::optional<std::filesystem::path> {
+              // Qt's own chooser, which speaks the window's language; a
+              // desktop's own would speak the desktop's.
               const QString chosen = QFileDialog::getExistingDirectory(
-                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()));
+                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()),
+                  QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
               if (chosen.isEmpty()) {
                   return std::nullopt;
               }
@@ -66,6 +79,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
           }),
       speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
       transfers_(read_transfer_settings()),
+      saved_placement_(read_window_placement()),
+      status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
       download_button_(this),
       stop_button_(this),
@@ -75,16 +90,19 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       track_list_(this),
       model_(tracks_),
       opener_([this](const Text& message) { show_open_failure(message); }),
-      notices_(running_session_bus()) {
+      notices_(running_session_bus()),
+      placement_keeper_(*this) {
     setWindowTitle(to_qstring(kWindowTitle));
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
     setMinimumSize(kOuterWidth, kOuterHeight);
 
     version_label_.setObjectName(QString::fromUtf8(kVersionLabel));
+    version_label_.setTextFormat(Qt::PlainText);
     version_label_.setText(to_qstring(kProgramVersion));
     download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
     download_button_.setText(to_qstring(kCaptionDownloadAll));
+    download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(to_qstring(kCaptionStop));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
@@ -95,8 +113,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     connect(&address_box_, &QLineEdit::textChanged, this,
             [this](const QString& text) { controls_.set_address(from_qstring(text)); });
     address_box_.setText(to_qstring(list_index_address(sites_)));
-    connect(&address_box_, &QLineEdit::returnPressed, this,
-            [this] { search_clicked(environment()); });
+    connect(&address_box_, &QLineEdit::returnPressed, this, &MainWindow::search_requested);
 
     track_list_.setObjectName(QString::fromUtf8(kTrackList));
     track_list_.setRootIsDecorated(false);
@@ -106,21 +123,26 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     track_list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     track_list_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&track_list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        track_list_menu()->exec(track_list_.viewport()->mapToGlobal(at));
+        const std::unique_ptr<QMenu> menu = track_list_menu();
+        add_accelerators(*menu);
+        menu->exec(track_list_.viewport()->mapToGlobal(at));
     });
     track_list_.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     track_list_.header()->setStretchLastSection(false);
     for (int column = 0; column < TrackListModel::kColumns; ++column) {
         track_list_.setColumnWidth(column, kColumnWidths[column]);
     }
+    track_list_.setItemDelegateForColumn(kStatusColumn, &status_delegate_);
     connect(&track_list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { play(index.row()); });
+    connect(&track_list_, &TrackListView::play_requested, this, &MainWindow::play);
     connect(&track_list_, &TrackListView::copy_requested, this, [this] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(mp3_addresses_of(tracks_, selected_rows()));
         }
     });
     lay_out();
+    give_accessible_texts(*this);
 
     // Left to right, as the controls stand (they were made right to left).
     setTabOrder(&address_box_, &search_button_);
@@ -132,17 +154,39 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     notices_.on_open_folder([this] {
         open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
     });
+    if (!collection_file.empty()) {
+        CollectionBridge::Window news{
+            .note =
+                [this](const Text& note) {
+                    collection_note_ = note;
+                    take_reports();
+                },
+            .restored = [this](const Text& address) { address_box_.setText(to_qstring(address)); },
+            .found_new =
+                [this](int found, int new_tracks) {
+                    // The user looking at the list sees the marks.
+                    if (!isActiveWindow()) {
+                        notices_.announce(found_new_text(found, new_tracks));
+                    }
+                },
+        };
+        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_,
+                                                         sites_.catalogue_base, std::move(news));
+    }
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
     connect(&report_timer_, &QTimer::timeout, this, &MainWindow::take_reports);
     report_timer_.start();
+    title_timer_.setInterval(kTitleIntervalMs);
+    connect(&title_timer_, &QTimer::timeout, this, &MainWindow::show_run_in_title);
 
-    connect(&search_button_, &QPushButton::clicked, this,
-            [this] { search_clicked(environment()); });
+    connect(&search_button_, &QPushButton::clicked, this, &MainWindow::search_requested);
     connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
     connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
-    connect(&download_button_, &QPushButton::clicked, this,
-            [this] { download_all_clicked(environment()); });
+    connect(&download_button_, &QPushButton::clicked, this, [this] {
+        download_all_clicked(environment());
+        download_run_ = slots_.worker_thread();
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -212,6 +256,36 @@ void MainWindow::download_selected() {
         return;
     }
     download_all_clicked(env);
+    download_run_ = slots_.worker_thread();
+}
+
+bool MainWindow::download_all_running() const {
+    const std::shared_ptr<Worker> run = download_run_.lock();
+    return run && !run->finished();
+}
+
+void MainWindow::search_requested() {
+    // A search clears the list the run works on, which ends the run: the
+    // user says first whether that is what they want. A resolve run alone
+    // ends without asking, as it always has.
+    if (!download_all_running()) {
+        search_clicked(environment());
+        return;
+    }
+    if (search_question_ && search_question_->isVisible()) {
+        return;
+    }
+    search_question_ = make_search_question(this);
+    QMessageBox* question = search_question_.get();
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        const bool stop_and_search =
+            question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
+        if (stop_and_search) {
+            stop_thread(download_run_.lock());
+            search_clicked(environment());
+        }
+    });
+    question->open();
 }
 
 void MainWindow::play(int view_row) {
@@ -233,6 +307,7 @@ void MainWindow::choose_download_folder() {
         return;
     }
     write_download_folder(*chosen);
+    download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     if (download_folder() != before && folder_changed_) {
         folder_changed_(download_folder());
     }
@@ -242,6 +317,8 @@ void MainWindow::show_open_failure(const Text& message) {
     if (!open_failure_box_) {
         open_failure_box_ = std::make_unique<QMessageBox>(QMessageBox::Warning, windowTitle(),
                                                           QString(), QMessageBox::Ok, this);
+        // The message may name a track, whose name came from the site.
+        open_failure_box_->setTextFormat(Qt::PlainText);
     }
     open_failure_box_->setText(to_qstring(message));
     // Not modal to the program: a test, or the window's timers, go on.
@@ -250,8 +327,12 @@ void MainWindow::show_open_failure(const Text& message) {
 
 void MainWindow::take_reports() {
     const SearchOutcome search = reports_.search_outcome();
+    // What became of the collection is said until the first search.
+    if (search.kind != SearchOutcome::Kind::not_searched) {
+        collection_note_ = Text();
+    }
     const QString hint = to_qstring(empty_list_hint(search));
-    track_list_.set_empty_hint(hint);
+    track_list_.set_empty_hint(collection_note_.empty() ? hint : to_qstring(collection_note_));
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
@@ -261,16 +342,70 @@ void MainWindow::take_reports() {
         switch (run.end) {
             case DownloadRunReport::End::running:
                 notices_.show_progress(run.ended, run.due);
+                follow_run_in_title(run);
                 break;
             case DownloadRunReport::End::finished:
                 notices_.clear_progress();
-                notices_.announce_run_end(run.succeeded, run.failed);
+                notices_.announce_run_end(RunCounts{
+                    .fetched = run.succeeded - run.unchanged - run.skipped,
+                    .unchanged = run.unchanged,
+                    .failed = run.failed,
+                    .skipped = run.skipped,
+                });
+                end_run_in_title(run);
                 break;
             case DownloadRunReport::End::stopped:
                 notices_.clear_progress();
+                end_run_in_title(run);
                 break;
         }
     }
+}
+
+void MainWindow::follow_run_in_title(const DownloadRunReport& run) {
+    // The latest run is the one shown.
+    if (titled_run_ && run.run < titled_run_->run) {
+        return;
+    }
+    const bool new_run = !titled_run_ || titled_run_->run != run.run;
+    titled_run_ = run;
+    if (new_run) {
+        run_title_.begin(RunTitle::Clock::now());
+        show_run_in_title();
+        title_timer_.start();
+    }
+}
+
+void MainWindow::end_run_in_title(const DownloadRunReport& run) {
+    if (!titled_run_ || titled_run_->run != run.run) {
+        return;
+    }
+    titled_run_.reset();
+    run_title_.end();
+    title_timer_.stop();
+    setWindowTitle(to_qstring(kWindowTitle));
+}
+
+void MainWindow::show_run_in_title() {
+    if (!titled_run_) {
+        return;
+    }
+    RunFacts facts{.due = titled_run_->due,
+                   .ended = titled_run_->ended,
+                   .paused = controls_.pause_toggle() == PauseToggle::resume};
+    double bytes_per_second = 0.0;
+    for (int row = 0, rows = tracks_.row_count(); row < rows; ++row) {
+        const TrackState state = tracks_.state(row);
+        facts.running_share += shown_fraction(state).value_or(0.0);
+        if (const auto* downloading = std::get_if<TrackDownloading>(&state);
+            downloading != nullptr && !downloading->paused) {
+            bytes_per_second += downloading->bytes_per_second.value_or(0.0);
+        }
+    }
+    if (bytes_per_second > 0) {
+        facts.bytes_per_second = bytes_per_second;
+    }
+    setWindowTitle(to_qstring(window_title(run_title_.prefix(facts, RunTitle::Clock::now()))));
 }
 
 void MainWindow::lay_out() {
@@ -286,12 +421,31 @@ void MainWindow::lay_out() {
     search_button_.setGeometry(kSearchPlace.translated(right));
     address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
-    // The name column takes the extra width; the user's own widths stay.
-    if (wider != name_column_growth_) {
-        const int width = track_list_.columnWidth(kNameColumn) + wider - name_column_growth_;
-        track_list_.setColumnWidth(kNameColumn, std::max(width, kMinNameColumnWidth));
-        name_column_growth_ = wider;
+    // Of the extra width, the status column takes what it needs to show a
+    // download's speed whole, and the name column the rest; the user's own
+    // widths stay.
+    const int status_growth = std::min(wider, status_column_shortfall());
+    const int name_growth = wider - status_growth;
+    if (status_growth != status_column_growth_) {
+        const int width =
+            track_list_.columnWidth(kStatusColumn) + status_growth - status_column_growth_;
+        track_list_.setColumnWidth(kStatusColumn, std::max(width, kMinNameColumnWidth));
+        status_column_growth_ = status_growth;
     }
+    if (name_growth != name_column_growth_) {
+        const int width = track_list_.columnWidth(kNameColumn) + name_growth - name_column_growth_;
+        track_list_.setColumnWidth(kNameColumn, std::max(width, kMinNameColumnWidth));
+        name_column_growth_ = name_growth;
+    }
+}
+
+int MainWindow::status_column_shortfall() const {
+    // The room the delegate leaves for the text: the cell less its margins.
+    const int margin =
+        track_list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &track_list_) + 1;
+    const int needed =
+        track_list_.fontMetrics().horizontalAdvance(to_qstring(kWidestStatus)) + 2 * margin + 1;
+    return std::max(0, needed - kColumnWidths[kStatusColumn]);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -306,12 +460,25 @@ void MainWindow::fit_outer_size() {
 // A window manager may add its frame only a moment after the window shows;
 // until the frame is known, look again shortly and fit once more.
 void MainWindow::fit_outer_size_until_framed(int checks_left) {
+    const auto own = placement_keeper_.own_change();
     const QSize frame = frameGeometry().size() - geometry().size();
     start_client_size_ = QSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
     setMinimumSize(start_client_size_);
-    resize(start_client_size_);
+    // The size the user left the window at, when they changed it; the window
+    // manager places such a window. Else the start size at the start place.
+    if (saved_placement_.size) {
+        if (!isMaximized()) {
+            resize(QSize(saved_placement_.size->width, saved_placement_.size->height)
+                       .expandedTo(start_client_size_));
+        }
+    } else if (!isMaximized()) {
+        resize(start_client_size_);
+        move(kLeft, kTop);
+    }
+    if (saved_placement_.maximized && checks_left == kFrameChecks) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
     lay_out();
-    move(kLeft, kTop);
     if (frame == QSize(0, 0) && checks_left > 0) {
         QTimer::singleShot(kFrameCheckInterval, this,
                            [this, checks_left] { fit_outer_size_until_framed(checks_left - 1); });
@@ -338,6 +505,11 @@ WorkerEnvironment MainWindow::environment() {
     WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
                           transfers_, retry_policy_,     &speed_limit_, &reports_};
     env.all_pages = read_all_pages();
+    env.proxy = read_proxy_choice();
+    env.skip_collected = read_skip_collected();
+    if (collection_) {
+        collection_->attach(env);
+    }
     return env;
 }
 

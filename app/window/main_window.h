@@ -28,10 +28,14 @@
 #include "app/core/workers/live_transfer_settings.h"
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/worker_slots.h"
+#include "app/window/collection_bridge.h"
 #include "app/window/desktop_notices.h"
 #include "app/window/open_with_desktop.h"
+#include "app/window/run_title.h"
+#include "app/window/status_progress_delegate.h"
 #include "app/window/track_list_model.h"
 #include "app/window/track_list_view.h"
+#include "app/window/window_placement.h"
 #include "download/rate_limit.h"
 
 namespace vx {
@@ -45,7 +49,10 @@ class MainWindow final : public QWidget {
     static constexpr int kOuterWidth = 549;
     static constexpr int kOuterHeight = 603;
 
-    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir);
+    // With a `collection_file`, the window keeps its list there and brings
+    // the last one back; without one it remembers nothing.
+    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+               const std::filesystem::path& collection_file = {});
     ~MainWindow() override;
 
     // Any thread may use these.
@@ -86,12 +93,20 @@ class MainWindow final : public QWidget {
 
     // Download all restricted to the selected rows.
     void download_selected();
+    // Search, as the button and Enter in the address box ask for it: while a
+    // Download all runs, only once the user has said to stop it.
+    void search_requested();
+    bool download_all_running() const;
+
     // Opens a finished row's track in the desktop's player; nothing for other rows.
     void play(int view_row);
 
     // Sizes the window so that its frame, once it has one, measures the outer
     // size; that client size is the smallest the window may become.
     void fit_outer_size();
+
+    // The collection the window keeps its list in; null without one.
+    CollectionBridge* collection() { return collection_.get(); }
 
     // Stops every worker and joins them, waiting no longer than `limit`.
     // False when some did not end.
@@ -117,6 +132,14 @@ class MainWindow final : public QWidget {
     // Takes what the workers reported: the empty list's line, the task bar's
     // progress and the run's notification.
     void take_reports();
+    // The title follows the latest Download all while it runs, at most once
+    // a second, and is the program's own again when it ends or stops.
+    void follow_run_in_title(const DownloadRunReport& run);
+    void end_run_in_title(const DownloadRunReport& run);
+    void show_run_in_title();
+    // How much wider than at start the status column must be to show a
+    // download's status with its speed whole.
+    int status_column_shortfall() const;
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
@@ -136,6 +159,13 @@ class MainWindow final : public QWidget {
     // The client size at start: the smallest, and the one the pixel places are for.
     QSize start_client_size_{kOuterWidth, kOuterHeight};
     int name_column_growth_ = 0;
+    int status_column_growth_ = 0;
+    RunTitle run_title_;
+    std::optional<DownloadRunReport> titled_run_;
+    // The size and state the user left the window in at the last run.
+    const WindowPlacement saved_placement_;
+    // Before the list, which draws its status cells with it until it goes.
+    StatusProgressDelegate status_delegate_;
 
     // In the order the window describes them; the track list, made last, is
     // drawn over the version label where they overlap.
@@ -149,8 +179,18 @@ class MainWindow final : public QWidget {
     TrackListModel model_;
     DesktopOpener opener_;
     std::unique_ptr<QMessageBox> open_failure_box_;
+    std::unique_ptr<QMessageBox> search_question_;
+    // The last Download all started, to know whether it still runs.
+    std::weak_ptr<Worker> download_run_;
     DesktopNotices notices_;
     QTimer report_timer_;
+    // Said once in the empty list's hint, until the first search.
+    Text collection_note_;
+    // After the workers (which tell it of their lists and saves) and before
+    // the list, which it writes a last time as it goes.
+    std::unique_ptr<CollectionBridge> collection_;
+    QTimer title_timer_;
+    WindowPlacementKeeper placement_keeper_;
     // Last, so that it goes first: no worker outlives what it works on.
     WorkerSlots slots_;
 };

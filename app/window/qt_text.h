@@ -13,4 +13,11 @@ namespace vx {
 QString to_qstring(std::string_view cp936);
 Text from_qstring(const QString& shown);
 
+// A tooltip that shows `plain` as it is. Qt guesses whether a tooltip is rich
+// text, so a name from the site such as "<img width=20000 ...>" would be
+// laid out as markup; escaping alone is not enough either, as an escaped
+// "R&amp;B" that Qt then guesses to be plain would show its entity. Empty
+// stays empty: no tooltip.
+QString plain_tooltip(const QString& plain);
+
 }  // namespace vx

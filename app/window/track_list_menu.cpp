@@ -6,7 +6,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/core/site/mp3_address.h"
 #include "app/settings/settings_file.h"
+#include "app/window/folder_text.h"
+#include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
 #include "text/control_characters.h"
 
@@ -94,9 +97,10 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
         if (row.generation != tracks.generation()) {
             continue;
         }
-        // Nothing a terminal or a shell may act on reaches the clipboard.
+        // Nothing a terminal or a shell may act on reaches the clipboard, nor
+        // an address that names no track.
         const Text address = tracks.cell(row, kMp3AddressColumn);
-        if (holds_control_character(address.view())) {
+        if (holds_control_character(address.view()) || names_no_track(address)) {
             continue;
         }
         lines << to_qstring(address);
@@ -120,6 +124,19 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     all_pages->setChecked(read_all_pages());
     QObject::connect(all_pages, &QAction::toggled, menu.get(),
                      [](bool on) { write_all_pages(on); });
+    // Kept in the settings file; the next search, resolve and download use it.
+    QAction* proxy = menu->addAction(QString::fromUtf8("代理…"));
+    QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
+        ProxyDialog dialog(read_proxy_choice(), parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            write_proxy_choice(dialog.choice());
+        }
+    });
+    QAction* skip = menu->addAction(QString::fromUtf8("跳过已下载过的曲目"));
+    skip->setCheckable(true);
+    skip->setChecked(read_skip_collected());
+    QObject::connect(skip, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_skip_collected(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
@@ -132,7 +149,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                          }
                      });
 
-    QAction* choose = menu->addAction(QString::fromUtf8("更改下载文件夹…"));
+    QAction* choose = menu->addAction(choose_folder_item_text(context.download_folder));
     connect_call(choose, menu.get(), context.choose_folder);
 
     QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));

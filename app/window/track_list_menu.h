@@ -48,7 +48,8 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 
 // The MP3 addresses of `rows`, one per line, as shown (UTF-8). A row of a
-// cleared list, or one whose address holds a control character, is left out.
+// cleared list, one whose address holds a control character, and one whose
+// address names no track are left out.
 QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& rows);
 
 }  // namespace vx

@@ -1,9 +1,14 @@
 #include "app/window/track_list_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "app/window/qt_text.h"
+#include "app/window/row_progress.h"
 
 namespace vx {
 namespace {
@@ -18,10 +23,25 @@ constexpr std::string_view kColumnTitles[TrackListModel::kColumns] = {
     "1",
 };
 
+// A small filled dot, drawn here so that no theme is needed.
+QIcon new_mark_icon() {
+    QPixmap dot(8, 8);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2E, 0x8B, 0xE6));
+    painter.drawEllipse(QRectF(1, 1, 6, 6));
+    return QIcon(dot);
+}
+
 }  // namespace
 
 TrackListModel::TrackListModel(TrackList& tracks, QObject* parent)
-    : QAbstractTableModel(parent), tracks_(tracks), generation_(tracks.generation()) {
+    : QAbstractTableModel(parent),
+      tracks_(tracks),
+      new_mark_(new_mark_icon()),
+      generation_(tracks.generation()) {
     publish_timer_.setInterval(kPublishIntervalMs);
     connect(&publish_timer_, &QTimer::timeout, this, &TrackListModel::publish_changes);
     publish_timer_.start();
@@ -66,8 +86,20 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
         const Text tip = tracks_.tip(handle(index.row()), index.column());
         return tip.empty() ? QVariant() : QVariant(to_qstring(tip));
     }
+    if (role == Qt::DecorationRole && index.column() == kNameColumn &&
+        tracks_.marked(handle(index.row()))) {
+        return new_mark_;
+    }
     if (role == Qt::TextAlignmentRole) {
         return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role == kProgressRole && index.column() == kStatusColumn) {
+        const std::optional<TrackRow> row = tracks_.row(index.row());
+        if (row && row->handle.generation == generation_) {
+            if (const auto share = shown_fraction(row->state)) {
+                return *share;
+            }
+        }
     }
     return {};
 }

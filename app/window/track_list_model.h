@@ -7,6 +7,7 @@
 // minutes. Nothing that changes the list ever waits for it.
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QTimer>
 #include <cstdint>
 
@@ -19,6 +20,8 @@ class TrackListModel final : public QAbstractTableModel {
 
   public:
     static constexpr int kColumns = kTrackColumns;
+    // The status cell's progress, from 0 to 1, for the rows that draw a bar.
+    static constexpr int kProgressRole = Qt::UserRole + 1;
 
     // The model takes the list's record of changes: one model per list.
     explicit TrackListModel(TrackList& tracks, QObject* parent = nullptr);
@@ -40,6 +43,8 @@ class TrackListModel final : public QAbstractTableModel {
 
   private:
     TrackList& tracks_;
+    // The small mark a new track's name carries.
+    QIcon new_mark_;
     std::uint64_t generation_ = 0;  // of the list the view shows
     int published_rows_ = 0;        // the rows the view knows of
     QTimer publish_timer_;

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "app/core/list/track_list.h"
+#include "app/window/qt_text.h"
 
 namespace vx {
 
@@ -75,7 +76,8 @@ bool TrackListView::viewportEvent(QEvent* event) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+        QToolTip::showText(help->globalPos(), plain_tooltip(tip), viewport(),
+                           visualRect(indexAt(help->pos())));
     }
     return true;
 }
@@ -83,6 +85,13 @@ bool TrackListView::viewportEvent(QEvent* event) {
 void TrackListView::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Copy) {
         emit copy_requested();
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        emit play_requested(currentIndex().row());
         event->accept();
         return;
     }

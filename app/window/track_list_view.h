@@ -5,7 +5,8 @@
 // viewport, so nothing in the window's layout moves), and while it has rows,
 // a line along its bottom edge when a search has more to tell; that gives a cut-off
 // name or address its whole text as a tooltip; and that hands Ctrl+C to the
-// window, which copies the selected rows' MP3 addresses.
+// window, which copies the selected rows' MP3 addresses, and Enter, which
+// plays the current row when it is finished.
 
 #include <QString>
 #include <QTreeView>
@@ -31,6 +32,8 @@ class TrackListView final : public QTreeView {
 
   signals:
     void copy_requested();
+    // Enter on the current row, `row` of the model.
+    void play_requested(int row);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,8 +4,8 @@
 // offscreen, then runs aria2c on the same addresses, and prints both times,
 // their ratio and the goal. Run with QT_QPA_PLATFORM=offscreen; name cases on
 // the command line to run only those (download, parallel, resolve, cut,
-// segments, killed, limit, pages, chaos, chaos-kill). The 150 MiB mix runs
-// only when named (mix).
+// segments, killed, limit, pages, sync, chaos, chaos-kill). The 150 MiB mix
+// runs only when named (mix).
 
 #include <QApplication>
 #include <QStringList>
@@ -27,6 +27,7 @@
 #include "bench/app/network_settings.h"
 #include "bench/app/pages_case.h"
 #include "bench/app/split_cases.h"
+#include "bench/app/sync_case.h"
 #include "bench/app/window_driver.h"
 #include "bench/app/window_process.h"
 #include "demo/demo_site.h"
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kWindowProcessFlag) {
         return run_window_process(argc, argv);
     }
+    if (argc > 1 && std::string(argv[1]) == kSyncProcessFlag) {
+        return run_sync_process(argc, argv);
+    }
     // Loopback only: no proxy may carry the program's or aria2c's requests.
     for (const char* name :
          {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
@@ -207,8 +211,9 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
 
     QApplication application(argc, argv);
-    const std::set<std::string> usual = {"download", "parallel", "resolve", "cut",   "segments",
-                                         "killed",   "limit",    "pages",   "chaos", "chaos-kill"};
+    const std::set<std::string> usual = {"download", "parallel", "resolve",   "cut",
+                                         "segments", "killed",   "limit",     "pages",
+                                         "sync",     "chaos",    "chaos-kill"};
     std::set<std::string> known = usual;
     known.insert("mix");
     std::set<std::string> chosen;
@@ -216,7 +221,7 @@ int main(int argc, char** argv) {
         if (!known.contains(argument.toStdString())) {
             std::fprintf(stderr,
                          "usage: %s [download] [parallel] [resolve] [cut] [segments] [killed] "
-                         "[limit] [pages] [chaos] [chaos-kill] [mix]\n",
+                         "[limit] [pages] [sync] [chaos] [chaos-kill] [mix]\n",
                          argv[0]);
             return 2;
         }
@@ -260,6 +265,9 @@ int main(int argc, char** argv) {
     }
     if (chosen.contains("pages")) {
         pages_case(config.path());
+    }
+    if (chosen.contains("sync")) {
+        sync_case(self);
     }
     if (chosen.contains("chaos")) {
         chaos_case(config.path());

@@ -29,8 +29,9 @@ using testing::kTransferStopBound;
 const std::string kBody(1000, 'b');
 const std::string kCutOff =
     "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 1000\r\n\r\n" + kBody.substr(0, 400);
-const std::string kRest = test::http_reply(
-    "HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n", kBody.substr(400));
+const std::string kRest =
+    test::http_reply("HTTP/1.1 206 Partial Content",
+                     "ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n", kBody.substr(400));
 const std::string kWhole = test::http_reply("HTTP/1.1 200 OK", "", kBody);
 
 // A policy whose waits return at once and are written down in `waits`.

@@ -299,15 +299,17 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
     const Case cases[] = {
         {"206 from the kept offset: appended",
          "ETag: \"v1\"\r\n",
-         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n",
-                           rest)},
+         {test::http_reply("HTTP/1.1 206 Partial Content",
+                           "ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n", rest)},
          "\"v1\"",
          kBody,
          true,
          2},
         {"Last-Modified when there is no strong ETag",
          "ETag: W/\"weak\"\r\nLast-Modified: Tue, 01 Apr 2025 10:00:00 GMT\r\n",
-         {test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/*\r\n",
+         {test::http_reply("HTTP/1.1 206 Partial Content",
+                           "Last-Modified: Tue, 01 Apr 2025 10:00:00 GMT\r\n"
+                           "Content-Range: bytes 400-999/*\r\n",
                            rest)},
          "Tue, 01 Apr 2025 10:00:00 GMT",
          kBody,
@@ -506,13 +508,14 @@ TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
          {},
          FetchFailure::http_status},
         {"cut off again",
-         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 400-999/1000\r\n"
+         "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n"
          "Content-Length: 600\r\n\r\n" +
              kBody.substr(400, 100),
          {},
          FetchFailure::cut_off},
         {"disk full",
-         test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 400-999/1000\r\n",
+         test::http_reply("HTTP/1.1 206 Partial Content",
+                          "ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n",
                           kBody.substr(400)),
          floor_too_high, FetchFailure::disk_full},
     };

@@ -52,6 +52,9 @@ struct Planting {
     std::function<bool(const fs::path& at, const fs::path& outside)> plant;
     bool fifo = false;
     bool needs_root = false;
+    // Another user's entry at a hidden name is theirs: it stays, and the
+    // track's hidden files take names of the user's own.
+    bool stays = false;
 };
 
 bool write_file(const fs::path& path, std::string_view bytes) {
@@ -106,7 +109,7 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
          [&](const fs::path& at, const fs::path&) {
              return write_file(at, planted_bytes(at)) && ::chown(at.c_str(), kNobody, kNobody) == 0;
          },
-         false, true},
+         false, true, true},
         {"a file others may write",
          [&](const fs::path& at, const fs::path&) {
              return write_file(at, planted_bytes(at)) && ::chmod(at.c_str(), 0664) == 0;
@@ -163,7 +166,18 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
             EXPECT_EQ(facts.st_mode & 0777, usual_file_mode()) << name;
             // The neighbour's file is as it was.
             EXPECT_EQ(read_file(outside), kNeighbours) << name;
+            const bool theirs_stays = planting.stays;
+            if (theirs_stays) {
+                struct stat theirs {};
+                ASSERT_EQ(::lstat(at.c_str(), &theirs), 0) << name;
+                EXPECT_EQ(theirs.st_uid, kNobody) << name;
+                EXPECT_EQ(read_file(at), planted_bytes(at)) << name;
+            }
             for (const auto& entry : fs::directory_iterator(music_)) {
+                // Beside theirs, our own files at the plain names are no longer looked at.
+                if (theirs_stays && (entry.path() == part || entry.path() == validators)) {
+                    continue;
+                }
                 EXPECT_EQ(entry.path(), target()) << name << ": leftover " << entry.path();
             }
             fs::remove_all(music_);

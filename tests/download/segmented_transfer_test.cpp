@@ -292,6 +292,7 @@ class RefusingServer {
                     return;
                 }
                 response.status = 206;
+                response.set_header("ETag", "\"v\"");
                 response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
                                                          std::to_string(last) + "/" +
                                                          std::to_string(body_.size()));
@@ -349,6 +350,7 @@ TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
         const std::size_t length = body.size() - first;
         const_cast<httplib::Request&>(request).ranges.clear();
         response.status = 206;
+        response.set_header("ETag", "\"v\"");
         response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
                                                  std::to_string(body.size() - 1) + "/" +
                                                  std::to_string(body.size()));

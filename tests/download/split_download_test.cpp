@@ -57,6 +57,8 @@ TEST(SplitValidator, SplitsOnlyWhenTheFirstAnswerShowsRangesAValidatorAndSize) {
         {"200 to a range request", {200, 3 * MiB, true, 8 * MiB, tag}, 4, false},
         {"206 to a plain request", {206, 0, true, 8 * MiB, tag}, 4, false},
         {"another success status", {203, 0, true, 8 * MiB, tag}, 4, false},
+        {"206 to a first piece, whatever the size", {206, 0, false, 2 * MiB, tag, true}, 4, true},
+        {"200 to a first piece", {200, 0, false, 2 * MiB, tag, true}, 4, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(split_validator(c.facts, c.connections).has_value(), c.split) << c.what;

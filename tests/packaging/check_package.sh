@@ -8,7 +8,7 @@
 # whom usr/bin is not writable, so the installed mode is what gets checked: a
 # search, the resolve and Download all on a virtual display, every track in
 # ~/Music/Vellumix, the skin in ~/.local/share/vellumix, nothing written
-# elsewhere.
+# elsewhere; then `vellumix sync` with no display, into a folder of its own.
 # Usage: tests/packaging/check_package.sh <package.deb> <demo_site_server>
 set -euo pipefail
 
@@ -43,7 +43,9 @@ check_file_list() {
     local expected=(./usr/bin/vellumix ./usr/share/applications/vellumix.desktop
                     ./usr/share/metainfo/org.vellumix.Vellumix.metainfo.xml
                     ./usr/share/icons/hicolor/scalable/apps/vellumix.svg
-                    ./usr/share/doc/vellumix/copyright)
+                    ./usr/share/doc/vellumix/copyright
+                    ./usr/share/doc/vellumix/examples/vellumix-sync.service
+                    ./usr/share/doc/vellumix/examples/vellumix-sync.timer)
     for size in "${icon_sizes[@]}"; do
         expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/vellumix.png")
     done
@@ -64,6 +66,8 @@ check_file_list() {
     # Without a CJK font every text is a box, so a font is no mere recommendation.
     [[ "$depends" == *"fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei"* ]] ||
         fail "Depends lacks the CJK fonts: $depends"
+    [[ "$depends" == *"qt6-translations-l10n"* ]] ||
+        fail "Depends lacks Qt's translations: $depends"
     local recommends
     recommends="$(dpkg-deb -f "$deb" Recommends)"
     [[ "$recommends" == *"xdg-utils"* ]] || fail "Recommends lacks xdg-utils: $recommends"
@@ -193,6 +197,23 @@ run_unpacked_program() {
     [ -z "$stray" ] || fail "written beside the program or loose in the music folder: $stray"
     kill -0 "$app_pid" || fail "the program ended early"
     echo "skin in ~/.local/share/vellumix, nothing written elsewhere: ok"
+
+    # The command line, with no display, while the window still holds
+    # ~/Music/Vellumix: that folder is in use (4); another is synced whole.
+    local status=0 synced="$home/synced"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        "$root/usr/bin/vellumix" sync >"$work/sync-busy.log" 2>&1 || status=$?
+    [ "$status" -eq 4 ] ||
+        { cat "$work/sync-busy.log" >&2; fail "a sync of the window's folder gave $status, not 4"; }
+    status=0
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        "$root/usr/bin/vellumix" sync --folder "$synced" >"$work/sync.log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/sync.log" >&2; fail "vellumix sync gave $status"; }
+    count="$(find "$synced" -maxdepth 1 -name '*.mp3' | wc -l)"
+    [ "$count" -eq "$tracks" ] || { cat "$work/sync.log" >&2; fail "$count of $tracks synced"; }
+    echo "vellumix sync of $tracks tracks with no display, 4 on the window's folder: ok"
 }
 
 main() {

@@ -1,6 +1,7 @@
 // The engine library itself, loaded as the program loads it.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPalette>
@@ -42,6 +43,8 @@ class SkinEngine : public ::testing::Test {
     std::string write(const std::string& name, const std::string& bytes) {
         const auto path = (folder_.path() / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return path;
     }
 
@@ -90,6 +93,22 @@ TEST_F(SkinEngine, RefusesWhatIsNotASkin) {
     EXPECT_EQ(attach_(fifo.c_str(), ""), 0);
     EXPECT_FALSE(watch.step_done()) << "the attach waited on the pipe";
     EXPECT_EQ(attach_(nullptr, ""), 0);
+    EXPECT_EQ(qApp->styleSheet().toStdString(), before);
+}
+
+// A skin file that another user put where ours goes is not applied, however
+// good a skin it is; nor is one that others may write to.
+TEST_F(SkinEngine, AppliesNothingFromAFileSomeoneElseCouldHaveWritten) {
+    const std::string before = qApp->styleSheet().toStdString();
+    const std::string writable = write("writable.she", *skin_table_entry(8));
+    std::filesystem::permissions(writable, std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(attach_(writable.c_str(), ""), 0);
+    if (::geteuid() == 0) {
+        const std::string foreign = write("foreign.she", *skin_table_entry(8));
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(attach_(foreign.c_str(), ""), 0);
+    }
     EXPECT_EQ(qApp->styleSheet().toStdString(), before);
 }
 

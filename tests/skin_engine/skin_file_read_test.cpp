@@ -3,6 +3,8 @@
 
 #include "skin_engine/skin_file_read.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono_literals::operator""s;
 
+constexpr uid_t kNobody = 65534;
+
+// Private to the user whatever the umask, as the program writes its skin.
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(ReadSkinFile, ReadsOnlyARegularFileOfBoundedSize) {
@@ -58,6 +64,40 @@ TEST(ReadSkinFile, ReadsOnlyARegularFileOfBoundedSize) {
         }
     }
     EXPECT_EQ(skin::read_skin_file(nullptr), std::nullopt);
+}
+
+// A shared folder may hold a skin file that someone else made first: only a
+// file that nobody but the user could have written is read.
+TEST(ReadSkinFile, ReadsOnlyAFileNobodyElseCouldHaveWritten) {
+    testing::TempFolder folder;
+    const fs::path& dir = folder.path();
+    const std::string skin = ".SHE\nformat=1\n[style]\n";
+    write_file(dir / "group-writable.she", skin);
+    fs::permissions(dir / "group-writable.she", fs::perms::group_write, fs::perm_options::add);
+    write_file(dir / "others-writable.she", skin);
+    fs::permissions(dir / "others-writable.she", fs::perms::others_write, fs::perm_options::add);
+    write_file(dir / "read-only-for-others.she", skin);
+    fs::permissions(dir / "read-only-for-others.she",
+                    fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    // A second name for the same file: whoever holds the other name may change it.
+    write_file(dir / "linked.she", skin);
+    fs::create_hard_link(dir / "linked.she", dir / "second-name.she");
+
+    for (const char* refused : {"group-writable.she", "others-writable.she", "linked.she"}) {
+        EXPECT_EQ(skin::read_skin_file((dir / refused).c_str()), std::nullopt) << refused;
+    }
+    EXPECT_EQ(skin::read_skin_file((dir / "read-only-for-others.she").c_str()), skin);
+}
+
+TEST(ReadSkinFile, AFileOfAnotherUserIsNotRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    testing::TempFolder folder;
+    const fs::path planted = folder.path() / "planted.she";
+    write_file(planted, ".SHE\nformat=1\n[style]\n");
+    ASSERT_EQ(::chown(planted.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(skin::read_skin_file(planted.c_str()), std::nullopt);
 }
 
 TEST(ReadSkinFile, APipeIsRefusedWithoutWaiting) {

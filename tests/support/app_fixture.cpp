@@ -30,9 +30,9 @@ void AppTest::TearDown() {
     config_folder_.reset();
 }
 
-void AppTest::start(DemoSiteOptions options) {
+void AppTest::start(DemoSiteOptions options, const std::filesystem::path& collection_file) {
     site = std::make_unique<DemoSite>(options);
-    window = std::make_unique<MainWindow>(site->addresses(), program_dir);
+    window = std::make_unique<MainWindow>(site->addresses(), program_dir, collection_file);
 }
 
 void AppTest::write_settings(const std::string& content) const {

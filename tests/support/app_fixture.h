@@ -27,8 +27,9 @@ class AppTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the demo site and a window pointed at it.
-    void start(DemoSiteOptions options = {});
+    // Starts the demo site and a window pointed at it; with a
+    // `collection_file`, the window keeps its list there.
+    void start(DemoSiteOptions options = {}, const std::filesystem::path& collection_file = {});
 
     TrackList& tracks() { return window->track_list(); }
     // A row of the current list, for writes; its status cell's tooltip.

@@ -1,6 +1,9 @@
 #include "app/core/list/track_list.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "app/core/words/collection_words.h"
 
 namespace vx {
 namespace {
@@ -11,11 +14,37 @@ bool is_text_column(int column) {
 
 }  // namespace
 
-void TrackList::clear() {
+void TrackList::clear(const Text& list_address) {
     const std::lock_guard lock(mutex_);
     ++generation_;
+    list_address_ = list_address;
     rows_.clear();
     first_changed_ = last_changed_ = -1;
+    first_unsaved_ = last_unsaved_ = -1;
+}
+
+bool TrackList::fill_if_untouched(std::uint64_t generation, const Text& list_address,
+                                  const std::vector<TrackRow>& rows) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_ || !rows_.empty()) {
+        return false;
+    }
+    list_address_ = list_address;
+    rows_.reserve(rows.size());
+    for (const TrackRow& row : rows) {
+        Row& added = rows_.emplace_back();
+        added.cells[kNameColumn] = row.name;
+        added.cells[kMp3AddressColumn] = row.mp3_address;
+        added.cells[kLinkColumn] = row.link;
+        added.state = row.state;
+        added.memory = row.memory;
+    }
+    return true;
+}
+
+Text TrackList::list_address() const {
+    const std::lock_guard lock(mutex_);
+    return list_address_;
 }
 
 RowHandle TrackList::append_row() {
@@ -48,6 +77,8 @@ TrackList::Row* TrackList::find_locked(RowHandle handle) {
 void TrackList::note_changed_locked(int row) {
     first_changed_ = first_changed_ < 0 ? row : std::min(first_changed_, row);
     last_changed_ = std::max(last_changed_, row);
+    first_unsaved_ = first_unsaved_ < 0 ? row : std::min(first_unsaved_, row);
+    last_unsaved_ = std::max(last_unsaved_, row);
 }
 
 bool TrackList::set_cell(RowHandle handle, int column, const Text& text) {
@@ -75,6 +106,32 @@ bool TrackList::set_state(RowHandle handle, const TrackState& state) {
     return true;
 }
 
+bool TrackList::set_known(RowHandle handle, bool marked,
+                          const std::optional<EarlierSave>& earlier_save) {
+    const std::lock_guard lock(mutex_);
+    Row* row = find_locked(handle);
+    if (row == nullptr) {
+        return false;
+    }
+    if (row->memory.marked != marked || row->memory.earlier_save != earlier_save) {
+        row->memory.marked = marked;
+        row->memory.earlier_save = earlier_save;
+        note_changed_locked(handle.row);
+    }
+    return true;
+}
+
+bool TrackList::set_saved_file(RowHandle handle, const std::filesystem::path& file) {
+    const std::lock_guard lock(mutex_);
+    Row* row = find_locked(handle);
+    if (row == nullptr) {
+        return false;
+    }
+    row->memory.saved_file = file;
+    note_changed_locked(handle.row);
+    return true;
+}
+
 int TrackList::row_count() const {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(rows_.size());
@@ -92,8 +149,12 @@ std::optional<TrackRow> TrackList::row(int row) const {
     if (found == nullptr) {
         return std::nullopt;
     }
-    return TrackRow{handle, found->cells[kNameColumn], found->cells[kMp3AddressColumn],
-                    found->cells[kLinkColumn], found->state};
+    return TrackRow{handle,
+                    found->cells[kNameColumn],
+                    found->cells[kMp3AddressColumn],
+                    found->cells[kLinkColumn],
+                    found->state,
+                    found->memory};
 }
 
 Text TrackList::cell(int row, int column) const {
@@ -121,18 +182,46 @@ Text TrackList::cell_locked(RowHandle handle, int column) const {
 }
 
 Text TrackList::tip(RowHandle handle, int column) const {
+    const std::lock_guard lock(mutex_);
+    const Row* found = find_locked(handle);
+    if (found == nullptr) {
+        return {};
+    }
+    if (column == kNameColumn) {
+        return found->memory.marked ? new_track_note() : Text();
+    }
     if (column != kStatusColumn) {
         return {};
     }
+    Text tip = status_tip(found->state);
+    if (const auto& earlier = found->memory.earlier_save) {
+        if (!tip.empty()) {
+            tip += "\n";
+        }
+        const char* home = std::getenv("HOME");
+        tip += saved_before_note(earlier->file, earlier->saved_at, home != nullptr ? home : "");
+    }
+    return tip;
+}
+
+bool TrackList::marked(RowHandle handle) const {
     const std::lock_guard lock(mutex_);
     const Row* found = find_locked(handle);
-    return found != nullptr ? status_tip(found->state) : Text();
+    return found != nullptr && found->memory.marked;
 }
 
 TrackState TrackList::state(int row) const {
     const std::lock_guard lock(mutex_);
     const Row* found = find_locked(RowHandle{generation_, row});
     return found != nullptr ? found->state : TrackState{};
+}
+
+TrackListChanges TrackList::take_unsaved_changes() {
+    const std::lock_guard lock(mutex_);
+    TrackListChanges changes{generation_, static_cast<int>(rows_.size()), first_unsaved_,
+                             last_unsaved_};
+    first_unsaved_ = last_unsaved_ = -1;
+    return changes;
 }
 
 TrackListChanges TrackList::take_changes() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -32,6 +33,23 @@ struct RowHandle {
     bool operator==(const RowHandle&) const = default;
 };
 
+// Where and when a row's track was saved before this list showed it.
+struct EarlierSave {
+    std::filesystem::path file;
+    std::int64_t saved_at = 0;  // seconds since the epoch
+    bool operator==(const EarlierSave&) const = default;
+};
+
+// What the collection knows of a row beyond its cells.
+struct TrackMemory {
+    // A track this visit of its list showed for the first time.
+    bool marked = false;
+    std::optional<EarlierSave> earlier_save;
+    // The file this row's track was saved to, wherever the folder was then.
+    std::optional<std::filesystem::path> saved_file;
+    bool operator==(const TrackMemory&) const = default;
+};
+
 // A row as read in one step.
 struct TrackRow {
     RowHandle handle;
@@ -39,6 +57,7 @@ struct TrackRow {
     Text mp3_address;
     Text link;
     TrackState state;
+    TrackMemory memory = {};
 };
 
 // What changed since the view last asked. A generation other than the one
@@ -53,7 +72,8 @@ struct TrackListChanges {
 
 class TrackList {
   public:
-    void clear();
+    // A new list, read from `list_address` (empty: a list of no address).
+    void clear(const Text& list_address = {});
     // The new row; its cells are empty and its state unmarked.
     RowHandle append_row();
     // The same, only while the list is still of `generation`; nothing once it
@@ -63,25 +83,40 @@ class TrackList {
     // exist or to a column that holds no text (the status) is dropped: false.
     bool set_cell(RowHandle handle, int column, const Text& text);
     bool set_state(RowHandle handle, const TrackState& state);
+    // What the collection knows of the row; where this list saved it stays.
+    bool set_known(RowHandle handle, bool marked, const std::optional<EarlierSave>& earlier_save);
+    bool set_saved_file(RowHandle handle, const std::filesystem::path& file);
+    // Fills the list with `rows` read from `list_address`, but only while it
+    // is still the empty list of `generation`: a search begun meanwhile wins.
+    bool fill_if_untouched(std::uint64_t generation, const Text& list_address,
+                           const std::vector<TrackRow>& rows);
 
     int row_count() const;
     std::uint64_t generation() const;
+    // The address of the list the rows were read from.
+    Text list_address() const;
     // The row as it is now, with its handle; nothing when it does not exist.
     std::optional<TrackRow> row(int row) const;
     // The cell's text, the status rendered from the state. The empty text for
     // a row that does not exist, or one of a cleared list.
     Text cell(int row, int column) const;
     Text cell(RowHandle handle, int column) const;
-    // The cell's tooltip: the status cell's comes from the state.
+    // The cell's tooltip: the status cell's comes from the state, and says
+    // where the track was saved before; the name cell's carries the new mark.
     Text tip(RowHandle handle, int column) const;
+    bool marked(RowHandle handle) const;
     TrackState state(int row) const;
 
     TrackListChanges take_changes();
+    // The same record of changes kept apart for the collection, which saves
+    // the list on its own thread at its own pace.
+    TrackListChanges take_unsaved_changes();
 
   private:
     struct Row {
         std::array<Text, kTrackColumns> cells;  // the status cell stays empty
         TrackState state;
+        TrackMemory memory;
     };
 
     const Row* find_locked(RowHandle handle) const;
@@ -91,9 +126,12 @@ class TrackList {
 
     mutable std::mutex mutex_;
     std::uint64_t generation_ = 1;
+    Text list_address_;
     std::vector<Row> rows_;
     int first_changed_ = -1;
     int last_changed_ = -1;
+    int first_unsaved_ = -1;
+    int last_unsaved_ = -1;
 };
 
 }  // namespace vx

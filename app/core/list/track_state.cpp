@@ -1,5 +1,6 @@
 #include "app/core/list/track_state.h"
 
+#include "app/core/words/collection_words.h"
 #include "app/core/words/transfer_text.h"
 
 namespace vx {
@@ -25,6 +26,8 @@ Text status_text(const TrackState& state) {
                           },
                           [](const TrackDone&) { return Text(kStatusDone); },
                           [](const TrackFailed&) { return Text(kStatusFailed); },
+                          [](const TrackStopped& s) { return stopped_text(s.received, s.total); },
+                          [](const TrackCollected&) { return collected_status_text(); },
                       },
                       state);
 }
@@ -36,11 +39,17 @@ Text status_tip(const TrackState& state) {
     if (const auto* done = std::get_if<TrackDone>(&state)) {
         return done->note;
     }
+    if (const auto* stopped = std::get_if<TrackStopped>(&state)) {
+        return resume_note(stopped->received, stopped->total);
+    }
     return {};
 }
 
 bool is_due(const TrackState& state) {
-    return std::holds_alternative<TrackReady>(state) || std::holds_alternative<TrackFailed>(state);
+    return std::holds_alternative<TrackReady>(state) ||
+           std::holds_alternative<TrackFailed>(state) ||
+           std::holds_alternative<TrackStopped>(state) ||
+           std::holds_alternative<TrackCollected>(state);
 }
 
 }  // namespace vx

@@ -39,21 +39,35 @@ struct TrackDone {
     Text note;  // the tooltip; usually empty
     bool operator==(const TrackDone&) const = default;
 };
+// A download that Stop ended partway, or that was under way when the window
+// closed: "已停止 22%". Due: the next download goes on from there.
+struct TrackStopped {
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total = std::nullopt;
+    bool operator==(const TrackStopped&) const = default;
+};
+// A track saved before, in any folder, that Download all passed over: "已下载过".
+struct TrackCollected {
+    bool operator==(const TrackCollected&) const = default;
+};
 struct TrackFailed {
     FetchFailure kind = FetchFailure::none;
     Text reason;  // the tooltip
     bool operator==(const TrackFailed&) const = default;
 };
 
-using TrackState =
-    std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed>;
+using TrackState = std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed,
+                                TrackStopped, TrackCollected>;
 
 // What the status cell says: "准备下载", "下载中 37% 1.2 MB/s", "已暂停 37%",
-// "下载成功", "下载失败" (empty while unmarked).
+// "下载成功", "下载失败", "已停止 22%", "已下载过" (empty while unmarked).
 Text status_text(const TrackState& state);
-// The status cell's tooltip: a failure's reason or a done track's note.
+// The status cell's tooltip: a failure's reason, a done track's note, or
+// where a stopped download goes on from.
 Text status_tip(const TrackState& state);
-// Download all takes rows that are ready, and those that failed before.
+// Download all takes rows that are ready, those that failed or stopped
+// before, and those it passed over as saved before (fetched once the user
+// no longer wants them passed over).
 bool is_due(const TrackState& state);
 
 }  // namespace vx

@@ -58,7 +58,13 @@ Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t>
     return Text(std::move(text));
 }
 
-Text download_failure_reason(const FileFetchResult& result) {
+Text download_failure_reason(const FileFetchResult& result, bool proxied) {
+    if (proxied) {
+        const Text cause = connect_failure_phrase(proxy_failure(result.curl_code, result.status));
+        if (!cause.empty()) {
+            return cause;
+        }
+    }
     switch (result.failure) {
         case FetchFailure::none:
         case FetchFailure::stopped:

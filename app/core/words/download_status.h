@@ -15,8 +15,9 @@ namespace vx {
 // "下载中 37%" when the size is known, "下载中 1.2 MB" when it is not.
 Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total);
 
-// Why a download failed, in words a user wants (code page 936).
-Text download_failure_reason(const FileFetchResult& result);
+// Why a download failed, in words a user wants (code page 936). `proxied`:
+// the request went through a proxy, whose own failures are named as such.
+Text download_failure_reason(const FileFetchResult& result, bool proxied = false);
 // The tooltip of a row whose file the server said is current: nothing was moved.
 Text unchanged_note();
 // Said after the reason of a failure that was tried again and again.

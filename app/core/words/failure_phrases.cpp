@@ -6,9 +6,14 @@
 #include <string>
 
 #include "http/tls_failure.h"
+#include "text/codepage.h"
 
 namespace vx {
 namespace {
+
+Text shown_text(const char* utf8) {
+    return Text(utf8_to_cp936(utf8));
+}
 
 struct ErrnoPhrase {
     int error;
@@ -79,10 +84,34 @@ Text connect_failure_phrase(ConnectFailure failure) {
             return Text("\xD5\xD2\xB2\xBB\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7");  // "找不到服务器"
         case ConnectFailure::tls_failed:
             return Text("\xB0\xB2\xC8\xAB\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC");  // "安全连接失败"
+        case ConnectFailure::proxy_refused:
+            return shown_text("代理服务器拒绝连接");
+        case ConnectFailure::proxy_not_found:
+            return shown_text("找不到代理服务器");
+        case ConnectFailure::proxy_credentials:
+            return shown_text("代理服务器要求身份验证");
+        case ConnectFailure::proxy_rejected:
+            return shown_text("代理服务器拒绝了请求");
         case ConnectFailure::unknown:
             break;
     }
     return {};
+}
+
+ConnectFailure proxy_failure(int curl_code, long http_status) {
+    if (http_status == 407) {
+        return ConnectFailure::proxy_credentials;
+    }
+    switch (static_cast<CURLcode>(curl_code)) {
+        case CURLE_COULDNT_CONNECT:
+            return ConnectFailure::proxy_refused;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return ConnectFailure::proxy_not_found;
+        case CURLE_PROXY:
+            return ConnectFailure::proxy_rejected;
+        default:
+            return ConnectFailure::unknown;
+    }
 }
 
 ConnectFailure connect_failure_from_curl(int curl_code) {
@@ -92,8 +121,9 @@ ConnectFailure connect_failure_from_curl(int curl_code) {
         case CURLE_OPERATION_TIMEDOUT:
             return ConnectFailure::timed_out;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
             return ConnectFailure::host_not_found;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return ConnectFailure::proxy_not_found;
         default:
             return is_tls_failure(static_cast<CURLcode>(curl_code)) ? ConnectFailure::tls_failed
                                                                     : ConnectFailure::unknown;

@@ -1,29 +1,12 @@
 #include "app/core/words/list_hint.h"
 
-#include <charconv>
 #include <string>
 
 #include "http/url_parts.h"
-#include "http/web_access_messages.h"
+#include "http/web_access_outcome.h"
 
 namespace vx {
 namespace {
-
-// The three digits a status text starts with; 0 when it has none.
-int status_code(std::string_view status_text) {
-    int code = 0;
-    if (status_text.size() < 3) {
-        return 0;
-    }
-    const auto [end, error] = std::from_chars(status_text.data(), status_text.data() + 3, code);
-    if (error != std::errc{} || end != status_text.data() + 3) {
-        return 0;
-    }
-    if (status_text.size() > 3 && status_text[3] != ' ') {
-        return 0;
-    }
-    return code;
-}
 
 // The host the address names, or the address itself when it names none.
 Text address_host(std::string_view address) {
@@ -37,20 +20,21 @@ SearchOutcome search_outcome_from_web_access(std::string_view address, std::stri
                                              int tracks_found) {
     using Kind = SearchOutcome::Kind;
     SearchOutcome outcome;
-    if (status_text == kBadAddressMessage) {
+    const WebAccessOutcome call = web_access_outcome(status_text);
+    using Call = WebAccessOutcome::Kind;
+    if (call.kind == Call::bad_address) {
         outcome.kind = Kind::bad_address;
-    } else if (status_text == kSendFailedMessage || status_text == kHeadersRefusedMessage) {
+    } else if (call.kind == Call::send_failed || call.kind == Call::headers_refused) {
         // Both mean the request never went out.
         outcome.kind = Kind::connect_failed;
         outcome.host = address_host(address);
-    } else if (status_text == kNoResponseMessage) {
+    } else if (call.kind == Call::no_response) {
         outcome.kind = Kind::no_response;
-    } else if (status_text == kReadFailedMessage) {
+    } else if (call.kind == Call::read_failed) {
         outcome.kind = Kind::read_failed;
-    } else if (const int code = status_code(status_text);
-               code >= 100 && code <= 599 && (code < 200 || code > 299)) {
+    } else if (call.kind == Call::answered && !call.success()) {
         outcome.kind = Kind::http_error;
-        outcome.http_status = code;
+        outcome.http_status = call.http_status;
     } else {
         // A 2xx page, or a status text of no known form: the tracks decide.
         outcome.kind = tracks_found > 0 ? Kind::found_tracks : Kind::no_tracks;

@@ -11,6 +11,11 @@ namespace {
 
 // "已暂停"
 constexpr std::string_view kPaused = "\xD2\xD1\xD4\xDD\xCD\xA3";
+// "已停止"
+constexpr std::string_view kStopped = "\xD2\xD1\xCD\xA3\xD6\xB9";
+// "下次下载从", " 继续"
+constexpr std::string_view kResumeFrom = "\xCF\xC2\xB4\xCE\xCF\xC2\xD4\xD8\xB4\xD3";
+constexpr std::string_view kResumeOn = " \xBC\xCC\xD0\xF8";
 
 // The progress without the word before it: "37%" or "1.2 MB".
 std::string_view progress_part(const Text& progress_text) {
@@ -46,11 +51,33 @@ Text downloading_text(std::uint64_t received, std::optional<std::uint64_t> total
     return text;
 }
 
-Text paused_text(std::uint64_t received, std::optional<std::uint64_t> total) {
+namespace {
+
+// `word`, a space and the progress alone: "已暂停 37%".
+Text word_and_progress(std::string_view word, std::uint64_t received,
+                       std::optional<std::uint64_t> total) {
     const Text progress = download_progress_text(received, total);
-    std::string text(kPaused);
+    std::string text(word);
     text += ' ';
     text += progress_part(progress);
+    return Text(std::move(text));
+}
+
+}  // namespace
+
+Text paused_text(std::uint64_t received, std::optional<std::uint64_t> total) {
+    return word_and_progress(kPaused, received, total);
+}
+
+Text stopped_text(std::uint64_t received, std::optional<std::uint64_t> total) {
+    return word_and_progress(kStopped, received, total);
+}
+
+Text resume_note(std::uint64_t received, std::optional<std::uint64_t> total) {
+    std::string text(kResumeFrom);
+    text += ' ';
+    text += progress_part(download_progress_text(received, total));
+    text += kResumeOn;
     return Text(std::move(text));
 }
 

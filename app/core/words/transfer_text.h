@@ -21,4 +21,9 @@ Text downloading_text(std::uint64_t received, std::optional<std::uint64_t> total
 // "已暂停 37%", or "已暂停 1.2 MB" when the size is not known.
 Text paused_text(std::uint64_t received, std::optional<std::uint64_t> total);
 
+// "已停止 22%", or "已停止 1.2 MB": a download stopped partway.
+Text stopped_text(std::uint64_t received, std::optional<std::uint64_t> total);
+// "下次下载从 22% 继续": its tooltip.
+Text resume_note(std::uint64_t received, std::optional<std::uint64_t> total);
+
 }  // namespace vx

@@ -1,11 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/list/unique_track_names.h"
+#include "app/core/site/mp3_address.h"
 #include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
@@ -13,15 +18,11 @@
 #include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "download/fetch_retry.h"
+#include "download/origin_attributes.h"
+#include "text/unique_fd.h"
 
 namespace vx {
 namespace {
-
-// A row whose page named no identifier has the media server's base followed
-// directly by ".mp3": there is nothing to fetch.
-bool has_no_identifier(const Text& address) {
-    return address.view().ends_with("/.mp3");
-}
 
 // The rows of the list as the run found it: their file names, numbered over
 // the whole list so that the same list gives the same names whichever rows
@@ -31,32 +32,84 @@ struct RunNames {
     std::uint64_t generation = 0;
 };
 
-RunNames read_run_names(PacedTrackList& tracks, int rows) {
-    std::vector<std::string> names;
+RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem::path& folder) {
+    std::vector<ListedTrack> listed;
     RunNames run;
     for (int index = 0; index < rows; ++index) {
         const std::optional<TrackRow> track = tracks.row(index);
-        names.push_back(track ? track->name.str() : std::string());
+        listed.push_back(track ? ListedTrack{track->name.str(), track->mp3_address.str()}
+                               : ListedTrack{});
         if (track && run.generation == 0) {
             run.generation = track->handle.generation;
         }
     }
-    run.file_names = unique_track_names(names);
+    run.file_names = unique_track_names(listed, folder);
     return run;
 }
 
-TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy) {
-    Text reason = download_failure_reason(result);
+TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy, bool proxied) {
+    Text reason = download_failure_reason(result, proxied);
     if (result.transient() && !policy.waits.empty()) {
         reason += retried_note(policy.waits.size());
     }
     return TrackFailed{result.failure, std::move(reason)};
 }
 
-// Download all takes every due row; Download selected only the due rows it names.
-bool taken(const TrackRow& track, const std::optional<std::vector<RowHandle>>& only_rows) {
-    return is_due(track.state) && (!only_rows || std::find(only_rows->begin(), only_rows->end(),
-                                                           track.handle) != only_rows->end());
+bool in_folder(const std::filesystem::path& folder, const std::optional<std::string>& file_name) {
+    std::error_code error;
+    return file_name &&
+           std::filesystem::exists(std::filesystem::symlink_status(folder / *file_name, error));
+}
+
+// Download all takes every due row. Download selected takes the due rows it
+// names, and the finished ones whose file is not in today's folder: it is
+// fetched there.
+bool taken(const TrackRow& track, const WorkerEnvironment& env,
+           const std::optional<std::string>& file_name) {
+    const auto& only_rows = env.only_rows;
+    if (!only_rows) {
+        return is_due(track.state);
+    }
+    if (std::find(only_rows->begin(), only_rows->end(), track.handle) == only_rows->end()) {
+        return false;
+    }
+    return is_due(track.state) || (std::holds_alternative<TrackDone>(track.state) &&
+                                   !in_folder(env.download_folder, file_name));
+}
+
+// Download all, not Download selected, passes over a track saved before
+// when the user asked for that.
+bool passed_over(const TrackRow& track, const WorkerEnvironment& env) {
+    return env.skip_collected && !env.only_rows && track.memory.earlier_save.has_value();
+}
+
+// The validator the finished file records, as the collection keeps it.
+std::string recorded_validator(const TrackOrigin& origin) {
+    const char* kind = origin.validator.kind == ValidatorKind::etag ? "etag:" : "last-modified:";
+    return kind + origin.validator.value;
+}
+
+// The track now in place, with its size and validator as the file says.
+SavedTrack saved_track(const TrackRow& track, const std::filesystem::path& folder,
+                       const std::string& file_name) {
+    SavedTrack saved{track.link, track.name, track.mp3_address, folder, file_name, 0, {}};
+    const UniqueFd file(
+        ::open((folder / file_name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (file && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+        saved.size = static_cast<std::uint64_t>(info.st_size);
+        if (const std::optional<TrackOrigin> origin = read_track_origin(file.get())) {
+            saved.validator = recorded_validator(*origin);
+        }
+    }
+    return saved;
+}
+
+TrackState stopped_state(const FileFetchResult& result) {
+    if (result.received > 0) {
+        return TrackStopped{result.received, result.total};
+    }
+    return TrackReady{};
 }
 
 }  // namespace
@@ -66,12 +119,15 @@ void download_worker(const WorkerContext& context) {
     TrackList& unpaced = context.env.tracks;
     NamesInFlight names_in_flight;
 
-    const auto& only_rows = context.env.only_rows;
     const int rows = tracks.row_count();
+    const RunNames names = read_run_names(tracks, rows, context.env.download_folder);
+    const auto name_of = [&names](int index) -> const std::optional<std::string>& {
+        return names.file_names[static_cast<std::size_t>(index)];
+    };
     int due = 0;
     for (int index = 0; index < rows; ++index) {
         const std::optional<TrackRow> track = tracks.row(index);
-        due += track && taken(*track, only_rows) ? 1 : 0;
+        due += track && taken(*track, context.env, name_of(index)) ? 1 : 0;
     }
     // Told to the window as the run goes: the task bar's progress, and the
     // counts when it ends.
@@ -79,20 +135,24 @@ void download_worker(const WorkerContext& context) {
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_downloads;
     };
-    const RunNames names = read_run_names(tracks, rows);
     run_in_lanes(lanes, rows, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
         const std::optional<TrackRow> track = tracks.row(index);
         // Rows of a later list are not this run's.
-        if (!track || track->handle.generation != names.generation || !taken(*track, only_rows)) {
+        const std::optional<std::string>& file_name = name_of(index);
+        if (!track || track->handle.generation != names.generation ||
+            !taken(*track, context.env, file_name)) {
             return;
         }
         const RowHandle row = track->handle;
-        const std::optional<std::string>& file_name =
-            names.file_names[static_cast<std::size_t>(index)];
         const Text& address = track->mp3_address;
+        if (passed_over(*track, context.env)) {
+            tracks.set_state(row, TrackCollected{});
+            run.row_ended(true, false, RowSuccess::skipped);
+            return;
+        }
 
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
@@ -101,7 +161,7 @@ void download_worker(const WorkerContext& context) {
             run.row_ended(false, true);
             return;
         }
-        if (address.empty() || has_no_identifier(address)) {
+        if (address.empty() || names_no_track(address)) {
             tracks.set_state(row, TrackFailed{FetchFailure::bad_address, no_address_reason()});
             run.row_ended(false, true);
             return;
@@ -113,6 +173,7 @@ void download_worker(const WorkerContext& context) {
         options.control = &context.control;
         options.on_progress = [&progress](const FetchProgress& now) { progress.show(now); };
         options.rate_limit = context.env.speed_limit;
+        options.proxy = context.env.proxy;
         options.connections_per_file =
             static_cast<std::size_t>(context.env.transfers.now().connections_per_file);
         // The fetch renames its part file over the target only when the whole
@@ -130,21 +191,33 @@ void download_worker(const WorkerContext& context) {
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.download_folder / *file_name, options, policy);
         progress.close();
+        if (result.ok) {
+            unpaced.set_saved_file(row, context.env.download_folder / *file_name);
+            if (context.env.track_saved) {
+                context.env.track_saved(
+                    saved_track(*track, context.env.download_folder, *file_name));
+            }
+        }
 
         const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};
         const TrackState outcome =
-            result.ok ? done : TrackState{failed_state(result, context.env.retry_policy)};
+            result.ok ? done
+                      : TrackState{failed_state(
+                            result, context.env.retry_policy,
+                            !proxy_route(context.env.proxy, address.view(), proxy_environment_now())
+                                 .proxy.empty())};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};
             }
             tracks.set_state(row, outcome);
-            run.row_ended(result.ok, !result.ok);
+            run.row_ended(result.ok, !result.ok,
+                          result.unchanged ? RowSuccess::unchanged : RowSuccess::fetched);
         } catch (const WorkerStopped&) {
-            // A stopped row is ready again, so the next Download all resumes it;
-            // one whose file is complete says so.
+            // A stopped row is due again, and says how far it got, so the next
+            // Download all resumes it; one whose file is complete says so.
             if (progress.shown() || result.ok) {
-                unpaced.set_state(row, result.ok ? done : TrackState{TrackReady{}});
+                unpaced.set_state(row, result.ok ? done : stopped_state(result));
             }
             throw;
         }

@@ -8,9 +8,9 @@ void pace(const TransferControl& control) {
     }
 }
 
-void PacedTrackList::clear() {
+void PacedTrackList::clear(const Text& list_address) {
     pace(control_);
-    tracks_.clear();
+    tracks_.clear(list_address);
 }
 
 RowHandle PacedTrackList::append_row() {

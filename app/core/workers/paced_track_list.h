@@ -25,7 +25,7 @@ class PacedTrackList {
     PacedTrackList(TrackList& tracks, const ControlValues& controls, const TransferControl& control)
         : tracks_(tracks), controls_(controls), control_(control) {}
 
-    void clear();
+    void clear(const Text& list_address = {});
     RowHandle append_row();
     std::optional<RowHandle> append_row_to(std::uint64_t generation);
     bool set_cell(RowHandle handle, int column, const Text& text);

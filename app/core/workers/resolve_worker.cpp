@@ -51,6 +51,7 @@ void resolve_worker(const WorkerContext& context) {
         }
         WebAccessParams params;
         params.control = &context.control;
+        params.proxy_choice = context.env.proxy;
         params.connections = lanes() > 1 ? &connections : nullptr;
         // A redirect may not take the page off the catalogue site either.
         params.same_site_only = true;

@@ -37,12 +37,20 @@ ListPage fetch_list_page(const WorkerContext& context, const Text& address,
     request.control = &context.control;
     request.connections = connections;
     request.same_site_only = further_page;
+    request.proxy_choice = context.env.proxy;
     ListPage page{web_access(address, request), {}};
     // A search stopped during its request fills nothing.
     pace(context.control);
     page.outcome = search_outcome_from_web_access(address.view(), request.status_text.view(), 0);
     if (page.outcome.kind == SearchOutcome::Kind::connect_failed) {
         page.outcome.connect_failure = connect_failure_from_curl(request.transport_code);
+        // Through a proxy, a connection that failed is the proxy's.
+        if (!proxy_route(context.env.proxy, address.view(), proxy_environment_now())
+                 .proxy.empty()) {
+            const ConnectFailure cause = proxy_failure(request.transport_code, 0);
+            page.outcome.connect_failure =
+                cause != ConnectFailure::unknown ? cause : page.outcome.connect_failure;
+        }
     }
     return page;
 }
@@ -95,7 +103,7 @@ void search_worker(const WorkerContext& context) {
     // when the box is edited meanwhile.
     const Text address = tracks.address();
     const ListPageKind& kind = choose_list_page_kind(address);
-    tracks.clear();
+    tracks.clear(address);
     // The list this search fills; its later pages add to no other.
     const std::uint64_t generation = context.env.tracks.generation();
     // Further pages come from the same site: one connection carries them all.
@@ -106,12 +114,20 @@ void search_worker(const WorkerContext& context) {
     const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
     const SearchOutcome outcome = with_tracks(first.outcome, matches);
 
+    // The collection records the visit once the list is read, as far as it
+    // could be.
+    const auto list_read = [&context, generation] {
+        if (context.env.list_read) {
+            context.env.list_read(generation);
+        }
+    };
     ListPages pages(address);
     if (all_pages && page_came(outcome)) {
         pages.add_links(0, pager_links(first.text, kind, address));
     }
     if (pages.count() == 1) {
         report.ended(outcome);
+        list_read();
         // Refused when this search was stopped meanwhile: a stopped search does
         // not start the resolve run.
         context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
@@ -141,6 +157,7 @@ void search_worker(const WorkerContext& context) {
             failed.page = reading.page;
             failed.pages = reading.pages;
             report.ended(failed);
+            list_read();
             return;
         }
         const std::optional<int> appended =
@@ -154,6 +171,7 @@ void search_worker(const WorkerContext& context) {
     }
     report.ended(
         {.kind = rows > 0 ? SearchOutcome::Kind::found_tracks : SearchOutcome::Kind::no_tracks});
+    list_read();
 }
 
 }  // namespace vx

@@ -37,7 +37,7 @@ std::uint64_t WorkerReports::run_started(int due) {
     return run;
 }
 
-void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed) {
+void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed, RowSuccess how) {
     const std::lock_guard lock(mutex_);
     DownloadRunReport* report = find_locked(run);
     if (report == nullptr) {
@@ -47,6 +47,8 @@ void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed
     report->ended = std::min(report->ended + 1, report->due);
     report->succeeded += succeeded ? 1 : 0;
     report->failed += failed ? 1 : 0;
+    report->unchanged += succeeded && how == RowSuccess::unchanged ? 1 : 0;
+    report->skipped += succeeded && how == RowSuccess::skipped ? 1 : 0;
     changed_.push_back(run);
 }
 
@@ -117,9 +119,9 @@ DownloadRunScope::~DownloadRunScope() {
     }
 }
 
-void DownloadRunScope::row_ended(bool succeeded, bool failed) {
+void DownloadRunScope::row_ended(bool succeeded, bool failed, RowSuccess how) {
     if (reports_ != nullptr) {
-        reports_->run_row_ended(run_, succeeded, failed);
+        reports_->run_row_ended(run_, succeeded, failed, how);
     }
 }
 

@@ -13,15 +13,20 @@
 
 namespace vx {
 
+// How a row a run took succeeded.
+enum class RowSuccess { fetched, unchanged, skipped };
+
 // One Download all run as far as it has got.
 struct DownloadRunReport {
     enum class End { running, finished, stopped };
 
     std::uint64_t run = 0;
-    int due = 0;    // rows due when the run began
-    int ended = 0;  // of those, rows it is done with, whatever became of them
-    int succeeded = 0;
+    int due = 0;        // rows due when the run began
+    int ended = 0;      // of those, rows it is done with, whatever became of them
+    int succeeded = 0;  // the three kinds below among them
     int failed = 0;
+    int unchanged = 0;  // the server said the file in place is current
+    int skipped = 0;    // passed over as saved before
     End end = End::running;
 
     friend bool operator==(const DownloadRunReport&, const DownloadRunReport&) = default;
@@ -39,7 +44,8 @@ class WorkerReports {
 
     std::uint64_t run_started(int due);
     // A row the run took ended: done, failed, or (neither) no longer due.
-    void run_row_ended(std::uint64_t run, bool succeeded, bool failed);
+    void run_row_ended(std::uint64_t run, bool succeeded, bool failed,
+                       RowSuccess how = RowSuccess::fetched);
     void run_ended(std::uint64_t run, DownloadRunReport::End end);
     // The runs that changed since the last call, oldest first.
     std::vector<DownloadRunReport> take_run_changes();
@@ -85,7 +91,7 @@ class DownloadRunScope {
     DownloadRunScope(const DownloadRunScope&) = delete;
     DownloadRunScope& operator=(const DownloadRunScope&) = delete;
 
-    void row_ended(bool succeeded, bool failed);
+    void row_ended(bool succeeded, bool failed, RowSuccess how = RowSuccess::fetched);
     void finish();
 
   private:

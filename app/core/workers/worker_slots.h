@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,10 +18,12 @@
 #include "app/core/site/site_addresses.h"
 #include "app/core/workers/control_values.h"
 #include "app/core/workers/live_transfer_settings.h"
+#include "app/core/workers/saved_track.h"
 #include "app/core/workers/transfer_settings.h"
 #include "app/core/workers/worker_reports.h"
 #include "download/fetch_retry.h"
 #include "download/rate_limit.h"
+#include "http/proxy_choice.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -49,6 +52,8 @@ struct WorkerEnvironment {
     RateLimit* speed_limit = nullptr;
     // Where the workers tell the window how a search and a Download all went; none: untold.
     WorkerReports* reports = nullptr;
+    // The proxy every request of the workers goes through; none by default.
+    ProxyChoice proxy = {};
     // A Download all of these rows alone (the selected ones); none: every row.
     std::optional<std::vector<RowHandle>> only_rows = std::nullopt;
     // A search follows the list page's pager to its further pages.
@@ -56,6 +61,12 @@ struct WorkerEnvironment {
     // For a resolve run: the rows its search still appends. None: the rows
     // the list holds as the run starts.
     std::shared_ptr<const SearchFeed> search_feed = nullptr;
+    // Download all passes over rows whose track was saved before.
+    bool skip_collected = false;
+    // Told, on the worker's thread, that a search has read the whole list of
+    // its generation, and that a track is in place; none: untold.
+    std::function<void(std::uint64_t generation)> list_read = {};
+    std::function<void(const SavedTrack&)> track_saved = {};
 };
 
 // What a worker routine gets: the environment, its own control, and the

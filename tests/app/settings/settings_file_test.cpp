@@ -153,5 +153,62 @@ TEST_F(SettingsFile, AllPagesIsOnlyOnWhenSaidSo) {
     EXPECT_FALSE(read_all_pages());
 }
 
+// The proxy: absent or not understood is none; a file that holds a password
+// is its owner's alone, from before the password goes in, and stays so when
+// other choices are written later.
+TEST_F(SettingsFile, ProxyChoiceAndItsPasswordStayPrivate) {
+    EXPECT_EQ(read_proxy_choice(), ProxyChoice{});
+    for (const char* content :
+         {"[network]\nproxy=ftp://h:21\n", "[network]\nproxy=\n", "[network]\nproxy=http://h\n"}) {
+        write(content);
+        EXPECT_EQ(read_proxy_choice(), ProxyChoice{}) << content;
+    }
+    write("[network]\nproxy=system\n");
+    EXPECT_EQ(read_proxy_choice().mode, ProxyChoice::Mode::system);
+
+    std::filesystem::permissions(file(), std::filesystem::perms(0644));
+    const auto choice = parse_proxy_choice("socks5h://bob:p%3Bw@10.0.0.1:1080");
+    ASSERT_TRUE(choice);
+    write_proxy_choice(*choice);
+    EXPECT_EQ(read_proxy_choice(), *choice);
+    const auto mode = [this] {
+        return std::filesystem::status(file()).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    write_transfer_setting(kParallelDownloadsKey, 2);
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(read_proxy_choice(), *choice);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(SettingsFile, SkipCollectedReadsTrueOrOneAndIsOffOtherwise) {
+    EXPECT_FALSE(read_skip_collected());
+    const struct {
+        const char* content;
+        bool skip;
+    } cases[] = {
+        {"[download]\nskip_collected=true\n", true},
+        {"[download]\nskip_collected=1\n", true},
+        {"[download]\nskip_collected=false\n", false},
+        {"[download]\nskip_collected=0\n", false},
+        {"[download]\nskip_collected=yes please\n", false},
+        {"[network]\nskip_collected=true\n", false},
+    };
+    for (const auto& c : cases) {
+        write(c.content);
+        EXPECT_EQ(read_skip_collected(), c.skip) << c.content;
+    }
+    write_skip_collected(true);
+    EXPECT_TRUE(read_skip_collected());
+    EXPECT_NE(read().find("skip_collected=true"), std::string::npos);
+    write_skip_collected(false);
+    EXPECT_FALSE(read_skip_collected());
+}
+
 }  // namespace
 }  // namespace vx

@@ -52,30 +52,6 @@ TEST(PublishedVersion, CutBetweenTheMarkers) {
     }
 }
 
-TEST(SuccessStatus, OnlyTwoHundreds) {
-    struct Case {
-        const char* status;
-        bool success;
-    };
-    const Case cases[] = {
-        {"200 OK", true},
-        {"204 No Content", true},
-        {"200", true},
-        {"404 Not Found", false},
-        {"500 Internal Server Error", false},
-        {"301 Moved Permanently", false},
-        // "711 发送请求失败!": a failure message of the HTTP client.
-        {"711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!", false},
-        {"", false},
-        {"2000 OK", false},
-        {"20 OK", false},
-        {"2x0 OK", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(is_success_status(c.status), c.success) << c.status;
-    }
-}
-
 // The author's site on loopback: "/?post=5" answers with the given status and page.
 class AuthorSite {
   public:

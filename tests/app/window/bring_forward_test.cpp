@@ -19,6 +19,18 @@ TEST(BringForward, AMinimisedOrHiddenWindowComesBackShownAndRestored) {
     EXPECT_FALSE(minimised.isMinimized());
     EXPECT_TRUE(minimised.isVisible());
 
+    // A maximised window comes back maximised.
+    QWidget maximised;
+    maximised.showMaximized();
+    QApplication::processEvents();
+    maximised.setWindowState(maximised.windowState() | Qt::WindowMinimized);
+    QApplication::processEvents();
+    ASSERT_TRUE(maximised.isMinimized());
+    bring_forward(maximised);
+    QApplication::processEvents();
+    EXPECT_FALSE(maximised.isMinimized());
+    EXPECT_TRUE(maximised.isMaximized());
+
     QWidget hidden;
     bring_forward(hidden);
     QApplication::processEvents();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -24,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/collection/collection_file.h"
+#include "app/collection/collection_store.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
@@ -153,10 +156,11 @@ TEST_F(DesktopNoticesTest, TheRunsEndIsAnnouncedAndItsActionOpensTheFolder) {
     int opened = 0;
     notices.on_open_folder([&] { ++opened; });
 
-    notices.announce_run_end(35, 1);
+    notices.announce_run_end({.fetched = 35, .failed = 1});
     ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
     const Notification& shown = service_->shown.front();
-    EXPECT_EQ(shown.summary, QString::fromUtf8("全部下载完成：35 首成功，1 首失败"));
+    EXPECT_EQ(shown.summary,
+              QString::fromUtf8("全部下载完成：35 首新下载，0 首已是最新，1 首失败"));
     EXPECT_EQ(shown.app_icon, QStringLiteral("vellumix"));
     EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(),
               QStringLiteral("vellumix"));
@@ -180,7 +184,7 @@ TEST_F(DesktopNoticesTest, AnotherSenderCannotOpenTheFolder) {
     DesktopNotices notices(program_bus_);
     int opened = 0;
     notices.on_open_folder([&] { ++opened; });
-    notices.announce_run_end(1, 0);
+    notices.announce_run_end({.fetched = 1});
     ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
     pump_for(100ms);
 
@@ -199,31 +203,31 @@ TEST_F(DesktopNoticesTest, AnotherSenderCannotOpenTheFolder) {
 TEST_F(DesktopNoticesTest, WithoutActionsTheNotificationHasNone) {
     desktop_.run_service({QStringLiteral("body")});
     DesktopNotices notices(program_bus_);
-    notices.announce_run_end(0, 2);
+    notices.announce_run_end({.failed = 2});
     ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
     EXPECT_EQ(service_->shown.front().summary,
-              QString::fromUtf8("全部下载完成：0 首成功，2 首失败"));
+              QString::fromUtf8("全部下载完成：0 首新下载，0 首已是最新，2 首失败"));
     EXPECT_TRUE(service_->shown.front().actions.isEmpty());
 }
 
 TEST_F(DesktopNoticesTest, ARunWithNothingDoneIsNotAnnounced) {
     desktop_.run_service({QStringLiteral("actions")});
     DesktopNotices notices(program_bus_);
-    notices.announce_run_end(0, 0);
-    notices.announce_run_end(-3, 0);
+    notices.announce_run_end({});
+    notices.announce_run_end({.fetched = -3});
     pump_for(300ms);
     EXPECT_TRUE(service_->shown.empty());
 
     // A count below zero is none.
-    notices.announce_run_end(4, -1);
+    notices.announce_run_end({.fetched = 4, .unchanged = 2, .failed = -1, .skipped = 5});
     ASSERT_TRUE(pump_until([&] { return service_->shown.size() == 1; }));
     EXPECT_EQ(service_->shown.front().summary,
-              QString::fromUtf8("全部下载完成：4 首成功，0 首失败"));
+              QString::fromUtf8("全部下载完成：4 首新下载，2 首已是最新，0 首失败，5 首已下载过"));
 }
 
 TEST_F(DesktopNoticesTest, WithoutANotificationServiceNothingFails) {
     DesktopNotices notices(program_bus_);
-    notices.announce_run_end(3, 0);
+    notices.announce_run_end({.fetched = 3});
     notices.show_progress(1, 3);
     EXPECT_TRUE(pump_until([&] { return listener_.updates.size() == 1; }));
     pump_for(200ms);
@@ -308,7 +312,7 @@ TEST_F(WindowNoticesTest, DownloadAllShowsItsProgressAndAnnouncesItsEnd) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     ASSERT_TRUE(wait_for([&] { return desktop_.service->shown.size() == 1; }));
     EXPECT_EQ(desktop_.service->shown.front().summary,
-              QString::fromUtf8("全部下载完成：35 首成功，1 首失败"));
+              QString::fromUtf8("全部下载完成：35 首新下载，0 首已是最新，1 首失败"));
 
     // The task bar followed the run: each update the share ended and the rows
     // left of 36, and the last one took the progress away.
@@ -340,7 +344,7 @@ TEST_F(WindowNoticesTest, DownloadAllShowsItsProgressAndAnnouncesItsEnd) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     ASSERT_TRUE(wait_for([&] { return desktop_.service->shown.size() == 2; }));
     EXPECT_EQ(desktop_.service->shown.back().summary,
-              QString::fromUtf8("全部下载完成：1 首成功，0 首失败"));
+              QString::fromUtf8("全部下载完成：1 首新下载，0 首已是最新，0 首失败"));
     keep_running(100ms);
     const std::size_t updates_before = updates().size();
     click(kDownloadAllButton);
@@ -377,7 +381,7 @@ TEST_F(WindowNoticesTest, StopAndCloseTakeTheProgressAwayAndAnnounceNothing) {
 
 TEST(DesktopNoticesNoBus, ADisconnectedBusDoesNothing) {
     DesktopNotices notices(QDBusConnection(QStringLiteral("never-connected")));
-    notices.announce_run_end(1, 1);
+    notices.announce_run_end({.fetched = 1, .failed = 1});
     notices.show_progress(1, 2);
     notices.clear_progress();
     pump_for(50ms);
@@ -414,6 +418,45 @@ TEST(SessionBusAddress, OnlyABusThatRunsIsUsed) {
         EXPECT_EQ(session_bus_address(c.variable, c.runtime_dir), c.expected)
             << c.variable << " " << c.runtime_dir;
     }
+}
+
+// A search that finds new tracks says so, but only to a user who is not
+// looking at the window.
+TEST_F(WindowNoticesTest, NewTracksAreAnnouncedOnlyWhileTheWindowIsNotActive) {
+    desktop_.run_service({QStringLiteral("actions")});
+    testing::TempFolder data;
+    start(DemoSiteOptions{.tracks_per_page = 12}, data.path() / "collection.sqlite3");
+    // Each list was visited before, when it held its first 9 tracks.
+    {
+        OpenedCollection opened = open_collection_file(data.path() / "collection.sqlite3", 0);
+        ASSERT_TRUE(opened.db);
+        CollectionStore store(std::move(opened.db));
+        for (const int kind : {1, 5}) {
+            std::vector<SeenTrack> seen;
+            for (int index = 0; index < 9; ++index) {
+                seen.push_back({track_identity(site->addresses().catalogue_base.view(),
+                                               site->tracks(kind)[index].link.view()),
+                                "name"});
+            }
+            ASSERT_TRUE(store.record_visit(site->list_page_address(kind).view(), seen, 1));
+        }
+    }
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(wait_for([&] { return window->isActiveWindow(); }));
+    search_and_resolve(site->list_page_address(5));
+    window->collection()->flush();
+    keep_running(300ms);
+    EXPECT_TRUE(desktop_.service->shown.empty());
+
+    window->hide();
+    ASSERT_TRUE(wait_for([&] { return !window->isActiveWindow(); }));
+    search_and_resolve(site->list_page_address(1));
+    window->collection()->flush();
+    ASSERT_TRUE(wait_for([&] { return desktop_.service->shown.size() == 1; }));
+    EXPECT_EQ(desktop_.service->shown.front().summary,
+              QString::fromUtf8("找到 12 首，其中 3 首是新的"));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QSet>
 #include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 #include "app/settings/settings_file.h"
-#include "tests/support/app_fixture.h"
+#include "app/window/menu_accelerators.h"
+#include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {
 namespace {
@@ -210,6 +214,42 @@ TEST_F(TrackListMenuTest, AllPagesIsWrittenShownAndFollowedByTheNextSearch) {
     click(kSearchButton);
     ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
     EXPECT_EQ(tracks().row_count(), 36);
+}
+
+}  // namespace
+}  // namespace vx::testing_support
+
+namespace vx::testing_support {
+namespace {
+
+// Each item and submenu of the menu as it opens has a letter of its own, so
+// the menu works from the keyboard; the folder item keeps its note after the
+// letter.
+TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
+    const auto menu = window->track_list_menu();
+    add_accelerators(*menu);
+    QSet<int> letters;
+    int items = 0;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        ++items;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        ASSERT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+        EXPECT_FALSE(letters.contains(mnemonic[0].key())) << action->text().toStdString();
+        letters.insert(mnemonic[0].key());
+    }
+    EXPECT_EQ(letters.size(), items);
+    const QList<QAction*> actions = menu->actions();
+    const auto has_item = [&](const char* start) {
+        return std::any_of(actions.begin(), actions.end(), [start](const QAction* action) {
+            return action->text().startsWith(QString::fromUtf8(start));
+        });
+    };
+    EXPECT_TRUE(has_item("播放(&P)"));
+    EXPECT_TRUE(has_item("复制试听地址(&C)"));
+    EXPECT_TRUE(has_item("更改下载文件夹…(&H)（当前："));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTextDocumentFragment>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -123,6 +124,16 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
     const int widths[] = {list()->columnWidth(0), list()->columnWidth(1), list()->columnWidth(2),
                           list()->columnWidth(3)};
 
+    // The widest status a download shows, cut off at the start size.
+    const RowHandle downloading = tracks().append_row();
+    tracks().set_state(
+        downloading,
+        TrackDownloading{.received = 100, .total = 100, .bytes_per_second = 10.0 * 1024 * 1024});
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 1; }));
+    const QModelIndex widest_status = window->track_list_model().index(0, kStatusColumn);
+    ASSERT_EQ(widest_status.data().toString(), "下载中 100% 10.0 MB/s");
+    EXPECT_NE(list()->tooltip_for(widest_status), QString());
+
     window->resize(start_width + 300, start_height + 100);
     keep_running(50ms);
     struct Place {
@@ -141,11 +152,16 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
     for (const Place& place : grown) {
         EXPECT_EQ(control(place.name)->geometry(), place.at) << place.name;
     }
-    // The name column takes the extra width; the others keep theirs.
-    EXPECT_EQ(list()->columnWidth(0), widths[0] + 300);
-    for (int column = 1; column < 4; ++column) {
+    // The status column takes what a download's status needs to show whole,
+    // speed and all; the name column takes the rest; the others keep theirs.
+    const int status_growth = list()->columnWidth(2) - widths[2];
+    EXPECT_GT(status_growth, 0);
+    EXPECT_LT(status_growth, 300);
+    EXPECT_EQ(list()->columnWidth(0), widths[0] + 300 - status_growth);
+    for (const int column : {1, 3}) {
         EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
     }
+    EXPECT_EQ(list()->tooltip_for(widest_status), QString()) << "still cut off";
 
     // Maximised, every button is in view, as far from the right edge as at the start.
     window->showMaximized();
@@ -156,21 +172,28 @@ TEST_F(WindowTest, AGrownWindowKeepsTheButtonsAtItsTopRight) {
         EXPECT_EQ(window->width() - at.right(), start_width - (place.at.right() - 300))
             << place.name;
     }
+    EXPECT_EQ(list()->tooltip_for(widest_status), QString()) << "cut off when maximised";
+    EXPECT_EQ(list()->columnWidth(2), widths[2] + status_growth);
     window->showNormal();
     window->resize(start_width, start_height);
     keep_running(50ms);
     EXPECT_EQ(control(kDownloadAllButton)->geometry(), QRect(484, 0, 58, 23));
-    EXPECT_EQ(list()->columnWidth(0), widths[0]);
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
+    }
 }
 
 TEST_F(WindowTest, CtrlASelectsEveryRowAndCtrlCCopiesTheirAddresses) {
     start();
-    for (const char* address : {"http://m/1.mp3", "http://m/2.mp3"}) {
+    // The middle row's page named no track: its address is the media
+    // server's base and ".mp3", which is no track's and is not copied.
+    for (const Text& address :
+         {Text("http://m/1.mp3"), site->addresses().media_base + ".mp3", Text("http://m/2.mp3")}) {
         tracks().set_cell(tracks().append_row(), kMp3AddressColumn, address);
     }
-    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 2; }));
+    ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 3; }));
     press(*list(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 3);
     QGuiApplication::clipboard()->clear();
     press(*list(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://m/1.mp3\nhttp://m/2.mp3");
@@ -228,7 +251,19 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     const auto menu = window->track_list_menu();
     QAction* choose = menu_action(*menu, "更改下载文件夹…");
     ASSERT_NE(choose, nullptr);
+    // The item and Download all's tooltip name the folder in use.
+    const auto named = [](const fs::path& folder) {
+        return QString::fromStdString(folder.string());
+    };
+    EXPECT_EQ(choose->text(), "更改下载文件夹…（当前：" + named(program_dir) + "）");
+    const QWidget* download_all = control(kDownloadAllButton);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
+              "下载到：" + named(program_dir));
     choose->trigger();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(download_all->toolTip()).toPlainText(),
+              "下载到：" + named(chosen.path()));
+    EXPECT_EQ(menu_action(*window->track_list_menu(), "更改下载文件夹…")->text(),
+              "更改下载文件夹…（当前：" + named(chosen.path()) + "）");
     EXPECT_EQ(read_download_folder(), chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
     EXPECT_EQ(changes, std::vector<fs::path>{chosen.path()});

@@ -17,9 +17,13 @@
 
 namespace vx::testing_support {
 
+// The item with `text`, or one that goes on to name its current choice in
+// brackets ("更改下载文件夹…（当前：…）").
 inline QAction* menu_action(QMenu& menu, const char* text) {
+    const QString wanted = QString::fromUtf8(text);
     for (QAction* action : menu.actions()) {
-        if (action->text() == QString::fromUtf8(text)) {
+        const QString words = action->text();
+        if (words == wanted || words.startsWith(wanted + QStringLiteral("（"))) {
             return action;
         }
     }

@@ -85,6 +85,17 @@ TEST_F(OpenTest, DoubleClickPlaysAFinishedRowOnly) {
     EXPECT_FALSE(menu_action(*menu, "播放")->isEnabled());
     EXPECT_FALSE(menu_action(*menu, "打开所在文件夹")->isEnabled());
     EXPECT_EQ(failure_box(), nullptr);
+
+    // Enter on the current row plays it, when it is finished.
+    const std::string before_enter = given();
+    press(*list(), Qt::Key_Return);  // row 2: not finished
+    keep_running(200ms);
+    EXPECT_EQ(given(), before_enter);
+    make_current(0);
+    press(*list(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(wait_for([&] { return given() != before_enter; }, 5s));
+    keep_running(100ms);
+    EXPECT_EQ(given(), before_enter + (program_dir / track_file(0)).string() + "\n");
 }
 
 TEST_F(OpenTest, AFailedOpenSaysSoInAMessageBox) {
@@ -95,6 +106,8 @@ TEST_F(OpenTest, AFailedOpenSaysSoInAMessageBox) {
         wait_for([&] { return failure_box() != nullptr && failure_box()->isVisible(); }, 5s));
     EXPECT_EQ(failure_box()->text(), QString::fromUtf8("无法打开：没有可用的程序\n") +
                                          QString::fromStdString(program_dir.string()));
+    // The folder, like a track's name, is shown as it is, never as markup.
+    EXPECT_EQ(failure_box()->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

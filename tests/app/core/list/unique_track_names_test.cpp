@@ -20,6 +20,15 @@ std::string joined(std::string_view a, std::string_view middle, std::string_view
     return std::string(a) + std::string(middle) + std::string(b);
 }
 
+// Rows whose MP3 address follows their name: identical names are one track.
+std::vector<ListedTrack> listed(const std::vector<std::string>& names) {
+    std::vector<ListedTrack> rows;
+    for (const std::string& name : names) {
+        rows.push_back(ListedTrack{name, "http://media.test/" + name + ".mp3"});
+    }
+    return rows;
+}
+
 struct Case {
     std::string_view title;
     std::vector<std::string> names;
@@ -29,7 +38,7 @@ struct Case {
 class UniqueTrackNamesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UniqueTrackNamesTest, GivesEachDifferentNameAFileOfItsOwn) {
-    EXPECT_EQ(unique_track_names(GetParam().names), GetParam().files);
+    EXPECT_EQ(unique_track_names(listed(GetParam().names), {}), GetParam().files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty_list", {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.title); });
 
+// One name with two links is two tracks; the same link again is the same track.
+TEST(UniqueTrackNames, OneNameWithTwoLinksIsTwoTracks) {
+    const std::vector<ListedTrack> rows = {
+        {"x", "http://media.test/1.mp3"},
+        {"x", "http://media.test/2.mp3"},
+        {"x", "http://media.test/1.mp3"},
+    };
+    EXPECT_EQ(unique_track_names(rows, {}), (Files{"x.mp3", "x (2).mp3", "x.mp3"}));
+}
+
 TEST(UniqueTrackNames, LongNamesThatCutAlikeStayApartAndFit) {
     // Both clean to the same cut name; the number fits within a file name
     // and cuts only whole characters.
@@ -67,7 +86,7 @@ TEST(UniqueTrackNames, LongNamesThatCutAlikeStayApartAndFit) {
         common += kTrack.substr(0, 2);  // 冲, three bytes in UTF-8
     }
     const std::vector<std::string> names = {common + "1", common + "2", common + "3"};
-    const Files files = unique_track_names(names);
+    const Files files = unique_track_names(listed(names), {});
     ASSERT_EQ(files.size(), 3u);
     ASSERT_TRUE(files[0] && files[1] && files[2]);
     EXPECT_NE(*files[0], *files[1]);

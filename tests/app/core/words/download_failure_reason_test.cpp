@@ -84,5 +84,20 @@ TEST(DownloadFailureReason, ACutOffBodySaysHowFarItGot) {
     EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB，共 10.0 MB");
 }
 
+// Through a proxy, the proxy's failures say so; the server's own answers
+// and every other failure read as without one.
+TEST(DownloadFailureReason, AProxysFailureIsTheProxys) {
+    EXPECT_EQ(utf8(download_failure_reason(
+                  failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), true)),
+              "代理服务器拒绝连接");
+    EXPECT_EQ(utf8(download_failure_reason(failed(FetchFailure::http_status, 0, 0, 407), true)),
+              "代理服务器要求身份验证");
+    EXPECT_EQ(utf8(download_failure_reason(failed(FetchFailure::http_status, 0, 0, 404), true)),
+              "服务器拒绝：HTTP 404");
+    EXPECT_EQ(utf8(download_failure_reason(
+                  failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), false)),
+              "无法连接到服务器：连接被拒绝");
+}
+
 }  // namespace
 }  // namespace vx

@@ -48,7 +48,7 @@ TEST(ConnectFailure, CurlCodesAndTheirPhrases) {
         {CURLE_COULDNT_CONNECT, ConnectFailure::refused, "连接被拒绝"},
         {CURLE_OPERATION_TIMEDOUT, ConnectFailure::timed_out, "连接超时"},
         {CURLE_COULDNT_RESOLVE_HOST, ConnectFailure::host_not_found, "找不到服务器"},
-        {CURLE_COULDNT_RESOLVE_PROXY, ConnectFailure::host_not_found, "找不到服务器"},
+        {CURLE_COULDNT_RESOLVE_PROXY, ConnectFailure::proxy_not_found, "找不到代理服务器"},
         {CURLE_SSL_CONNECT_ERROR, ConnectFailure::tls_failed, "安全连接失败"},
         {CURLE_PEER_FAILED_VERIFICATION, ConnectFailure::tls_failed, "安全连接失败"},
         {CURLE_OK, ConnectFailure::unknown, ""},
@@ -58,6 +58,27 @@ TEST(ConnectFailure, CurlCodesAndTheirPhrases) {
         const ConnectFailure failure = connect_failure_from_curl(c.code);
         EXPECT_EQ(failure, c.failure) << "curl code " << c.code;
         EXPECT_EQ(connect_failure_phrase(failure), cp936(c.phrase)) << "curl code " << c.code;
+    }
+}
+
+// Through a proxy, what failed is named as the proxy's: the connection that
+// was refused was to the proxy, and a 407 is the proxy asking who it is.
+TEST(ConnectFailure, AProxysOwnFailuresAreNamedAsSuch) {
+    const struct {
+        CURLcode code;
+        long status;
+        std::string_view phrase;
+    } cases[] = {
+        {CURLE_COULDNT_CONNECT, 0, "代理服务器拒绝连接"},
+        {CURLE_COULDNT_RESOLVE_PROXY, 0, "找不到代理服务器"},
+        {CURLE_OK, 407, "代理服务器要求身份验证"},
+        {CURLE_PROXY, 0, "代理服务器拒绝了请求"},
+        {CURLE_OK, 404, ""},  // the server's own answer
+        {CURLE_RECV_ERROR, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(connect_failure_phrase(proxy_failure(c.code, c.status)), cp936(c.phrase))
+            << "curl code " << c.code << ", status " << c.status;
     }
 }
 

@@ -123,12 +123,14 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     EXPECT_TRUE(status_tip(0).empty());
 
     const std::string shortened = std::string(251, 'L') + ".mp3";
-    EXPECT_EQ(track_files(),
-              (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3", "kept.mp3"}));
+    EXPECT_EQ(track_files(), (std::set<std::string>{"a_b_c.mp3", shortened, "dup.mp3",
+                                                    "dup (2).mp3", "kept.mp3"}));
     EXPECT_EQ(file_content("a_b_c.mp3"), track(0).mp3);
     EXPECT_EQ(file_content(shortened), track(2).mp3);
-    EXPECT_EQ(file_content("dup.mp3"), track(4).mp3);  // the later row wins
-    EXPECT_EQ(file_content("kept.mp3"), "old");        // a failure keeps what was there
+    // One name with two links is two tracks, each in a file of its own.
+    EXPECT_EQ(file_content("dup.mp3"), track(3).mp3);
+    EXPECT_EQ(file_content("dup (2).mp3"), track(4).mp3);
+    EXPECT_EQ(file_content("kept.mp3"), "old");  // a failure keeps what was there
     // One request for each fetched row, and four for the cut one.
     EXPECT_EQ(requests_to("media").size(), 9u);
 
@@ -150,7 +152,7 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     EXPECT_EQ(files(), track_files());
 }
 
-TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
+TEST_F(DownloadTest, ProgressReachesTheCellAndStopLeavesTheRowStoppedWhereItGot) {
     site->set_fault(target_of(0), Fault::cut_off);
     hold_retries = true;
     add_row("cut", address_of(0));
@@ -165,7 +167,9 @@ TEST_F(DownloadTest, ProgressReachesTheCellAndStopMakesTheRowReadyAgain) {
 
     click(kStopButton);
     ASSERT_TRUE(wait_ended(download, 2s));
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusReady));
+    const std::string stopped = cp936_to_utf8(tracks().cell(0, kStatusColumn));
+    EXPECT_TRUE(stopped == "已停止 49%" || stopped == "已停止 50%") << stopped;
+    EXPECT_TRUE(is_due(tracks().state(0)));
     EXPECT_TRUE(track_files().empty());
     EXPECT_FALSE(files().empty());  // the part file keeps what arrived
 }

@@ -214,7 +214,7 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
          TrackFailed{FetchFailure::incomplete_answer, {}},
          "服务器返回了不完整的内容（已重试 3 次）"},
         {"stopped with progress shown", Fault::cut_off, "halfway", true, TrackReady{},
-         Stop::once_retrying, TrackReady{}, ""},
+         Stop::once_retrying, TrackStopped{}, "下次下载从 "},
         {"stopped before any progress", Fault::hang, "hung", true,
          TrackFailed{FetchFailure::http_status, old_reason}, Stop::once_requested,
          TrackFailed{FetchFailure::http_status, old_reason}, "旧的原因"},

@@ -1,4 +1,4 @@
-#include "app/window/music_location.h"
+#include "app/settings/music_location.h"
 
 #include <QStandardPaths>
 #include <QString>

@@ -1,0 +1,93 @@
+#include "app/cli/cli_main.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/cli/command_line.h"
+#include "app/cli/sync_run.h"
+#include "app/core/program_version.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+void print_to(std::FILE* to, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+    std::fflush(to);
+}
+
+// Progress is drawn in place only on a real terminal: TERM=dumb (an editor's
+// shell, a pipe-like console) is none.
+OutputMode output_mode(bool json) {
+    if (json) {
+        return OutputMode::json;
+    }
+    const char* term = std::getenv("TERM");
+    const bool dumb = term == nullptr || std::string_view(term) == "dumb";
+    return ::isatty(STDOUT_FILENO) == 1 && !dumb ? OutputMode::terminal : OutputMode::plain;
+}
+
+}  // namespace
+
+bool wants_command_line(int argc) {
+    return argc > 1;
+}
+
+int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        // Arguments are UTF-8 whatever the locale says.
+        arguments << QString::fromUtf8(argv[i]);
+    }
+    // Qt gets the program's name alone: options such as -platformpluginpath
+    // would load code from wherever they point.
+    std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "vellumix";
+    int qt_argc = 1;
+    std::array<char*, 2> qt_argv = {program_name.data(), nullptr};
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+    QCoreApplication application(qt_argc, qt_argv.data());
+    QCoreApplication::setApplicationName(QStringLiteral("vellumix"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(
+        kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));
+    // Qt's own words ("Usage:") in the window's language; without the file
+    // they stay English.
+    QTranslator qt_words;
+    if (qt_words.load(QStringLiteral("qtbase_zh_CN"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qt_words);
+    }
+
+    const CommandLine line = parse_command_line(arguments);
+    switch (line.command) {
+        case CommandLine::Command::help:
+            print_to(stdout, usage_text());
+            return kExitOk;
+        case CommandLine::Command::version:
+            print_to(stdout,
+                     QStringLiteral("vellumix %1\n")
+                         .arg(QString::fromLatin1(kProgramVersion.data(),
+                                                  static_cast<qsizetype>(kProgramVersion.size()))));
+            return kExitOk;
+        case CommandLine::Command::usage_error:
+            print_to(stderr, QStringLiteral("vellumix: ") + line.error + QStringLiteral("\n") +
+                                 QString::fromUtf8("用 vellumix --help 查看用法。\n"));
+            return kExitUsage;
+        case CommandLine::Command::window:
+            return kExitUsage;  // not reached: no arguments open the window
+        case CommandLine::Command::sync:
+        case CommandLine::Command::list:
+            break;
+    }
+    const OutputMode mode = output_mode(line.options.json);
+    return run_tracks(line.options, sites, line.command == CommandLine::Command::sync, mode);
+}
+
+}  // namespace vx

@@ -1,0 +1,173 @@
+#include "app/cli/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <array>
+
+#include "app/core/workers/transfer_settings.h"
+#include "http/url_parts.h"
+
+namespace vx {
+namespace {
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The options every run shares. Future filters of what a sync fetches (the
+// collection's) come in here as two more flags and a field of RunOptions each.
+struct Options {
+    QCommandLineOption help{{"h", "help"}, u("显示此帮助并退出。")};
+    QCommandLineOption version{{"v", "version"}, u("显示版本号并退出。")};
+    QCommandLineOption folder{"folder", u("下载到此文件夹（不存在时创建）。"), u("文件夹")};
+    QCommandLineOption parallel{"parallel", u("同时下载的曲目数，1 到 8。"), "N"};
+    QCommandLineOption resolves{"resolves", u("同时解析的曲目页数，1 到 8。"), "N"};
+    QCommandLineOption connections{"connections", u("每个文件的连接数，1 到 8。"), "N"};
+    QCommandLineOption limit{"limit", u("所有下载合计的限速，单位 KB/s；0 为不限。"), "KBPS"};
+    QCommandLineOption proxy{"proxy",
+                             u("代理：none（不用代理）、system（环境变量 http_proxy 等）或地址 "
+                               "http://、socks5h://、socks5://主机:端口。"
+                               "带密码的代理请写在设置文件或环境变量里，不要写在命令行上："
+                               "同一台机器上的其他用户能看到进程的参数。"),
+                             u("地址")};
+    QCommandLineOption all_pages{"all-pages",
+                                 u("读取列表页分页链接到的全部页面（同一网站，最多 200 页）。")};
+    QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
+    QCommandLineOption quiet{"quiet", u("只报告失败。")};
+
+    std::array<const QCommandLineOption*, 11> all() const {
+        return {&help,  &version, &folder,    &parallel, &resolves, &connections,
+                &limit, &proxy,   &all_pages, &json,     &quiet};
+    }
+};
+
+void set_up_parser(QCommandLineParser& parser, const Options& options) {
+    parser.setApplicationDescription(
+        u("不带参数时打开窗口。\n"
+          "  sync  读取列表页，解析曲目并下载所有待下载的曲目，然后退出。\n"
+          "  list  列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。\n"
+          "列表地址默认为窗口地址栏的起始地址。\n"
+          "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误；3 列表页无法读取或没有曲目；\n"
+          "4 文件夹正被窗口或另一个 sync 使用；130 被 SIGINT 中断；143 被 SIGTERM 中断。"));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QCommandLineOption* option : options.all()) {
+        parser.addOption(*option);
+    }
+    parser.addPositionalArgument("sync|list", u("要做的事。"));
+    parser.addPositionalArgument(u("列表地址"), u("列表页的地址（http 或 https）。"),
+                                 u("[列表地址]"));
+}
+
+// A whole number from `low` to `high`; nullopt otherwise.
+std::optional<std::uint64_t> whole_number(const QString& text, std::uint64_t low,
+                                          std::uint64_t high) {
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    if (!ok || text.startsWith('+') || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CommandLine usage_error(const QString& error) {
+    return CommandLine{.command = CommandLine::Command::usage_error, .options = {}, .error = error};
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const QStringList& arguments) {
+    if (arguments.size() <= 1) {
+        return {};
+    }
+    const Options options;
+    QCommandLineParser parser;
+    set_up_parser(parser, options);
+    if (!parser.parse(arguments)) {
+        return usage_error(parser.errorText());
+    }
+    if (parser.isSet(options.help)) {
+        return CommandLine{.command = CommandLine::Command::help};
+    }
+    if (parser.isSet(options.version)) {
+        return CommandLine{.command = CommandLine::Command::version};
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        return usage_error(u("缺少要做的事：sync 或 list。"));
+    }
+    CommandLine line;
+    if (positional.first() == "sync") {
+        line.command = CommandLine::Command::sync;
+    } else if (positional.first() == "list") {
+        line.command = CommandLine::Command::list;
+    } else {
+        return usage_error(u("未知的命令：") + positional.first());
+    }
+    if (positional.size() > 2) {
+        return usage_error(u("多余的参数：") + positional.at(2));
+    }
+    RunOptions& run = line.options;
+    if (positional.size() == 2) {
+        const std::string address = positional.at(1).toStdString();
+        if (!crack_url(address)) {
+            return usage_error(u("列表地址必须是 http 或 https 地址：") + positional.at(1));
+        }
+        run.list_address = address;
+    }
+
+    const struct {
+        const QCommandLineOption& option;
+        std::optional<int>& field;
+    } counts[] = {{options.parallel, run.parallel_downloads},
+                  {options.resolves, run.parallel_resolves},
+                  {options.connections, run.connections_per_file}};
+    for (const auto& count : counts) {
+        if (!parser.isSet(count.option)) {
+            continue;
+        }
+        const auto value = whole_number(parser.value(count.option), 1, kMaxParallelTransfers);
+        if (!value) {
+            return usage_error(u("--") + count.option.names().first() + u(" 须为 1 到 8 的整数：") +
+                               parser.value(count.option));
+        }
+        count.field = static_cast<int>(*value);
+    }
+    if (parser.isSet(options.limit)) {
+        run.max_download_kbps = whole_number(parser.value(options.limit), 0, kMaxSpeedLimitKbps);
+        if (!run.max_download_kbps) {
+            return usage_error(u("--limit 须为 0 到 10000000 的整数：") +
+                               parser.value(options.limit));
+        }
+    }
+    if (parser.isSet(options.proxy)) {
+        run.proxy = parse_proxy_choice(parser.value(options.proxy).toStdString());
+        if (!run.proxy) {
+            // The value may hold a password: it is not repeated.
+            return usage_error(
+                u("--proxy 须为 none、system 或 http://、socks5h://、socks5:// 开头的代理地址。"));
+        }
+    }
+    if (parser.isSet(options.folder)) {
+        const QString folder = parser.value(options.folder);
+        if (folder.isEmpty()) {
+            return usage_error(u("--folder 不能为空。"));
+        }
+        run.folder = std::filesystem::absolute(std::filesystem::path(folder.toStdString()));
+    }
+    if (parser.isSet(options.all_pages)) {
+        run.all_pages = true;
+    }
+    run.json = parser.isSet(options.json);
+    run.quiet = parser.isSet(options.quiet);
+    return line;
+}
+
+QString usage_text() {
+    const Options options;
+    QCommandLineParser parser;
+    set_up_parser(parser, options);
+    return parser.helpText();
+}
+
+}  // namespace vx

@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's command line: no arguments opens the window; `sync` and
+// `list` run without one; --help and --version print and end. Each option
+// overrides the settings file for this run only.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "http/proxy_choice.h"
+
+namespace vx {
+
+// What one run of sync or list was asked for; unset fields keep the
+// settings file's choice.
+struct RunOptions {
+    std::optional<std::filesystem::path> folder;
+    std::optional<int> parallel_downloads;
+    std::optional<int> parallel_resolves;
+    std::optional<int> connections_per_file;
+    std::optional<std::uint64_t> max_download_kbps;
+    std::optional<ProxyChoice> proxy;
+    // Set: read every page the list page's pager links to.
+    std::optional<bool> all_pages;
+    // The list page's address as given (UTF-8); none: the address box's
+    // starting address.
+    std::optional<std::string> list_address;
+    bool json = false;
+    bool quiet = false;
+};
+
+struct CommandLine {
+    enum class Command { window, sync, list, help, version, usage_error };
+
+    Command command = Command::window;
+    RunOptions options = {};
+    QString error = {};  // for usage_error: what was wrong, in Chinese
+};
+
+// `arguments` are the process's, the program's name first.
+CommandLine parse_command_line(const QStringList& arguments);
+
+// The usage text, in Chinese, as --help prints it.
+QString usage_text();
+
+}  // namespace vx

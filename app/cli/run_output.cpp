@@ -1,0 +1,235 @@
+#include "app/cli/run_output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/cli/terminal_text.h"
+
+namespace vx {
+namespace {
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string number(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string duration_text(double seconds) {
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    }
+    return text;
+}
+
+std::string track_object(std::string_view event, const TrackLine& track) {
+    return "{\"event\":\"" + std::string(event) + "\",\"row\":" + std::to_string(track.row) +
+           ",\"name\":" + json_string(track.name) + ",\"link\":" + json_string(track.link) +
+           ",\"mp3\":" + json_string(track.mp3_address);
+}
+
+std::string summary_counts(const RunSummary& summary) {
+    return "完成 " + std::to_string(summary.done) + "，未变 " + std::to_string(summary.unchanged) +
+           "，失败 " + std::to_string(summary.failed) + "，剩余 " + std::to_string(summary.left);
+}
+
+}  // namespace
+
+std::string speed_text(double bytes_per_second) {
+    if (bytes_per_second >= 1024.0 * 1024.0) {
+        return number(bytes_per_second / (1024.0 * 1024.0), 1) + " MB/s";
+    }
+    return number(bytes_per_second / 1024.0, 0) + " KB/s";
+}
+
+RunOutput::RunOutput(OutputMode mode, bool quiet, std::FILE* out, std::FILE* err, int columns)
+    : mode_(mode), quiet_(quiet), out_(out), err_(err), columns_(std::max(columns, 10)) {}
+
+void RunOutput::set_columns(int columns) {
+    columns_ = std::max(columns, 10);
+}
+
+void RunOutput::print_line(std::FILE* to, const std::string& line) {
+    if (mode_ == OutputMode::terminal) {
+        clear_progress();
+    }
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+void RunOutput::message(std::string_view utf8) {
+    if (mode_ == OutputMode::json) {
+        print_line(out_, "{\"event\":\"error\",\"message\":" + json_string(utf8) + "}");
+    }
+    print_line(err_, "vellumix: " + terminal_safe(utf8));
+}
+
+void RunOutput::listed(std::string_view address, int tracks) {
+    if (quiet_) {
+        return;
+    }
+    if (mode_ == OutputMode::json) {
+        print_line(out_, "{\"event\":\"listed\",\"address\":" + json_string(address) +
+                             ",\"tracks\":" + std::to_string(tracks) + "}");
+        return;
+    }
+    print_line(err_, "列表 " + terminal_safe(address) + "：" + std::to_string(tracks) + " 首");
+}
+
+void RunOutput::resolved(const TrackLine& track) {
+    if (mode_ == OutputMode::json && !quiet_) {
+        print_line(out_, track_object("resolved", track) + "}");
+    }
+}
+
+void RunOutput::list_line(const TrackLine& track) {
+    if (mode_ == OutputMode::json) {
+        print_line(out_, "{\"name\":" + json_string(track.name) +
+                             ",\"link\":" + json_string(track.link) +
+                             ",\"mp3\":" + json_string(track.mp3_address) + "}");
+        return;
+    }
+    // Tabs and line ends in a field are controls: escaped, they never break a column.
+    print_line(out_, terminal_safe(track.name) + "\t" + terminal_safe(track.link) + "\t" +
+                         terminal_safe(track.mp3_address));
+}
+
+void RunOutput::done(const TrackLine& track) {
+    if (quiet_) {
+        return;
+    }
+    if (mode_ == OutputMode::json) {
+        print_line(out_, track_object("done", track) + "}");
+        return;
+    }
+    print_line(err_, "下载成功  " + terminal_safe(track.name));
+}
+
+void RunOutput::unchanged(const TrackLine& track) {
+    if (quiet_) {
+        return;
+    }
+    if (mode_ == OutputMode::json) {
+        print_line(out_, track_object("unchanged", track) + "}");
+        return;
+    }
+    print_line(err_, "已是最新  " + terminal_safe(track.name));
+}
+
+void RunOutput::failed(const TrackLine& track, std::string_view kind, std::string_view reason) {
+    if (mode_ == OutputMode::json) {
+        print_line(out_, track_object("failed", track) + ",\"kind\":" + json_string(kind) +
+                             ",\"reason\":" + json_string(reason) + "}");
+        return;
+    }
+    print_line(err_, "下载失败  " + terminal_safe(track.name) + "：" + terminal_safe(reason));
+}
+
+void RunOutput::clear_progress() {
+    if (drawn_lines_ == 0) {
+        return;
+    }
+    // Back to the block's first line, and everything below it erased.
+    std::string erase = "\r";
+    if (drawn_lines_ > 1) {
+        erase += "\x1b[" + std::to_string(drawn_lines_ - 1) + "A";
+    }
+    erase += "\x1b[J";
+    std::fwrite(erase.data(), 1, erase.size(), out_);
+    std::fflush(out_);  // before a message goes out on the other stream
+    drawn_lines_ = 0;
+}
+
+void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSummary& summary,
+                         bool force) {
+    const std::int64_t now = now_ms();
+    if (mode_ == OutputMode::json) {
+        if (quiet_ || now - last_json_progress_ms_ < 1000) {
+            return;
+        }
+        last_json_progress_ms_ = now;
+        for (const RunningTrack& one : running) {
+            std::string line = track_object("progress", one.track) +
+                               ",\"received\":" + std::to_string(one.received);
+            if (one.total) {
+                line += ",\"total\":" + std::to_string(*one.total);
+            }
+            line += ",\"bytes_per_second\":" + number(one.bytes_per_second, 0) + "}";
+            print_line(out_, line);
+        }
+        return;
+    }
+    if (mode_ != OutputMode::terminal || quiet_ || (!force && now - last_draw_ms_ < 100)) {
+        return;
+    }
+    last_draw_ms_ = now;
+    std::vector<std::string> lines;
+    for (const RunningTrack& one : running) {
+        std::string state;
+        if (one.total && *one.total > 0) {
+            state =
+                number(100.0 * static_cast<double>(one.received) / static_cast<double>(*one.total),
+                       0) +
+                "%";
+        } else {
+            state = number(static_cast<double>(one.received) / (1024.0 * 1024.0), 1) + " MB";
+        }
+        const std::string tail = "  " + state + "  " + speed_text(one.bytes_per_second);
+        const int room = std::max(columns_ - 1 - display_width(tail), 1);
+        lines.push_back(cut_to_width(terminal_safe(one.track.name), room) + tail);
+    }
+    std::string last = summary_counts(summary) + "，" + speed_text(summary.bytes_per_second);
+    if (summary.seconds_left) {
+        last += "，还需 " + duration_text(*summary.seconds_left);
+    }
+    lines.push_back(last);
+    if (!force && lines == last_drawn_) {
+        return;
+    }
+    clear_progress();
+    std::string block;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // One column short of the width: a full line would wrap on some terminals.
+        block += cut_to_width(lines[i], columns_ - 1);
+        if (i + 1 < lines.size()) {
+            block += "\n";
+        }
+    }
+    std::fwrite(block.data(), 1, block.size(), out_);
+    std::fflush(out_);
+    drawn_lines_ = static_cast<int>(lines.size());
+    last_drawn_ = std::move(lines);
+}
+
+void RunOutput::summary(const RunSummary& summary) {
+    if (mode_ == OutputMode::terminal) {
+        clear_progress();
+        std::fflush(out_);
+    }
+    if (mode_ == OutputMode::json) {
+        print_line(out_, "{\"event\":\"summary\",\"done\":" + std::to_string(summary.done) +
+                             ",\"unchanged\":" + std::to_string(summary.unchanged) +
+                             ",\"failed\":" + std::to_string(summary.failed) +
+                             ",\"left\":" + std::to_string(summary.left) +
+                             ",\"interrupted\":" + (summary.interrupted ? "true" : "false") + "}");
+        return;
+    }
+    if (quiet_ && summary.failed == 0) {
+        return;
+    }
+    print_line(err_, (summary.interrupted ? "已中断：" : "全部结束：") + summary_counts(summary));
+}
+
+}  // namespace vx

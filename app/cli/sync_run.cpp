@@ -1,0 +1,299 @@
+#include "app/cli/sync_run.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "app/cli/stop_signals.h"
+#include "app/core/list/track_state.h"
+#include "app/core/places/folder_claim.h"
+#include "app/core/places/program_directory.h"
+#include "app/core/words/download_status.h"
+#include "app/core/words/list_hint.h"
+#include "app/core/workers/workers.h"
+#include "app/settings/music_location.h"
+#include "app/settings/settings_file.h"
+#include "download/rate_limit.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often the run looks at the track list: ten times a second, the most a
+// terminal is redrawn.
+constexpr int kTickMs = 100;
+
+std::string utf8(const Text& text) {
+    return cp936_to_utf8(text.view());
+}
+
+TrackLine track_line(const TrackRow& row) {
+    return {row.handle.row, utf8(row.name), utf8(row.link), utf8(row.mp3_address)};
+}
+
+std::string_view failure_kind_name(FetchFailure failure) {
+    switch (failure) {
+        case FetchFailure::none:
+            return "none";
+        case FetchFailure::bad_address:
+            return "bad_address";
+        case FetchFailure::no_target:
+            return "no_target";
+        case FetchFailure::stopped:
+            return "stopped";
+        case FetchFailure::no_connection:
+            return "no_connection";
+        case FetchFailure::connection_reset:
+            return "connection_reset";
+        case FetchFailure::cut_off:
+            return "cut_off";
+        case FetchFailure::timed_out:
+            return "timed_out";
+        case FetchFailure::too_slow:
+            return "too_slow";
+        case FetchFailure::http_status:
+            return "http_status";
+        case FetchFailure::too_large:
+            return "too_large";
+        case FetchFailure::disk_full:
+            return "disk_full";
+        case FetchFailure::write_failed:
+            return "write_failed";
+        case FetchFailure::target_busy:
+            return "target_busy";
+        case FetchFailure::empty_body:
+            return "empty_body";
+        case FetchFailure::incomplete_answer:
+            return "incomplete_answer";
+        case FetchFailure::web_page:
+            return "web_page";
+    }
+    return "unknown";
+}
+
+int terminal_columns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+int interrupted_status(int signal) {
+    return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
+
+// The folder tracks land in: the option's, else the settings', else the
+// program's folder (portable or installed) as the window has it.
+fs::path chosen_folder(const RunOptions& options) {
+    if (options.folder) {
+        return *options.folder;
+    }
+    if (auto folder = read_download_folder()) {
+        return *folder;
+    }
+    return choose_program_folders(process_folder_facts(desktop_music_location())).program_dir;
+}
+
+// Made when missing, and one that takes a new file: a sync that could save
+// nothing there is a usage error, not a run of failures.
+bool usable_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return !error && fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Watches the track list and turns what changed into output.
+class RowWatcher {
+  public:
+    RowWatcher(TrackList& tracks, RunOutput& output) : tracks_(tracks), output_(output) {}
+
+    // Looks at every row: new ends are told once; running ones are drawn.
+    void look(bool force_draw = false) {
+        std::vector<RunningTrack> running;
+        RunSummary summary = counts_;
+        summary.left = 0;
+        std::uint64_t bytes_left = 0;
+        bool all_totals_known = true;
+        for (int index = 0; index < tracks_.row_count(); ++index) {
+            const std::optional<TrackRow> row = tracks_.row(index);
+            if (!row) {
+                continue;
+            }
+            const bool told = told_.contains(index);
+            if (const auto* done = std::get_if<TrackDone>(&row->state); done && !told) {
+                told_.insert({index, true});
+                if (done->note == unchanged_note()) {
+                    ++counts_.unchanged;
+                    output_.unchanged(track_line(*row));
+                } else {
+                    ++counts_.done;
+                    output_.done(track_line(*row));
+                }
+            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state);
+                       failed && !told) {
+                told_.insert({index, true});
+                ++counts_.failed;
+                output_.failed(track_line(*row), failure_kind_name(failed->kind),
+                               utf8(failed->reason));
+            } else if (const auto* loading = std::get_if<TrackDownloading>(&row->state)) {
+                RunningTrack one{track_line(*row), loading->received, loading->total,
+                                 loading->bytes_per_second.value_or(0)};
+                summary.bytes_per_second += one.bytes_per_second;
+                if (one.total) {
+                    bytes_left += *one.total > one.received ? *one.total - one.received : 0;
+                } else {
+                    all_totals_known = false;
+                }
+                running.push_back(std::move(one));
+                ++summary.left;
+            } else if (is_due(row->state)) {
+                ++summary.left;
+            }
+        }
+        summary.done = counts_.done;
+        summary.unchanged = counts_.unchanged;
+        summary.failed = counts_.failed;
+        // Only what is known: the running downloads' rest, at today's speed.
+        if (all_totals_known && !running.empty() && summary.bytes_per_second > 0 &&
+            summary.left == static_cast<int>(running.size())) {
+            summary.seconds_left = static_cast<double>(bytes_left) / summary.bytes_per_second;
+        }
+        last_ = summary;
+        output_.progress(running, summary, force_draw);
+    }
+
+    RunSummary summary() const { return last_; }
+
+  private:
+    TrackList& tracks_;
+    RunOutput& output_;
+    std::map<int, bool> told_;
+    RunSummary counts_;
+    RunSummary last_;
+};
+
+}  // namespace
+
+int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
+               OutputMode mode) {
+    RunOutput output(mode, options.quiet, stdout, stderr, terminal_columns());
+
+    TransferSettings transfers = read_transfer_settings();
+    transfers.parallel_downloads =
+        options.parallel_downloads.value_or(transfers.parallel_downloads);
+    transfers.parallel_resolves = options.parallel_resolves.value_or(transfers.parallel_resolves);
+    transfers.connections_per_file =
+        options.connections_per_file.value_or(transfers.connections_per_file);
+    transfers.max_download_kbps = options.max_download_kbps.value_or(transfers.max_download_kbps);
+
+    const fs::path folder = chosen_folder(options);
+    std::unique_ptr<FolderClaim> claim;
+    if (download) {
+        if (folder.empty() || !usable_folder(folder)) {
+            output.message("无法创建或写入下载文件夹：" + folder.string());
+            return kExitUsage;
+        }
+        const ProgramFolders places =
+            choose_program_folders(process_folder_facts(desktop_music_location()));
+        claim = std::make_unique<FolderClaim>(locks_dir_of(places.data_dir), folder);
+        if (claim->result() == FolderClaim::Result::held) {
+            output.message("下载文件夹正被另一个 Vellumix 窗口或 sync 使用：" + folder.string());
+            return kExitFolderInUse;
+        }
+    }
+
+    StopSignals stop_signals;
+    TrackList tracks;
+    ControlValues controls;
+    LiveTransferSettings live(transfers);
+    RateLimit speed_limit(kilobytes_per_second(transfers.max_download_kbps));
+    WorkerReports reports;
+    // Last, so that it goes first: it stops and joins the workers.
+    WorkerSlots slots;
+    WorkerEnvironment env{sites, folder,        tracks,       controls, slots,
+                          live,  RetryPolicy{}, &speed_limit, &reports};
+    env.proxy = options.proxy.value_or(read_proxy_choice());
+    env.all_pages = options.all_pages.value_or(read_all_pages());
+
+    const Text address = options.list_address ? Text(utf8_to_cp936(*options.list_address))
+                                              : list_index_address(sites);
+    controls.set_address(address);
+
+    RowWatcher watcher(tracks, output);
+    int stop_signal = 0;
+    // Runs the loop until `worker` ends; a stop signal stops every worker and
+    // waits for them to end (the second Ctrl+C does not wait).
+    const auto wait_for = [&](const std::shared_ptr<Worker>& worker, bool draw) {
+        while (worker && !worker->finished()) {
+            const StopSignals::Arrived arrived = stop_signals.wait(kTickMs);
+            if (arrived.resized && mode == OutputMode::terminal) {
+                output.set_columns(terminal_columns());
+            }
+            if (arrived.stop_signal != 0 && stop_signal == 0) {
+                stop_signal = arrived.stop_signal;
+                slots.close();
+            }
+            if (draw) {
+                watcher.look(arrived.resized);
+            }
+        }
+    };
+
+    wait_for(slots.start(Slot::search_thread, env, search_worker), false);
+    if (stop_signal != 0) {
+        return interrupted_status(stop_signal);
+    }
+    const SearchOutcome outcome = reports.search_outcome();
+    // A further page that failed keeps the rows read before it: they are
+    // fetched, and the run still ends as one that did not get everything.
+    const bool list_cut_short =
+        outcome.kind != SearchOutcome::Kind::found_tracks && tracks.row_count() > 0;
+    if (outcome.kind != SearchOutcome::Kind::found_tracks) {
+        output.message(utf8(empty_list_hint(outcome)));
+        if (!list_cut_short) {
+            slots.close();
+            return kExitNoList;
+        }
+    }
+    if (download) {
+        output.listed(utf8(address), tracks.row_count());
+    }
+    wait_for(slots.worker_thread(), false);
+    if (stop_signal != 0) {
+        return interrupted_status(stop_signal);
+    }
+    for (int index = 0; index < tracks.row_count(); ++index) {
+        if (const auto row = tracks.row(index)) {
+            if (download) {
+                output.resolved(track_line(*row));
+            } else {
+                output.list_line(track_line(*row));
+            }
+        }
+    }
+    if (!download) {
+        return list_cut_short ? kExitSomeFailed : kExitOk;
+    }
+
+    wait_for(slots.start(Slot::worker_thread, env, download_worker), true);
+    watcher.look(true);
+    RunSummary summary = watcher.summary();
+    summary.interrupted = stop_signal != 0;
+    summary.seconds_left.reset();
+    output.summary(summary);
+    if (stop_signal != 0) {
+        return interrupted_status(stop_signal);
+    }
+    return summary.failed > 0 || list_cut_short ? kExitSomeFailed : kExitOk;
+}
+
+}  // namespace vx

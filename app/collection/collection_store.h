@@ -1,0 +1,59 @@
+#pragma once
+
+// The collection's reads and writes: the one place that writes SQL. Every
+// write is one short transaction that waits for another program's write to
+// end (two windows for two folders both succeed). A store is used on one
+// thread at a time: the collection's worker's.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/collection/collection_records.h"
+#include "app/collection/sqlite_handles.h"
+
+namespace vx {
+
+class CollectionStore {
+  public:
+    // `db` opened and migrated by open_collection_file().
+    explicit CollectionStore(SqliteDb db) : db_(std::move(db)) {}
+
+    // A visit of the list at `list_address` that showed `tracks` in order:
+    // records the tracks (first and last seen at `now`) and the visit, and
+    // says which rows are new. A row is new when the list was visited before
+    // and its track was never seen until this visit; the marks stay on later
+    // visits until a visit finds new tracks again. Nothing on failure.
+    std::optional<ListVisit> record_visit(std::string_view list_address,
+                                          std::span<const SeenTrack> tracks, std::int64_t now);
+
+    // The latest save of each identity, in order; none for those never saved.
+    std::vector<std::optional<SavedBefore>> saves_of(std::span<const std::string> identities);
+
+    // Records a save; the same track saved again to the same folder and file
+    // name (an unchanged answer, or a newer body) updates that save.
+    bool record_save(const TrackSave& save);
+
+    // The last list is replaced by `list`; only the last list is kept.
+    bool replace_last_list(const StoredList& list);
+    // Rows of the last list that changed since it was written.
+    bool update_last_list(std::span<const ChangedRow> rows);
+    // The last list as kept; none when there is none.
+    std::optional<StoredList> load_last_list();
+
+    // PRAGMA integrity_check says "ok".
+    bool integrity_ok();
+    int version();
+
+  private:
+    // Runs `body` in one IMMEDIATE transaction; rolled back when it fails.
+    template <class Body>
+    bool in_transaction(Body&& body);
+
+    SqliteDb db_;
+};
+
+}  // namespace vx

@@ -1,0 +1,190 @@
+#include "app/collection/list_keeper.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/collection/stored_state.h"
+
+namespace vx {
+namespace {
+
+// The rows of the list's generation `generation`, in order; stops where the
+// list has moved on.
+std::vector<TrackRow> rows_of(const TrackList& tracks, std::uint64_t generation, int first = 0,
+                              int last = -1) {
+    std::vector<TrackRow> rows;
+    for (int index = first; last < 0 || index <= last; ++index) {
+        std::optional<TrackRow> row = tracks.row(index);
+        if (!row || row->handle.generation != generation) {
+            break;
+        }
+        rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+std::vector<std::string> identities_of(const Text& base, const std::vector<TrackRow>& rows) {
+    std::vector<std::string> identities;
+    identities.reserve(rows.size());
+    for (const TrackRow& row : rows) {
+        identities.push_back(track_identity(base.view(), row.link.view()));
+    }
+    return identities;
+}
+
+bool of_site(const Text& catalogue_base, std::string_view address) {
+    const std::string_view base = catalogue_base.view();
+    return address.starts_with(base) &&
+           (address.size() == base.size() || address[base.size()] == '/');
+}
+
+std::optional<EarlierSave> earlier_save(const std::optional<SavedBefore>& save) {
+    if (!save) {
+        return std::nullopt;
+    }
+    return EarlierSave{std::filesystem::path(save->folder) / save->file_name, save->saved_at};
+}
+
+}  // namespace
+
+ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
+                       Events events, LastList last_list)
+    : tracks_(tracks),
+      catalogue_base_(std::move(catalogue_base)),
+      events_(std::move(events)),
+      last_list_(last_list),
+      worker_(std::move(file), events_.opened) {
+    if (last_list_ == LastList::kept) {
+        worker_.set_tick(kKeepInterval, [this](CollectionStore* store) { keep(store); });
+    }
+}
+
+void ListKeeper::restore() {
+    const std::uint64_t generation = tracks_.generation();
+    worker_.post([this, generation](CollectionStore* store) {
+        if (store == nullptr) {
+            return;
+        }
+        const std::optional<StoredList> list = store->load_last_list();
+        // A list of another site (the demo's, on another port) would show
+        // addresses nobody answers at.
+        if (!list || !of_site(catalogue_base_, list->address)) {
+            return;
+        }
+        std::vector<TrackRow> rows;
+        rows.reserve(list->rows.size());
+        for (const StoredRow& stored : list->rows) {
+            rows.push_back(restored_row(stored));
+        }
+        const auto saves = store->saves_of(identities_of(catalogue_base_, rows));
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            rows[index].memory.earlier_save = earlier_save(saves[index]);
+        }
+        const Text address(list->address);
+        if (tracks_.fill_if_untouched(generation, address, rows)) {
+            // What came back is what the file holds already.
+            kept_generation_ = generation;
+            if (events_.restored) {
+                events_.restored(address);
+            }
+        }
+    });
+}
+
+void ListKeeper::list_read(std::uint64_t generation) {
+    worker_.post([this, generation](CollectionStore* store) {
+        if (store == nullptr) {
+            return;
+        }
+        const Text address = tracks_.list_address();
+        const std::vector<TrackRow> rows = rows_of(tracks_, generation);
+        // A list that showed nothing (a page that failed) is no visit: the
+        // next one would take every track for new.
+        if (rows.empty() || tracks_.generation() != generation) {
+            return;
+        }
+        const std::vector<std::string> identities = identities_of(catalogue_base_, rows);
+        std::vector<SeenTrack> seen;
+        seen.reserve(rows.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            seen.push_back(SeenTrack{identities[index], rows[index].name.str()});
+        }
+        const std::optional<ListVisit> visit =
+            store->record_visit(address.view(), seen, seconds_now());
+        if (!visit) {
+            return;
+        }
+        const auto saves = store->saves_of(identities);
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            tracks_.set_known(rows[index].handle, visit->marked[index], earlier_save(saves[index]));
+        }
+        if (events_.visited) {
+            events_.visited(static_cast<int>(rows.size()), visit->new_tracks);
+        }
+    });
+}
+
+void ListKeeper::track_saved(const SavedTrack& saved) {
+    TrackSave save{
+        .identity = track_identity(catalogue_base_.view(), saved.link.view()),
+        .name = saved.name.str(),
+        .folder = saved.folder.string(),
+        .file_name = saved.file_name,
+        .size = saved.size,
+        .validator = saved.validator,
+        .saved_at = seconds_now(),
+        .mp3_address = saved.mp3_address.str(),
+    };
+    worker_.post([save = std::move(save)](CollectionStore* store) {
+        if (store != nullptr) {
+            store->record_save(save);
+        }
+    });
+}
+
+void ListKeeper::flush() {
+    if (last_list_ == LastList::kept) {
+        worker_.post([this](CollectionStore* store) { keep(store); });
+    }
+    worker_.drain();
+}
+
+void ListKeeper::keep(CollectionStore* store) {
+    const TrackListChanges changes = tracks_.take_unsaved_changes();
+    if (store == nullptr) {
+        return;
+    }
+    if (changes.generation != kept_generation_) {
+        // A new list: written whole. The empty list of a window that has not
+        // searched yet is no list, and leaves the last one as it is.
+        const Text address = tracks_.list_address();
+        const std::vector<TrackRow> rows = rows_of(tracks_, changes.generation);
+        if (tracks_.generation() != changes.generation || address.empty()) {
+            return;
+        }
+        StoredList list{address.str(), {}};
+        list.rows.reserve(rows.size());
+        for (const TrackRow& row : rows) {
+            list.rows.push_back(stored_row(row));
+        }
+        if (store->replace_last_list(list)) {
+            kept_generation_ = changes.generation;
+        }
+        return;
+    }
+    if (changes.first_changed < 0) {
+        return;
+    }
+    const std::vector<TrackRow> rows =
+        rows_of(tracks_, changes.generation, changes.first_changed, changes.last_changed);
+    std::vector<ChangedRow> changed;
+    changed.reserve(rows.size());
+    for (const TrackRow& row : rows) {
+        changed.push_back(ChangedRow{row.handle.row, stored_row(row)});
+    }
+    store->update_last_list(changed);
+}
+
+}  // namespace vx

@@ -1,0 +1,74 @@
+#pragma once
+
+// The track list and the collection together: the last list comes back at
+// start, every change of the list is kept within a second on the
+// collection's thread, a search's rows are recorded as a visit of their list
+// and get their new marks and earlier saves, and each track saved is
+// recorded. Nothing here runs on the window's thread but the posting.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "app/collection/collection_worker.h"
+#include "app/core/list/track_list.h"
+#include "app/core/workers/saved_track.h"
+#include "text/text.h"
+
+namespace vx {
+
+// How often the list's changes are written: a killed program loses at most
+// this much, well under a second.
+inline constexpr std::chrono::milliseconds kKeepInterval{400};
+
+class ListKeeper {
+  public:
+    // Told on the collection's thread; each may be empty.
+    struct Events {
+        // How the file opened, before anything else.
+        CollectionWorker::Opened opened;
+        // The last list came back into the list; `address` is its address.
+        std::function<void(const Text& address)> restored;
+        // A search's list was recorded: `found` rows, `new_tracks` of them new.
+        std::function<void(int found, int new_tracks)> visited;
+    };
+
+    // Whether the list itself is kept as the last list: a window's is; a run
+    // without a window records its visits and saves but leaves the window's
+    // last list alone.
+    enum class LastList { kept, left_alone };
+
+    // `tracks` outlives the keeper; `catalogue_base` makes the identities.
+    ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
+               Events events = {}, LastList last_list = LastList::kept);
+    // Writes what changed last, then closes the file.
+    ~ListKeeper() = default;
+    ListKeeper(const ListKeeper&) = delete;
+    ListKeeper& operator=(const ListKeeper&) = delete;
+
+    // Brings the last list back, unless the list has changed by then or the
+    // last list was one of another site.
+    void restore();
+    // A search has read its whole list (any thread).
+    void list_read(std::uint64_t generation);
+    // The download worker has a track in place (any thread).
+    void track_saved(const SavedTrack& saved);
+
+    // Runs the jobs posted so far and writes the list's changes now.
+    void flush();
+
+  private:
+    void keep(CollectionStore* store);
+
+    TrackList& tracks_;
+    const Text catalogue_base_;
+    const Events events_;
+    const LastList last_list_;
+    // On the collection's thread only: the list as last written.
+    std::uint64_t kept_generation_ = 0;
+    // Last: its thread goes first, with a final write.
+    CollectionWorker worker_;
+};
+
+}  // namespace vx

@@ -1,0 +1,16 @@
+#pragma once
+
+// What a track's MP3 address says of the track.
+
+#include "text/text.h"
+
+namespace vx {
+
+// A row whose track page named no media identifier has the media server's
+// base, which ends in "/", followed directly by ".mp3": it names no track,
+// so there is nothing to fetch or to copy.
+inline bool names_no_track(const Text& mp3_address) {
+    return mp3_address.view().ends_with("/.mp3");
+}
+
+}  // namespace vx

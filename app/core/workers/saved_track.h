@@ -1,0 +1,25 @@
+#pragma once
+
+// A track the download worker has in place, told to whoever keeps the
+// collection: where it lies and what it was asked as.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "text/text.h"
+
+namespace vx {
+
+struct SavedTrack {
+    Text link;  // the row's link, relative to the catalogue site
+    Text name;
+    Text mp3_address;  // as asked
+    std::filesystem::path folder;
+    std::string file_name;
+    std::uint64_t size = 0;
+    // "etag:..." or "last-modified:..." as the file records it; empty when none.
+    std::string validator;
+};
+
+}  // namespace vx

@@ -1,0 +1,76 @@
+#include "app/window/collection_bridge.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "app/core/words/collection_words.h"
+
+namespace vx {
+namespace {
+
+Text opening_note(CollectionStatus status, const std::filesystem::path& put_aside) {
+    switch (status) {
+        case CollectionStatus::opened:
+            return {};
+        case CollectionStatus::made_after_broken:
+            return collection_put_aside_note(put_aside);
+        case CollectionStatus::too_new:
+            return collection_too_new_note();
+        case CollectionStatus::unavailable:
+            return put_aside.empty() ? collection_unavailable_note()
+                                     : collection_put_aside_note(put_aside);
+    }
+    return {};
+}
+
+}  // namespace
+
+CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
+                                   const Text& catalogue_base, Window window, QObject* parent)
+    : QObject(parent), window_(std::move(window)) {
+    // Each runs on the collection's thread and queues its news to this
+    // object; news for a bridge already gone is dropped with it.
+    ListKeeper::Events events;
+    events.opened = [this](CollectionStatus status, const std::filesystem::path& put_aside) {
+        const Text note = opening_note(status, put_aside);
+        if (!note.empty()) {
+            QMetaObject::invokeMethod(
+                this, [this, note] { window_.note ? window_.note(note) : void(); },
+                Qt::QueuedConnection);
+        }
+    };
+    events.restored = [this](const Text& address) {
+        QMetaObject::invokeMethod(
+            this, [this, address] { window_.restored ? window_.restored(address) : void(); },
+            Qt::QueuedConnection);
+    };
+    events.visited = [this](int found, int new_tracks) {
+        if (new_tracks > 0) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, found, new_tracks] {
+                    window_.found_new ? window_.found_new(found, new_tracks) : void();
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    keeper_ = std::make_unique<ListKeeper>(file, tracks, catalogue_base, std::move(events));
+    keeper_->restore();
+}
+
+CollectionBridge::~CollectionBridge() {
+    // The keeper's last write happens here, before the list goes.
+    keeper_.reset();
+}
+
+void CollectionBridge::attach(WorkerEnvironment& env) {
+    ListKeeper* keeper = keeper_.get();
+    env.list_read = [keeper](std::uint64_t generation) { keeper->list_read(generation); };
+    env.track_saved = [keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
+}
+
+void CollectionBridge::flush() {
+    keeper_->flush();
+}
+
+}  // namespace vx

@@ -1,0 +1,48 @@
+#pragma once
+
+// The window's side of the collection: it starts the keeper on the track
+// list, and carries what the collection's thread learns (how the file
+// opened, the last list come back, a search's new tracks) over to the
+// window's thread as queued calls. It never calls SQLite.
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/collection/list_keeper.h"
+#include "app/core/list/track_list.h"
+#include "app/core/workers/worker_slots.h"
+#include "text/text.h"
+
+namespace vx {
+
+class CollectionBridge final : public QObject {
+    Q_OBJECT
+
+  public:
+    // What the window does with the news, on its own thread.
+    struct Window {
+        // The hint to show once, for a file put aside or no collection.
+        std::function<void(const Text& note)> note;
+        std::function<void(const Text& address)> restored;
+        std::function<void(int found, int new_tracks)> found_new;
+    };
+
+    // Opens `file` for `tracks` on the collection's thread and brings the
+    // last list back.
+    CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
+                     const Text& catalogue_base, Window window, QObject* parent = nullptr);
+    ~CollectionBridge() override;
+
+    // Wires a worker's environment to the collection.
+    void attach(WorkerEnvironment& env);
+    // Runs what is queued and writes the list now.
+    void flush();
+
+  private:
+    Window window_;
+    std::unique_ptr<ListKeeper> keeper_;
+};
+
+}  // namespace vx

@@ -1,0 +1,249 @@
+// The collection at the size a collector reaches: 100,000 tracks known, a
+// search of 5,000 rows marked, the list's states kept while they change, and
+// the 5,000-row list brought back at start. Prints its figures; run with
+// QT_QPA_PLATFORM=offscreen.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/collection/collection_file.h"
+#include "app/collection/collection_store.h"
+#include "app/window/control_names.h"
+#include "app/window/main_window.h"
+#include "demo/demo_site.h"
+#include "text/codepage.h"
+
+namespace {
+
+using namespace vx;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kKnownTracks = 100'000;
+constexpr int kListRows = 5'000;
+constexpr int kNewRows = 100;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The largest pause between two turns of the window's event loop, measured
+// by a timer that wants to run every millisecond.
+class GapMeter {
+  public:
+    GapMeter() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            largest_ = std::max(largest_, ms_between(last_, now));
+            last_ = now;
+        });
+        timer_.start(1);
+    }
+    void restart() {
+        last_ = Clock::now();
+        largest_ = 0;
+    }
+    double largest() const { return largest_; }
+
+  private:
+    QTimer timer_;
+    Clock::time_point last_ = Clock::now();
+    double largest_ = 0;
+};
+
+// Runs the event loop until `done` holds (asked every millisecond) or 60 s pass.
+bool run_until(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+int marked_rows(const TrackList& tracks) {
+    int marked = 0;
+    for (int index = 0; index < tracks.row_count(); ++index) {
+        marked += tracks.marked(RowHandle{tracks.generation(), index}) ? 1 : 0;
+    }
+    return marked;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char data_pattern[] = "/tmp/vx-collection-bench-XXXXXX";
+    if (mkdtemp(data_pattern) == nullptr) {
+        return 1;
+    }
+    const fs::path data(data_pattern);
+    fs::create_directories(data / "config");
+    fs::create_directories(data / "tracks");
+    setenv("XDG_CONFIG_HOME", (data / "config").c_str(), 1);
+    const fs::path file = data / "vellumix" / "collection.sqlite3";
+    QApplication application(argc, argv);
+
+    DemoSiteOptions options;
+    options.tracks_per_page = kListRows;
+    const DemoSite site(options);
+    const Text list = list_index_address(site.addresses());
+
+    // 100,000 tracks of other lists, and this list's first visit when it
+    // held all but its last 100 tracks.
+    {
+        const auto started = Clock::now();
+        OpenedCollection opened = open_collection_file(file, 0);
+        CollectionStore store(std::move(opened.db));
+        for (int first = 0; first < kKnownTracks; first += 1000) {
+            std::vector<SeenTrack> seen;
+            for (int index = first; index < first + 1000; ++index) {
+                seen.push_back({"http://other.example/play/" + std::to_string(index) + ".htm",
+                                "track " + std::to_string(index)});
+            }
+            store.record_visit("http://other.example/list/" + std::to_string(first / 1000), seen,
+                               1);
+        }
+        std::vector<SeenTrack> seen;
+        for (int index = 0; index < kListRows - kNewRows; ++index) {
+            seen.push_back(
+                {track_identity(site.addresses().catalogue_base.view(),
+                                site.tracks(5)[static_cast<std::size_t>(index)].link.view()),
+                 "name"});
+        }
+        store.record_visit(list.view(), seen, 1);
+        // The SQL of one visit of another 5,000-row list, and its earlier saves.
+        std::vector<SeenTrack> other;
+        std::vector<std::string> identities;
+        for (int index = 0; index < kListRows; ++index) {
+            other.push_back(
+                {"http://other.example/play/" + std::to_string(index * 7) + ".htm", "x"});
+            identities.push_back(other.back().identity);
+        }
+        const auto visit_started = Clock::now();
+        store.record_visit("http://other.example/list/0", other, 2);
+        const auto saves_started = Clock::now();
+        store.saves_of(identities);
+        std::printf("a 5,000-row visit's SQL: record %.1f ms, earlier saves %.1f ms\n",
+                    ms_between(visit_started, saves_started),
+                    ms_between(saves_started, Clock::now()));
+        std::printf("collection filled: %d tracks in %.0f ms\n",
+                    kKnownTracks + kListRows - kNewRows, ms_between(started, Clock::now()));
+    }
+
+    GapMeter gaps;
+    // The same search in a window without a collection, for comparison: the
+    // view's own work on 5,000 new rows.
+    {
+        MainWindow plain(site.addresses(), data / "tracks");
+        plain.show();
+        gaps.restart();
+        const auto started = Clock::now();
+        plain.findChild<QPushButton*>(QString::fromUtf8(control_names::kSearchButton))->click();
+        run_until([&] {
+            return plain.track_list_model().rowCount() == kListRows &&
+                   ms_between(started, Clock::now()) > 200;
+        });
+        std::printf(
+            "the same search without a collection: largest gap on the window's thread "
+            "%.1f ms\n",
+            gaps.largest());
+        plain.shut_down_workers(std::chrono::seconds(5));
+    }
+    auto window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
+    window->show();
+    run_until([&] { return window->isVisible(); });
+
+    // The search: from the click until every new track carries its mark.
+    std::atomic<bool> watching{true};
+    std::atomic<std::int64_t> rows_in_ns{0};
+    std::atomic<std::int64_t> marked_ns{0};
+    const auto clicked = Clock::now();
+    std::thread watcher([&] {
+        while (watching) {
+            const auto now = Clock::now();
+            const std::int64_t since = (now - clicked).count();
+            if (rows_in_ns == 0 && window->track_list().row_count() == kListRows) {
+                rows_in_ns = since;
+            }
+            if (rows_in_ns != 0 && marked_ns == 0 &&
+                marked_rows(window->track_list()) == kNewRows) {
+                marked_ns = since;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    gaps.restart();
+    window->findChild<QPushButton*>(QString::fromUtf8(control_names::kSearchButton))->click();
+    const bool marked = run_until([&] { return marked_ns != 0; });
+    const double search_gap = gaps.largest();
+    watching = false;
+    watcher.join();
+    std::printf("search of %d rows, %d new, with %d tracks known:\n", kListRows, kNewRows,
+                kKnownTracks);
+    std::printf("  rows in the list   %.1f ms after the click\n", rows_in_ns / 1e6);
+    std::printf(
+        "  marks on every new %.1f ms after the click, %.1f ms after the rows (goal 100)%s\n",
+        marked_ns / 1e6, (marked_ns - rows_in_ns) / 1e6, marked ? "" : " NOT REACHED");
+    std::printf("  largest gap on the window's thread %.1f ms (goal 10)\n", search_gap);
+    window->findChild<QPushButton*>(QString::fromUtf8(control_names::kStopButton))->click();
+    window->shut_down_workers(std::chrono::seconds(5));
+
+    // The states of all rows change ten times over two seconds, as a busy
+    // Download all would change them; the keeper writes them on its thread.
+    gaps.restart();
+    std::atomic<bool> changing{true};
+    std::thread changer([&] {
+        TrackList& tracks = window->track_list();
+        for (int round = 1; round <= 10; ++round) {
+            for (int index = 0; index < kListRows; ++index) {
+                tracks.set_state(
+                    RowHandle{tracks.generation(), index},
+                    TrackDownloading{.received = static_cast<std::uint64_t>(round), .total = 10});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        changing = false;
+    });
+    run_until([&] { return !changing; });
+    changer.join();
+    const auto flush_started = Clock::now();
+    window->collection()->flush();
+    std::printf(
+        "5,000 rows' states changed 10 times in 2 s: largest gap on the window's thread "
+        "%.1f ms; the last changes written %.1f ms after\n",
+        gaps.largest(), ms_between(flush_started, Clock::now()));
+    window.reset();
+
+    // The next start: the 5,000 rows back in the list, and in the view.
+    const auto opened = Clock::now();
+    window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
+    const MainWindow& shown = *window;
+    const bool restored =
+        run_until([&] { return shown.track_list_model().rowCount() == kListRows; });
+    std::printf(
+        "restoring the %d-row list: %.1f ms from the window's making to the view (goal "
+        "200)%s\n",
+        kListRows, ms_between(opened, Clock::now()), restored ? "" : " NOT REACHED");
+    window.reset();
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    return 0;
+}

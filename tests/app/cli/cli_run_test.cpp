@@ -1,0 +1,486 @@
+// Whole runs of the program without a window, each in a process of its own
+// with private folders, against the demo site: sync into an empty folder and
+// again with nothing changed, list, --json, every exit status, Ctrl+C and
+// SIGTERM halfway and the run that finishes the job, a window holding the
+// folder, and a proxy from the settings or the command line.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/terminal_text.h"
+#include "app/core/list/track_file_name.h"
+#include "app/core/places/folder_claim.h"
+#include "demo/demo_site.h"
+#include "tests/support/real_proxy.h"
+#include "tests/support/temp_folder.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Finished {
+    int status = -1;  // the exit status; -1 when it did not end in time
+    std::string out;
+    std::string err;
+};
+
+class CliRunTest : public ::testing::Test {
+  protected:
+    void start_site(DemoSiteOptions options = {.tracks_per_page = 4}) {
+        site = std::make_unique<DemoSite>(options);
+        ASSERT_TRUE(site->serving());
+        fs::create_directories(home() / ".config/vellumix");
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+    }
+
+    fs::path home() const { return root.path() / "home"; }
+    fs::path runtime() const { return root.path() / "runtime"; }
+    fs::path folder() const { return root.path() / "tracks"; }
+    fs::path data_dir() const { return home() / ".local/share/vellumix"; }
+    void write_settings(const std::string& text) const {
+        std::ofstream(home() / ".config/vellumix/vellumix.conf") << text;
+    }
+
+    // Starts the program with `arguments` after the three site addresses.
+    // `terminal`: standard output on this pseudo-terminal instead of a file.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& tag = "run",
+                int terminal = -1) {
+        const SiteAddresses sites = site->addresses();
+        std::vector<std::string> all = {VX_PROGRAM_ON_SITE, sites.catalogue_base.str(),
+                                        sites.media_base.str(), sites.author_base.str()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {
+            "HOME=" + home().string(),
+            "XDG_CONFIG_HOME=" + (home() / ".config").string(),
+            "XDG_DATA_HOME=" + (home() / ".local/share").string(),
+            "XDG_RUNTIME_DIR=" + runtime().string(),
+            "PATH=/usr/bin:/bin",
+            "LANG=C",  // output is UTF-8 whatever the locale
+            "QT_QPA_PLATFORM=offscreen",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vellumix-no-bus",
+        };
+        environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        out_path = root.path() / (tag + ".out");
+        err_path = root.path() / (tag + ".err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (terminal >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, terminal, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    Finished wait(pid_t pid, std::chrono::seconds limit = 60s) const {
+        Finished finished;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return finished;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        finished.out = file_text(out_path);
+        finished.err = file_text(err_path);
+        return finished;
+    }
+
+    Finished run(const std::vector<std::string>& arguments) { return wait(start(arguments)); }
+
+    fs::path track_path(const DemoTrack& track) const {
+        return folder() / *track_file_name(track.name);
+    }
+    bool holds_every_track(int kind = 5) const {
+        for (const DemoTrack& track : site->tracks(kind)) {
+            if (!(file_text(track_path(track)) == site->mp3_file(track))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::uint64_t list_bytes(int kind = 5) const {
+        std::uint64_t total = 0;
+        for (const DemoTrack& track : site->tracks(kind)) {
+            total += site->mp3_file(track).size();
+        }
+        return total;
+    }
+
+    static std::vector<QJsonObject> json_lines(const std::string& out) {
+        std::vector<QJsonObject> objects;
+        for (const std::string& line : lines_of(out)) {
+            const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+            EXPECT_TRUE(document.isObject()) << line;
+            objects.push_back(document.object());
+        }
+        return objects;
+    }
+    static int count_events(const std::vector<QJsonObject>& objects, const char* event) {
+        return static_cast<int>(std::count_if(objects.begin(), objects.end(), [&](const auto& o) {
+            return o.value("event").toString() == QString::fromLatin1(event);
+        }));
+    }
+
+    testing::TempFolder root;
+    std::unique_ptr<DemoSite> site;
+    std::vector<std::string> extra_environment;
+    fs::path out_path;
+    fs::path err_path;
+};
+
+TEST_F(CliRunTest, SyncsAnEmptyFolderThenFindsEverythingUnchanged) {
+    start_site();
+    const Finished first = run({"sync", "--folder", folder().string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(holds_every_track());
+    EXPECT_EQ(first.out, "");  // not a terminal: the lines are messages, on standard error
+    EXPECT_THAT(first.err, ::testing::HasSubstr("完成 4，未变 0，失败 0，剩余 0"));
+    const std::uint64_t moved = site->media_bytes_sent();
+    EXPECT_EQ(moved, list_bytes());
+
+    const Finished again = run({"sync", "--json", "--folder", folder().string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto events = json_lines(again.out);
+    EXPECT_EQ(count_events(events, "unchanged"), 4);
+    EXPECT_EQ(count_events(events, "done"), 0);
+    EXPECT_EQ(site->media_bytes_sent(), moved);  // not a byte of a body again
+    EXPECT_TRUE(holds_every_track());
+}
+
+TEST_F(CliRunTest, JsonTellsEachEventInOrder) {
+    start_site();
+    const Finished sync = run({"sync", "--json", "--parallel", "2", "--folder", folder().string()});
+    ASSERT_EQ(sync.status, 0) << sync.err;
+    const auto events = json_lines(sync.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().value("event").toString(), "listed");
+    EXPECT_EQ(events.front().value("tracks").toInt(), 4);
+    EXPECT_EQ(count_events(events, "resolved"), 4);
+    EXPECT_EQ(count_events(events, "done"), 4);
+    EXPECT_EQ(events.back().value("event").toString(), "summary");
+    EXPECT_EQ(events.back().value("done").toInt(), 4);
+    for (const QJsonObject& event : events) {
+        if (event.value("event").toString() == "done") {
+            const DemoTrack& track =
+                site->tracks(5)[static_cast<std::size_t>(event.value("row").toInt())];
+            EXPECT_EQ(event.value("name").toString().toStdString(),
+                      cp936_to_utf8(track.name.view()));
+        }
+    }
+}
+
+TEST_F(CliRunTest, ListPrintsEachTrackAndDownloadsNothing) {
+    start_site();
+    const Finished plain = run({"list"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const auto lines = lines_of(plain.out);
+    const auto& tracks = site->tracks(5);
+    ASSERT_EQ(lines.size(), tracks.size());
+    const Text media = site->addresses().media_base;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        EXPECT_EQ(lines[i], cp936_to_utf8(tracks[i].name.view()) + "\t" + tracks[i].link.str() +
+                                "\t" + (media + tracks[i].media_id + ".mp3").str());
+    }
+    const Finished json = run({"list", "--json", site->list_page_address(2).str()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto objects = json_lines(json.out);
+    ASSERT_EQ(objects.size(), site->tracks(2).size());
+    EXPECT_EQ(objects[0].value("link").toString().toStdString(), site->tracks(2)[0].link.str());
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    EXPECT_FALSE(fs::exists(folder()));
+}
+
+// --all-pages reads the pager's further pages in order; a further page that
+// fails keeps the rows read before it, and the run says it did not get all.
+TEST_F(CliRunTest, AllPagesListsEveryPageAndAFailedPageIsNotSuccess) {
+    start_site();
+    std::size_t all = 0;
+    for (int page = 1; page <= 9; ++page) {
+        all += site->tracks(5, page).size();
+    }
+    const Finished whole = run({"list", "--all-pages"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto lines = lines_of(whole.out);
+    ASSERT_EQ(lines.size(), all);
+    EXPECT_EQ(lines.back().substr(0, lines.back().find('\t')),
+              cp936_to_utf8(site->tracks(5, 9).back().name.view()));
+
+    const std::string third = site->list_page_address(5, 3).str();
+    site->set_fault(third.substr(third.find("/DJlist")), Fault::not_found);
+    const Finished cut = run({"list", "--all-pages"});
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_EQ(lines_of(cut.out).size(), site->tracks(5, 1).size() + site->tracks(5, 2).size());
+    EXPECT_NE(cut.err.find("404"), std::string::npos) << cut.err;
+}
+
+TEST_F(CliRunTest, EachOutcomeHasItsExitStatus) {
+    start_site();
+    const std::string catalogue = site->addresses().catalogue_base.str();
+    const std::string dead = "http://127.0.0.1:" + std::to_string(testing::free_loopback_port());
+    fs::create_directories(root.path() / "a-file-here");
+    std::ofstream(root.path() / "plain-file") << "x";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        const char* said;  // on standard error
+    };
+    const std::string in_use = (root.path() / "in-use").string();
+    const Case cases[] = {
+        {"unknown option", {"sync", "--frobnicate"}, 2, "frobnicate"},
+        {"not a number", {"sync", "--parallel", "many"}, 2, "--parallel"},
+        {"out of range", {"sync", "--connections", "9"}, 2, "--connections"},
+        {"not http", {"sync", "file:///etc/passwd"}, 2, "http"},
+        {"folder that cannot be made",
+         {"sync", "--folder", (root.path() / "plain-file/x").string()},
+         2,
+         "下载文件夹"},
+        {"folder that is a file",
+         {"sync", "--folder", (root.path() / "plain-file").string()},
+         2,
+         "下载文件夹"},
+        {"no list page", {"list", catalogue + "/DJlist/none.htm"}, 3, ""},
+        {"no server",
+         {"sync", "--folder", folder().string(), dead + "/DJlist/index.htm"},
+         3,
+         "无法连接"},
+        {"folder in use", {"sync", "--folder", in_use}, 4, "使用"},
+    };
+    // A window or another sync holds this one, the same way they all do.
+    const FolderClaim holder(locks_dir_of(data_dir()), in_use);
+    ASSERT_EQ(holder.result(), FolderClaim::Result::taken);
+    for (const Case& c : cases) {
+        const Finished finished = run(c.arguments);
+        EXPECT_EQ(finished.status, c.status) << c.what << "\n" << finished.err;
+        EXPECT_THAT(finished.err, ::testing::HasSubstr(c.said)) << c.what;
+    }
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+
+    // One track fails, the others are saved: 1.
+    const DemoTrack& broken = site->tracks(5)[1];
+    site->set_fault("/" + broken.media_id.str() + ".mp3", Fault::not_found);
+    const Finished some = run({"sync", "--json", "--folder", folder().string()});
+    EXPECT_EQ(some.status, 1) << some.err;
+    const auto events = json_lines(some.out);
+    ASSERT_EQ(count_events(events, "failed"), 1);
+    for (const auto& event : events) {
+        if (event.value("event").toString() == "failed") {
+            EXPECT_EQ(event.value("kind").toString(), "http_status");
+            EXPECT_THAT(event.value("reason").toString().toStdString(),
+                        ::testing::HasSubstr("404"));
+        }
+    }
+    EXPECT_FALSE(fs::exists(track_path(broken)));
+}
+
+// Ctrl+C and SIGTERM act as Stop: the run ends at once with its status, the
+// bytes stay in the part files, and the next sync asks only for the rest.
+TEST_F(CliRunTest, ASignalHalfwayStopsAndTheNextSyncFinishes) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        start_site({.tracks_per_page = 2, .mp3_size = 2 * kMiB, .media_pace = 1 * kMiB});
+        fs::remove_all(folder());
+        const pid_t pid = start({"sync", "--parallel", "2", "--folder", folder().string()});
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (site->media_bytes_sent() < list_bytes() / 3 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_LT(site->media_bytes_sent(), list_bytes()) << "finished before the signal";
+        ::kill(pid, signal);
+        const auto sent = std::chrono::steady_clock::now();
+        const Finished stopped = wait(pid, 10s);
+        EXPECT_EQ(stopped.status, status) << stopped.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+        EXPECT_THAT(stopped.err, ::testing::HasSubstr("已中断"));
+        for (const DemoTrack& track : site->tracks(5)) {
+            EXPECT_FALSE(fs::exists(track_path(track)));
+        }
+
+        const Finished again = run({"sync", "--parallel", "2", "--folder", folder().string()});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(holds_every_track());
+        EXPECT_LE(static_cast<double>(site->media_bytes_sent()),
+                  1.1 * static_cast<double>(list_bytes()));
+    }
+}
+
+// What a sync draws on a terminal 40 columns wide: in place, within the
+// width. TERM=dumb is no terminal: plain lines, no control sequence.
+TEST_F(CliRunTest, ATerminalGetsItsProgressRedrawnWithinItsWidth) {
+    constexpr std::size_t kKiB = 1024;
+    for (const char* term : {"xterm", "dumb"}) {
+        start_site({.tracks_per_page = 2, .mp3_size = 768 * kKiB, .media_pace = 512 * kKiB});
+        fs::remove_all(folder());
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        winsize size{};
+        size.ws_col = 40;
+        size.ws_row = 24;
+        ::ioctl(terminal, TIOCSWINSZ, &size);
+        extra_environment = {std::string("TERM=") + term};
+        const pid_t pid =
+            start({"sync", "--parallel", "2", "--folder", folder().string()}, "tty", terminal);
+        ::close(terminal);
+        // Drained as it comes: a full terminal would hold the program still.
+        std::string drawn;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (::waitpid(pid, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 20) > 0) {
+                char buffer[4096];
+                const ssize_t count = ::read(master, buffer, sizeof buffer);
+                drawn.append(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
+            }
+        }
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << term;
+        EXPECT_TRUE(holds_every_track());
+        if (std::string(term) == "dumb") {
+            EXPECT_EQ(drawn.find('\x1b'), std::string::npos) << drawn;
+            continue;
+        }
+        EXPECT_NE(drawn.find("\x1b[J"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find('%'), std::string::npos) << drawn;
+        // Every line drawn, control sequences aside, fits in 39 columns.
+        std::string plain;
+        for (std::size_t at = 0; at < drawn.size(); ++at) {
+            if (drawn[at] == '\x1b') {
+                at = drawn.find_first_of("ABCDJKm", at);
+                continue;
+            }
+            plain += drawn[at] == '\r' ? '\n' : drawn[at];
+        }
+        for (const std::string& line : lines_of(plain)) {
+            EXPECT_LE(display_width(line), 39) << line;
+        }
+    }
+}
+
+// The lock file's inode is in /proc/locks while some process holds it.
+bool lock_held(const fs::path& lock) {
+    struct stat info {};
+    if (::stat(lock.c_str(), &info) != 0) {
+        return false;
+    }
+    const std::string needle = ":" + std::to_string(info.st_ino) + " ";
+    return file_text("/proc/locks").find(needle) != std::string::npos;
+}
+
+TEST_F(CliRunTest, AWindowOnTheFolderGivesFour) {
+    start_site();
+    fs::create_directories(folder());
+    write_settings("[download]\nfolder=" + folder().string() + "\n");
+    const pid_t window = start({}, "window");
+    const fs::path lock = FolderClaim::lock_path(locks_dir_of(data_dir()), folder());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!lock_held(lock) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(lock_held(lock)) << file_text(root.path() / "window.err");
+
+    const Finished refused = run({"sync"});  // the settings' folder, as the window's
+    EXPECT_EQ(refused.status, 4) << refused.err;
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    ::kill(window, SIGTERM);
+    wait(window, 10s);
+}
+
+TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
+    start_site();
+    testing::RealProxy proxy(testing::RealProxy::Kind::http, "alice", "s3cret");
+    ASSERT_TRUE(proxy.running());
+    // From the settings file, whose password stays in it.
+    write_settings("[network]\nproxy=" + proxy.address() + "\n");
+    extra_environment = {
+        "http_proxy=http://127.0.0.1:1"};  // "none" would ignore it; this is no "none"
+    const Finished through = run({"sync", "--json", "--folder", folder().string()});
+    ASSERT_EQ(through.status, 0) << through.err;
+    EXPECT_TRUE(holds_every_track());
+    EXPECT_EQ(proxy.forwarded(), static_cast<int>(site->requests().size()));
+    EXPECT_EQ(through.out.find("s3cret"), std::string::npos);
+    EXPECT_EQ(through.err.find("s3cret"), std::string::npos);
+
+    // --proxy none for this run: straight, whatever the settings and the environment say.
+    const int before = proxy.forwarded();
+    const Finished straight = run({"list", "--proxy", "none"});
+    EXPECT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(proxy.forwarded(), before);
+
+    // A proxy that is not there: the list cannot be read, and the reason says why.
+    const std::string dead = "http://127.0.0.1:" + std::to_string(testing::free_loopback_port());
+    const Finished failed = run({"list", "--proxy", dead});
+    EXPECT_EQ(failed.status, 3);
+    EXPECT_THAT(failed.err, ::testing::HasSubstr("代理服务器拒绝连接"));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,85 @@
+// The command line as parsed: what each option sets, and the bad lines that
+// end in a usage error (status 2) instead of a run.
+
+#include <gtest/gtest.h>
+
+#include "app/cli/command_line.h"
+
+namespace vx {
+namespace {
+
+using Command = CommandLine::Command;
+
+CommandLine parsed(QStringList arguments) {
+    arguments.prepend("vellumix");
+    return parse_command_line(arguments);
+}
+
+TEST(CommandLine, NoArgumentsOpenTheWindow) {
+    EXPECT_EQ(parse_command_line({"vellumix"}).command, Command::window);
+    EXPECT_EQ(parsed({"--help"}).command, Command::help);
+    EXPECT_EQ(parsed({"--version"}).command, Command::version);
+}
+
+TEST(CommandLine, OptionsOverrideForTheRun) {
+    const CommandLine line =
+        parsed({"sync", "--folder", "/tmp/x", "--parallel", "3", "--resolves=8", "--connections",
+                "1", "--limit", "0", "--proxy", "socks://h:1080", "--json", "--quiet",
+                "http://list.example/DJlist/index.htm"});
+    ASSERT_EQ(line.command, Command::sync) << line.error.toStdString();
+    const RunOptions& run = line.options;
+    EXPECT_EQ(run.folder, std::filesystem::path("/tmp/x"));
+    EXPECT_EQ(run.parallel_downloads, 3);
+    EXPECT_EQ(run.parallel_resolves, 8);
+    EXPECT_EQ(run.connections_per_file, 1);
+    EXPECT_EQ(run.max_download_kbps, 0u);
+    ASSERT_TRUE(run.proxy);
+    EXPECT_EQ(run.proxy->address, "socks5h://h:1080");
+    EXPECT_TRUE(run.json);
+    EXPECT_TRUE(run.quiet);
+    EXPECT_EQ(run.list_address, "http://list.example/DJlist/index.htm");
+
+    const CommandLine bare = parsed({"list"});
+    ASSERT_EQ(bare.command, Command::list);
+    EXPECT_FALSE(bare.options.folder);
+    EXPECT_FALSE(bare.options.parallel_downloads);
+    EXPECT_FALSE(bare.options.proxy);
+    EXPECT_FALSE(bare.options.list_address);
+}
+
+TEST(CommandLine, BadLinesAreUsageErrors) {
+    const QStringList bad[] = {
+        {"sync", "--bogus"},
+        {"frobnicate"},
+        {"--json"},  // no command
+        {"sync", "--parallel"},
+        {"sync", "--parallel", "two"},
+        {"sync", "--parallel", "0"},
+        {"sync", "--parallel", "9"},
+        {"sync", "--parallel", "+3"},
+        {"sync", "--resolves", "-1"},
+        {"sync", "--connections", "1.5"},
+        {"sync", "--limit", "-5"},
+        {"sync", "--limit", "10000001"},
+        {"sync", "--proxy", "ftp://h:21"},
+        {"sync", "--proxy", "http://h"},
+        {"sync", "--folder", ""},
+        {"list", "ftp://list.example/"},
+        {"list", "list.example/DJlist/index.htm"},
+        {"list", "http://a.example/", "http://b.example/"},
+    };
+    for (const QStringList& arguments : bad) {
+        const CommandLine line = parsed(arguments);
+        EXPECT_EQ(line.command, Command::usage_error) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error.isEmpty()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, AProxyPasswordIsNeverRepeated) {
+    const CommandLine line = parsed({"sync", "--proxy", "gopher://u:hunter2@h:1"});
+    ASSERT_EQ(line.command, Command::usage_error);
+    EXPECT_FALSE(line.error.contains("hunter2"));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,165 @@
+// The keeper between a track list and a real store: the list kept as it
+// changes and brought back, states and all, into a list nobody touched.
+
+#include "app/collection/list_keeper.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/collection/collection_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListKeeperTest : public ::testing::Test {
+  protected:
+    fs::path file() const { return temp_.path() / "vellumix" / "collection.sqlite3"; }
+
+    // Fills `tracks` with one row per state, as a search of `address` would.
+    static void fill(TrackList& tracks, const Text& address,
+                     const std::vector<TrackState>& states) {
+        tracks.clear(address);
+        for (std::size_t index = 0; index < states.size(); ++index) {
+            const RowHandle row = tracks.append_row();
+            tracks.set_cell(row, kLinkColumn, "/play/" + std::to_string(index) + ".htm");
+            tracks.set_cell(row, kNameColumn, "name " + std::to_string(index));
+            tracks.set_state(row, states[index]);
+        }
+    }
+    // The list a fresh keeper brings back for `base`; waits for it.
+    std::vector<TrackRow> restored(const Text& base) {
+        TrackList tracks;
+        std::atomic<bool> came{false};
+        ListKeeper keeper(
+            file(), tracks, base,
+            {.opened = {}, .restored = [&](const Text&) { came = true; }, .visited = {}});
+        keeper.restore();
+        keeper.flush();
+        std::vector<TrackRow> rows;
+        for (int index = 0; index < tracks.row_count(); ++index) {
+            rows.push_back(*tracks.row(index));
+        }
+        EXPECT_EQ(came.load(), !rows.empty());
+        return rows;
+    }
+
+    testing::TempFolder temp_;
+};
+
+TEST_F(ListKeeperTest, TheListComesBackWithWhatWasUnderWayStopped) {
+    const std::vector<TrackState> states = {
+        TrackReady{},
+        TrackDownloading{.received = 22, .total = 100},
+        TrackDownloading{.received = 0, .total = 100, .paused = true},
+        TrackDownloading{.received = 5 << 20, .total = std::nullopt, .paused = true},
+        TrackStopped{.received = 7, .total = 10},
+        TrackDone{Text("note")},
+        TrackFailed{FetchFailure::disk_full, Text("why")},
+        TrackCollected{},
+        TrackUnmarked{},
+    };
+    const std::vector<TrackState> expected = {
+        TrackReady{},
+        TrackStopped{.received = 22, .total = 100},
+        TrackReady{},  // nothing had arrived: nothing to go on from
+        TrackStopped{.received = 5 << 20, .total = std::nullopt},
+        TrackStopped{.received = 7, .total = 10},
+        TrackDone{Text("note")},
+        TrackFailed{FetchFailure::disk_full, Text("why")},
+        TrackCollected{},
+        TrackUnmarked{},
+    };
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site");
+        fill(tracks, "http://site/list", std::vector<TrackState>(states.size(), TrackReady{}));
+        keeper.flush();
+        // Changed after the list was first written: kept as they change.
+        for (std::size_t index = 0; index < states.size(); ++index) {
+            tracks.set_state(RowHandle{tracks.generation(), static_cast<int>(index)},
+                             states[index]);
+        }
+        tracks.set_saved_file(RowHandle{tracks.generation(), 5}, "/music/five.mp3");
+    }
+    const std::vector<TrackRow> rows = restored("http://site");
+    ASSERT_EQ(rows.size(), states.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(rows[index].state, expected[index]);
+        EXPECT_EQ(rows[index].link, Text("/play/" + std::to_string(index) + ".htm"));
+    }
+    EXPECT_EQ(rows[5].memory.saved_file, fs::path("/music/five.mp3"));
+    EXPECT_EQ(rows[1].memory.saved_file, std::nullopt);
+}
+
+TEST_F(ListKeeperTest, AListOfAnotherSiteOrAnEmptyWindowIsNotBroughtBack) {
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://127.0.0.1:4000");
+        fill(tracks, "http://127.0.0.1:4000/DJlist/index.htm", {TrackReady{}});
+    }
+    EXPECT_TRUE(restored("http://127.0.0.1:5000").empty());
+    EXPECT_TRUE(restored("http://127.0.0.1:40").empty());
+    // A window that never searched leaves the last list as it was.
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://127.0.0.1:5000");
+        keeper.flush();
+    }
+    EXPECT_EQ(restored("http://127.0.0.1:4000").size(), 1u);
+}
+
+TEST_F(ListKeeperTest, ARunWithoutAWindowRecordsItsVisitButLeavesTheLastList) {
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site");
+        fill(tracks, "http://site/window", {TrackReady{}});
+    }
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site", {}, ListKeeper::LastList::left_alone);
+        fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}});
+        keeper.list_read(tracks.generation());
+        keeper.flush();
+    }
+    const std::vector<TrackRow> rows = restored("http://site");
+    ASSERT_EQ(rows.size(), 1u);
+    // The script's visit counts: its list's next visit is its second.
+    TrackList tracks;
+    int new_tracks = -1;
+    ListKeeper keeper(
+        file(), tracks, "http://site",
+        {.opened = {}, .restored = {}, .visited = [&](int, int fresh) { new_tracks = fresh; }});
+    fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}, TrackReady{}});
+    keeper.list_read(tracks.generation());
+    keeper.flush();
+    EXPECT_EQ(new_tracks, 1);
+    EXPECT_TRUE(tracks.marked(RowHandle{tracks.generation(), 2}));
+}
+
+TEST_F(ListKeeperTest, ASearchBegunBeforeTheListCameBackWins) {
+    {
+        TrackList tracks;
+        ListKeeper keeper(file(), tracks, "http://site");
+        fill(tracks, "http://site/old", {TrackReady{}, TrackReady{}});
+    }
+    TrackList tracks;
+    ListKeeper keeper(file(), tracks, "http://site");
+    const std::uint64_t before = tracks.generation();
+    fill(tracks, "http://site/new", {TrackDone{}});
+    // The restore asks for the list as it was when the window opened.
+    EXPECT_FALSE(tracks.fill_if_untouched(before, "http://site/old", {TrackRow{}}));
+    keeper.restore();
+    keeper.flush();
+    EXPECT_EQ(tracks.row_count(), 1);
+    EXPECT_EQ(tracks.list_address(), Text("http://site/new"));
+}
+
+}  // namespace
+}  // namespace vx
