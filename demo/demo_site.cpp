@@ -47,6 +47,7 @@ constexpr time_t kReadTimeoutSeconds = 1;
 constexpr time_t kKeepAliveSeconds = 1;
 // A far site keeps connections for many requests, as a real one would.
 constexpr std::size_t kFarKeepAliveRequests = 1000;
+constexpr int kPacedSendBuffer = 64 * 1024;
 
 Bytes not_found_page() {
     return "<html>\r\n<head><title>404 Not Found</title></head>\r\n"
@@ -224,6 +225,15 @@ void DemoSite::Impl::start(Site site) {
     server.set_write_timeout(kWriteTimeoutSeconds);
     if (options.round_trip.count() > 0 || options.media_pace > 0) {
         server.set_keep_alive_max_count(kFarKeepAliveRequests);
+    }
+    if (site == kMedia && options.media_pace > 0) {
+        // The count of bytes sent is taken as they go into the socket: a small
+        // send buffer keeps it close to what is on the wire.
+        server.set_socket_options([](socket_t socket) {
+            httplib::default_socket_options(socket);
+            const int size = kPacedSendBuffer;
+            setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        });
     }
     // The server deletes the pool when it stops listening.
     server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
