@@ -11,6 +11,7 @@ constexpr std::uint64_t kMaxRoundTripMs = 60'000;
 constexpr std::uint64_t kMaxPaceKib = 10'000'000;
 constexpr std::uint64_t kMaxMediaSize = std::uint64_t{4} << 30;
 constexpr std::uint64_t kMaxTracks = 100'000;
+constexpr int kChaosBrokenPercent = 30;
 
 std::optional<std::uint64_t> whole_number(std::string_view digits) {
     std::uint64_t value = 0;
@@ -64,12 +65,15 @@ std::optional<std::uint64_t> bounded(std::string_view text, std::uint64_t most) 
 
 std::string_view demo_usage() {
     return "usage: vellumix-demo [--rtt-ms N] [--pace-kbps N] [--media-size SIZE] [--cut-once]\n"
-           "                     [--tracks N] [--auto=PICTURE]\n"
+           "                     [--chaos SEED] [--tracks N] [--auto=PICTURE]\n"
            "Starts the demo catalogue site on 127.0.0.1 and the program's window on it.\n"
            "  --rtt-ms N          wait N ms before each answer, twice that on a new connection\n"
            "  --pace-kbps N       send media bodies at N KiB/s on each connection\n"
            "  --media-size SIZE   media files of exactly SIZE bytes (suffix K, M or G)\n"
            "  --cut-once          cut each media body halfway on its first request\n"
+           "  --chaos SEED        break 30% of media answers, drawn from SEED: a body cut at\n"
+           "                      a random byte, a 503 with Retry-After, or a body that goes\n"
+           "                      silent for 35 s\n"
            "  --tracks N          tracks on each list page (default 36)\n"
            "  --auto=PICTURE      search, download every track, save a picture of the\n"
            "                      window to PICTURE and quit\n";
@@ -125,6 +129,12 @@ DemoCommandLine parse_demo_command_line(std::span<const std::string_view> argume
                 return fail("wants a size such as 2M, at most 4G (0: small files)");
             }
             line.options.mp3_size = static_cast<std::size_t>(*size);
+        } else if (name == "--chaos") {
+            const auto seed = whole_number(take_value().value_or(""));
+            if (!seed) {
+                return fail("wants a seed, a whole number");
+            }
+            line.options.chaos = ChaosOptions{.broken_percent = kChaosBrokenPercent, .seed = *seed};
         } else if (name == "--tracks") {
             const auto count = bounded(take_value().value_or(""), kMaxTracks);
             if (!count || *count == 0) {

@@ -15,6 +15,7 @@
 
 #include "demo/author_pages.h"
 #include "demo/byte_range.h"
+#include "demo/chaos_answers.h"
 #include "demo/fresh_connections.h"
 #include "demo/list_page.h"
 #include "demo/media_validators.h"
@@ -35,6 +36,8 @@ constexpr const char* kMpeg = "audio/mpeg";
 constexpr std::string_view kUpdateNoticeTarget = "/?post=5";
 // As many as the server library would start on its own.
 constexpr std::size_t kServerThreads = 8;
+// Silent answers hold their threads long after their clients have gone.
+constexpr std::size_t kChaosServerThreads = 64;
 
 // A paused client stops reading; give it time before the server gives up on
 // the connection. Idle and silent connections are dropped soon, so that
@@ -44,6 +47,7 @@ constexpr time_t kReadTimeoutSeconds = 1;
 constexpr time_t kKeepAliveSeconds = 1;
 // A far site keeps connections for many requests, as a real one would.
 constexpr std::size_t kFarKeepAliveRequests = 1000;
+constexpr int kPacedSendBuffer = 64 * 1024;
 
 Bytes not_found_page() {
     return "<html>\r\n<head><title>404 Not Found</title></head>\r\n"
@@ -141,6 +145,7 @@ struct DemoSite::Impl {
     std::vector<RecordedRequest> recorded;
     std::atomic<std::uint64_t> media_bytes{0};
     std::array<FreshConnections, kSiteCount> fresh;
+    ChaosFaults chaos{options.chaos};
 
     std::array<httplib::Server, kSiteCount> servers;
     // Atomic: the catalogue's track pages name the media server's port, which
@@ -221,9 +226,20 @@ void DemoSite::Impl::start(Site site) {
     if (options.round_trip.count() > 0 || options.media_pace > 0) {
         server.set_keep_alive_max_count(kFarKeepAliveRequests);
     }
+    if (site == kMedia && options.media_pace > 0) {
+        // The count of bytes sent is taken as they go into the socket: a small
+        // send buffer keeps it close to what is on the wire.
+        server.set_socket_options([](socket_t socket) {
+            httplib::default_socket_options(socket);
+            const int size = kPacedSendBuffer;
+            setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        });
+    }
     // The server deletes the pool when it stops listening.
     server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
-        return std::make_unique<MarkingThreadPool>(kServerThreads, fresh[site]).release();
+        return std::make_unique<MarkingThreadPool>(
+                   chaos.active() ? kChaosServerThreads : kServerThreads, fresh[site])
+            .release();
     };
     const httplib::Server::Handler handler = [this, site](const httplib::Request& request,
                                                           httplib::Response& response) {
@@ -441,6 +457,11 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault
         response.set_content("", kHtml);
         return true;
     }
+    const ChaosAnswer fate = chaos.active() ? chaos.next(size) : ChaosAnswer{};
+    if (fate.kind == ChaosBreak::busy) {
+        answer_busy(fate, response);
+        return true;
+    }
     BodyPlan plan{0, size, size, options.media_pace};
     response.status = 200;
     if (fault == Fault::partial) {
@@ -455,6 +476,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault
                                                  "/" + total);
     }
     plan.send_limit = cut ? plan.length / 2 : plan.length;
+    plan.send_limit = std::min(plan.send_limit, chaos_send_limit(fate, size, plan.length));
 
     BodySource source;
     if (page_body) {
@@ -493,7 +515,9 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault
             return body(offset, length, sink);
         };
     }
-    response.set_content_provider(plan.length, kMpeg, std::move(body));
+    response.set_content_provider(plan.length, kMpeg,
+                                  with_chaos(fate.kind, plan.send_limit, options.chaos.silence,
+                                             std::move(body), body_hooks(false).wait_until));
     return true;
 }
 

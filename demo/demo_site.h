@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/core/site/site_addresses.h"
+#include "demo/chaos_faults.h"
 #include "text/text.h"
 
 namespace vx {
@@ -44,6 +45,8 @@ struct DemoSiteOptions {
     std::size_t media_pace = 0;
     // Every media body is cut halfway on the first request for its path only.
     bool cut_media_once = false;
+    // A share of media answers broken from a seed (see chaos_faults.h).
+    ChaosOptions chaos{};
 };
 
 // One request as the server received it.

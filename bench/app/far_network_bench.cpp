@@ -4,7 +4,8 @@
 // offscreen, then runs aria2c on the same addresses, and prints both times,
 // their ratio and the goal. Run with QT_QPA_PLATFORM=offscreen; name cases on
 // the command line to run only those (download, parallel, resolve, cut,
-// segments, killed, limit, pages, sync). The 150 MiB mix runs only when named (mix).
+// segments, killed, limit, pages, sync, chaos, chaos-kill). The 150 MiB mix
+// runs only when named (mix).
 
 #include <QApplication>
 #include <QStringList>
@@ -20,7 +21,9 @@
 
 #include "app/core/list/track_list.h"
 #include "bench/app/aria2c_run.h"
+#include "bench/app/chaos_cases.h"
 #include "bench/app/far_site.h"
+#include "bench/app/limit_case.h"
 #include "bench/app/network_settings.h"
 #include "bench/app/pages_case.h"
 #include "bench/app/split_cases.h"
@@ -208,8 +211,9 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
 
     QApplication application(argc, argv);
-    const std::set<std::string> usual = {"download", "parallel", "resolve", "cut",
-                                         "segments", "killed",   "limit",   "pages",    "sync"};
+    const std::set<std::string> usual = {"download", "parallel", "resolve",   "cut",
+                                         "segments", "killed",   "limit",     "pages",
+                                         "sync",     "chaos",    "chaos-kill"};
     std::set<std::string> known = usual;
     known.insert("mix");
     std::set<std::string> chosen;
@@ -217,7 +221,7 @@ int main(int argc, char** argv) {
         if (!known.contains(argument.toStdString())) {
             std::fprintf(stderr,
                          "usage: %s [download] [parallel] [resolve] [cut] [segments] [killed] "
-                         "[limit] [pages] [sync] [mix]\n",
+                         "[limit] [pages] [sync] [chaos] [chaos-kill] [mix]\n",
                          argv[0]);
             return 2;
         }
@@ -264,6 +268,12 @@ int main(int argc, char** argv) {
     }
     if (chosen.contains("sync")) {
         sync_case(self);
+    }
+    if (chosen.contains("chaos")) {
+        chaos_case(config.path());
+    }
+    if (chosen.contains("chaos-kill")) {
+        chaos_kill_case(config.path(), self);
     }
     if (chosen.contains("mix")) {
         mix_case(config.path(), self);

@@ -139,37 +139,6 @@ void killed_case(const std::filesystem::path& config, const std::filesystem::pat
     std::fflush(stdout);
 }
 
-void limit_case(const std::filesystem::path& config) {
-    constexpr int kFiles = 2;
-    constexpr std::size_t kSize = 15u << 20;
-    constexpr std::uint64_t kKbps = 1024;
-    const double limit = static_cast<double>(kKbps * 1024);
-    for (const int connections : {1, 4}) {
-        const DemoSite site(far_site(kFiles, kSize, false));
-        // The limit is read when the window is made, as at the program's start.
-        write_network_settings(config, NetworkSettings{.parallel_downloads = 2,
-                                                       .connections_per_file = connections,
-                                                       .max_download_kbps = kKbps});
-        const TempFolder folder;
-        const WindowRun ours = run_window(site, folder.path(), kFiles);
-        const bool whole = ours.ended && files_as_served(site, folder.path()) == kFiles;
-        const double body = static_cast<double>(kFiles * kSize);
-        // The bytes the program took in and kept; the server's count also
-        // holds what sat in the sockets of connections closed early.
-        const double average = body / ours.seconds;
-        const double ratio = average / limit;
-        std::printf(
-            "limit 1 MB/s (1024 KB/s), 2 lanes x %d connection(s), %d x 15 MiB: %.2f s, average "
-            "%.0f B/s = %.3f of the limit, goal 0.90-1.10: %s%s; the server sent %.1f MiB = "
-            "%.2f x the files\n",
-            connections, kFiles, ours.seconds, average, ratio,
-            verdict(whole && ratio >= 0.9 && ratio <= 1.1), whole ? "" : " (files not whole)",
-            static_cast<double>(ours.media_bytes) / kMiB,
-            static_cast<double>(ours.media_bytes) / body);
-        std::fflush(stdout);
-    }
-}
-
 void mix_case(const std::filesystem::path& config, const std::filesystem::path& self) {
     constexpr std::size_t kSize = 150u << 20;
     constexpr double kMemoryGoalMb = 64;

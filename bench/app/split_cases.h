@@ -1,8 +1,7 @@
 #pragma once
 
-// The far-network benchmark's cases for split downloads and the speed limit,
-// each against aria2c on the same addresses in the same run where aria2c has
-// a counterpart.
+// The far-network benchmark's cases for split downloads, each against aria2c
+// on the same addresses in the same run where aria2c has a counterpart.
 
 #include <filesystem>
 
@@ -15,10 +14,6 @@ void segments_case(const std::filesystem::path& config);
 // A split download killed halfway, finished by a new run: body bytes moved
 // against the file's size. `self` is this benchmark's executable.
 void killed_case(const std::filesystem::path& config, const std::filesystem::path& self);
-
-// Two lanes on four connections each under a 1 MB/s limit for about 30 s:
-// the achieved average against the limit.
-void limit_case(const std::filesystem::path& config);
 
 // One 150 MiB mix on eight connections against aria2c -x8 -s8, with the
 // program's peak resident size.

@@ -25,8 +25,9 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
 }
 
 TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
-    const DemoCommandLine line = parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M",
-                                        "--cut-once", "--tracks=200", "--auto=/tmp/window.png"});
+    const DemoCommandLine line =
+        parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M", "--cut-once",
+               "--tracks=200", "--auto=/tmp/window.png", "--chaos", "42"});
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.round_trip.count(), 100);
     EXPECT_EQ(line.options.media_pace, 500u * 1024);
@@ -34,6 +35,8 @@ TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
     EXPECT_TRUE(line.options.cut_media_once);
     EXPECT_EQ(line.options.tracks_per_page, 200);
     EXPECT_EQ(line.auto_picture, "/tmp/window.png");
+    EXPECT_EQ(line.options.chaos.broken_percent, 30);
+    EXPECT_EQ(line.options.chaos.seed, 42u);
 }
 
 TEST(DemoCommandLine, SizesTakeBinarySuffixes) {
@@ -58,6 +61,7 @@ TEST(DemoCommandLine, BadValuesAreRefusedWithTheOptionNamed) {
         {"--media-size", "5G"},
         {"--tracks", "0"},
         {"--cut-once=yes"},
+        {"--chaos", "x"},
         {"--tracks", "99999999999999999999"},
         {"--auto"},
         {"--auto="},
