@@ -1,7 +1,7 @@
 #include "app/window/collection_bridge.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include <chrono>
+#include <utility>
 
 #include "app/core/words/collection_words.h"
 
@@ -28,30 +28,26 @@ Text opening_note(CollectionStatus status, const std::filesystem::path& put_asid
 CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
                                    const Text& catalogue_base, Window window, QObject* parent)
     : QObject(parent), window_(std::move(window)) {
-    // Each runs on the collection's thread and queues its news to this
-    // object; news for a bridge already gone is dropped with it.
+    // The window's thread takes the news as it looks at the list.
+    look_.setInterval(std::chrono::milliseconds(30));
+    QObject::connect(&look_, &QTimer::timeout, this, [this] { deliver(); });
+    look_.start();
+    // Each runs on the collection's thread and leaves its news here.
     ListKeeper::Events events;
     events.opened = [this](CollectionStatus status, const std::filesystem::path& put_aside) {
         const Text note = opening_note(status, put_aside);
         if (!note.empty()) {
-            QMetaObject::invokeMethod(
-                this, [this, note] { window_.note ? window_.note(note) : void(); },
-                Qt::QueuedConnection);
+            post([this, note] { window_.note ? window_.note(note) : void(); });
         }
     };
     events.restored = [this](const Text& address) {
-        QMetaObject::invokeMethod(
-            this, [this, address] { window_.restored ? window_.restored(address) : void(); },
-            Qt::QueuedConnection);
+        post([this, address] { window_.restored ? window_.restored(address) : void(); });
     };
     events.visited = [this](int found, int new_tracks) {
         if (new_tracks > 0) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, found, new_tracks] {
-                    window_.found_new ? window_.found_new(found, new_tracks) : void();
-                },
-                Qt::QueuedConnection);
+            post([this, found, new_tracks] {
+                window_.found_new ? window_.found_new(found, new_tracks) : void();
+            });
         }
     };
     keeper_ = std::make_unique<ListKeeper>(file, tracks, catalogue_base, std::move(events));
@@ -63,6 +59,22 @@ CollectionBridge::~CollectionBridge() {
     keeper_.reset();
 }
 
+void CollectionBridge::post(std::function<void()> news) {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(news));
+}
+
+void CollectionBridge::deliver() {
+    std::vector<std::function<void()>> news;
+    {
+        const std::lock_guard lock(mutex_);
+        news.swap(pending_);
+    }
+    for (const auto& one : news) {
+        one();
+    }
+}
+
 void CollectionBridge::attach(WorkerEnvironment& env) {
     ListKeeper* keeper = keeper_.get();
     env.list_read = [keeper](std::uint64_t generation) { keeper->list_read(generation); };
@@ -71,6 +83,7 @@ void CollectionBridge::attach(WorkerEnvironment& env) {
 
 void CollectionBridge::flush() {
     keeper_->flush();
+    deliver();
 }
 
 }  // namespace vx

@@ -3,12 +3,16 @@
 // The window's side of the collection: it starts the keeper on the track
 // list, and carries what the collection's thread learns (how the file
 // opened, the last list come back, a search's new tracks) over to the
-// window's thread as queued calls. It never calls SQLite.
+// window's thread, which looks for news every few tens of milliseconds as it
+// does at the list. It never calls SQLite.
 
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "app/collection/list_keeper.h"
 #include "app/core/list/track_list.h"
@@ -41,7 +45,15 @@ class CollectionBridge final : public QObject {
     void flush();
 
   private:
+    // From the collection's thread: kept until the window's thread looks.
+    void post(std::function<void()> news);
+    void deliver();
+
     Window window_;
+    std::mutex mutex_;
+    std::vector<std::function<void()>> pending_;
+    QTimer look_;
+    // Last: its thread posts to what is above, and goes first.
     std::unique_ptr<ListKeeper> keeper_;
 };
 
