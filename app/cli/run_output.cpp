@@ -112,36 +112,29 @@ void RunOutput::list_line(const TrackLine& track) {
 }
 
 void RunOutput::done(const TrackLine& track) {
-    if (quiet_) {
-        return;
-    }
-    if (mode_ == OutputMode::json) {
-        print_line(out_, track_object("done", track) + "}");
-        return;
-    }
-    print_line(err_, "下载成功  " + terminal_safe(track.name));
+    track_ended("done", "下载成功  ", track);
 }
 
 void RunOutput::unchanged(const TrackLine& track) {
-    if (quiet_) {
-        return;
-    }
-    if (mode_ == OutputMode::json) {
-        print_line(out_, track_object("unchanged", track) + "}");
-        return;
-    }
-    print_line(err_, "已是最新  " + terminal_safe(track.name));
+    track_ended("unchanged", "已是最新  ", track);
 }
 
 void RunOutput::skipped(const TrackLine& track) {
+    track_ended("skipped", "已下载过  ", track);
+}
+
+// A track that ended well: an event of its own in JSON, a line on standard
+// error otherwise, nothing at all under --quiet.
+void RunOutput::track_ended(std::string_view event, std::string_view words,
+                            const TrackLine& track) {
     if (quiet_) {
         return;
     }
     if (mode_ == OutputMode::json) {
-        print_line(out_, track_object("skipped", track) + "}");
+        print_line(out_, track_object(event, track) + "}");
         return;
     }
-    print_line(err_, "已下载过  " + terminal_safe(track.name));
+    print_line(err_, std::string(words) + terminal_safe(track.name));
 }
 
 void RunOutput::failed(const TrackLine& track, std::string_view kind, std::string_view reason) {

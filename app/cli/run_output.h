@@ -71,6 +71,7 @@ class RunOutput {
     void summary(const RunSummary& summary);
 
   private:
+    void track_ended(std::string_view event, std::string_view words, const TrackLine& track);
     void clear_progress();
     void print_line(std::FILE* to, const std::string& line);
 
