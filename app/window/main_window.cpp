@@ -320,8 +320,8 @@ void MainWindow::choose_download_folder() {
 
 void MainWindow::show_open_failure(const Text& message) {
     if (!open_failure_box_) {
-        open_failure_box_ = std::make_unique<QMessageBox>(QMessageBox::Warning, windowTitle(),
-                                                          QString(), QMessageBox::Ok, this);
+        open_failure_box_ = std::make_unique<QMessageBox>(
+            QMessageBox::Warning, to_qstring(kWindowTitle), QString(), QMessageBox::Ok, this);
         // The message may name a track, whose name came from the site.
         open_failure_box_->setTextFormat(Qt::PlainText);
     }

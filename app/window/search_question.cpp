@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/window/qt_text.h"
+#include "app/window/run_title.h"
 
 namespace vx {
 namespace {
@@ -23,7 +24,8 @@ std::unique_ptr<QMessageBox> make_search_question(QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setObjectName(QString::fromLatin1(kSearchQuestionName));
     box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(parent != nullptr ? parent->windowTitle() : QString());
+    // The program's own title: the window's shows the run's progress meanwhile.
+    box->setWindowTitle(to_qstring(kWindowTitle));
     box->setTextFormat(Qt::PlainText);
     box->setText(to_qstring(kQuestion));
     box->addButton(to_qstring(kStopAndSearch), QMessageBox::AcceptRole);

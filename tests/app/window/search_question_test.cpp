@@ -46,6 +46,9 @@ TEST_F(SearchQuestionTest, AsksBeforeEndingADownloadAllAndDoesWhatTheAnswerSays)
         EXPECT_EQ(question()->text(),
                   "正在下载。重新搜索会停止下载，已收到的部分会保留，下次下载时继续。");
         EXPECT_EQ(question()->textFormat(), Qt::PlainText);
+        // The program's title, not the run's progress in the window's.
+        EXPECT_EQ(question()->windowTitle(),
+                  "Vellumix - 320kb音质下载软件永久免费 如失效联系作者！");
         ASSERT_NE(button("停止并搜索"), nullptr);
         ASSERT_NE(button("取消"), nullptr);
         if (by_escape) {
