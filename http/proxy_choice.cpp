@@ -336,4 +336,8 @@ void apply_proxy(CURL* easy, const ProxyChoice& choice, std::string_view url) {
     apply_proxy_route(easy, proxy_route(choice, url, proxy_environment_now()));
 }
 
+bool goes_through_proxy(const ProxyChoice& choice, std::string_view url) {
+    return !proxy_route(choice, url, proxy_environment_now()).proxy.empty();
+}
+
 }  // namespace vx

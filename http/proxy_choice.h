@@ -60,6 +60,10 @@ struct ProxyRoute {
 ProxyRoute proxy_route(const ProxyChoice& choice, std::string_view url,
                        const ProxyEnvironment& environment);
 
+// Whether a request for `url` under `choice` goes through a proxy, with the
+// environment as it is now: a failed connection is then the proxy's.
+bool goes_through_proxy(const ProxyChoice& choice, std::string_view url);
+
 // Whether `host` is one of no_proxy's entries, with curl's rules: "*" alone
 // covers every host; an entry covers a host that equals it or ends in "."
 // and it (a leading dot ignored, letter case too); IPv4 entries may carry a

@@ -201,11 +201,10 @@ void download_worker(const WorkerContext& context) {
 
         const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};
         const TrackState outcome =
-            result.ok ? done
-                      : TrackState{failed_state(
-                            result, context.env.retry_policy,
-                            !proxy_route(context.env.proxy, address.view(), proxy_environment_now())
-                                 .proxy.empty())};
+            result.ok
+                ? done
+                : TrackState{failed_state(result, context.env.retry_policy,
+                                          goes_through_proxy(context.env.proxy, address.view()))};
         try {
             if (result.failure == FetchFailure::stopped) {
                 throw WorkerStopped{};

@@ -45,8 +45,7 @@ ListPage fetch_list_page(const WorkerContext& context, const Text& address,
     if (page.outcome.kind == SearchOutcome::Kind::connect_failed) {
         page.outcome.connect_failure = connect_failure_from_curl(request.transport_code);
         // Through a proxy, a connection that failed is the proxy's.
-        if (!proxy_route(context.env.proxy, address.view(), proxy_environment_now())
-                 .proxy.empty()) {
+        if (goes_through_proxy(context.env.proxy, address.view())) {
             const ConnectFailure cause = proxy_failure(request.transport_code, 0);
             page.outcome.connect_failure =
                 cause != ConnectFailure::unknown ? cause : page.outcome.connect_failure;
