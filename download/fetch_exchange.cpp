@@ -20,6 +20,7 @@
 #include "http/tls_failure.h"
 #include "http/transfer_loop.h"
 #include "text/ascii_case.h"
+#include "text/error_text.h"
 
 namespace vx {
 namespace {
@@ -132,16 +133,18 @@ class Exchange {
   public:
     // With a `handover`, a first response that allows a split on
     // `split_connections` asks for the running transfer to change hands.
-    Exchange(CURL* easy, PartFile& part, const FileFetchOptions& options, std::uint64_t offset,
-             bool conditional, std::size_t split_connections = 1,
-             TransferHandover* handover = nullptr, std::uint64_t first_piece_end = 0)
+    Exchange(CURL* easy, const ExchangeRequest& request, PartFile& part, ControlFile& control_file,
+             const FileFetchOptions& options, TransferHandover* handover = nullptr,
+             std::uint64_t first_piece_end = 0)
         : easy_(easy),
+          request_(&request),
           part_(&part),
+          control_file_(&control_file),
           options_(&options),
           space_(part, options.min_free_bytes),
-          offset_(offset),
-          conditional_(conditional),
-          split_connections_(split_connections),
+          offset_(request.resume ? request.resume->length : 0),
+          conditional_(!request.resume && request.condition.has_value()),
+          split_connections_(request.split_connections),
           handover_(handover),
           first_piece_end_(first_piece_end) {}
 
@@ -225,6 +228,13 @@ class Exchange {
         if (!write_chunk(data, length)) {
             return false;
         }
+        if (!control_file_->note(part_->fd(), {{0, part_->size()}}, length)) {
+            const int error = errno;
+            fail({FetchFailure::write_failed,
+                  "cannot save the control file beside the part file: " + error_text(error),
+                  error});
+            return false;
+        }
         bytes_ += length;
         report_progress();
         return spend_budget(length);
@@ -290,15 +300,15 @@ class Exchange {
             return;
         }
         const auto accept_ranges = headers_.find("Accept-Ranges");
-        const std::optional<ResumeValidators>& kept = part_->validators();
+        const std::optional<HeldPrefix>& kept = request_->resume;
         const SplitFacts facts{
             .status = status_,
             .asked_from = offset_,
             .accepts_ranges = accept_ranges && equal_ascii_nocase(*accept_ranges, "bytes"),
             .total = total_,
-            .validator = offset_ > 0 && kept ? std::optional(kept->if_range)
-                                             : resume_validator(headers_.find("ETag"),
-                                                                headers_.find("Last-Modified")),
+            .validator =
+                kept ? std::optional(kept->if_range)
+                     : resume_validator(headers_.find("ETag"), headers_.find("Last-Modified")),
             .first_piece = first_piece_end_ > 0 && status_ == 206,
         };
         split_by_ = split_validator(facts, split_connections_);
@@ -323,7 +333,7 @@ class Exchange {
     }
 
     HeldBytes held_bytes() const {
-        const std::optional<ResumeValidators>& kept = part_->validators();
+        const std::optional<HeldPrefix>& kept = request_->resume;
         return HeldBytes{.asked_from = offset_,
                          .held = part_->size(),
                          .known_total = kept ? kept->total : std::nullopt};
@@ -332,10 +342,8 @@ class Exchange {
     // Whether the body is the track asked for, from its head and first bytes.
     std::optional<FetchError> failure_of_body() const {
         std::optional<AskedRange> asked;
-        if (offset_ > 0) {
-            const std::optional<ResumeValidators>& kept = part_->validators();
-            asked = AskedRange{
-                .first = offset_, .last = std::nullopt, .total = kept ? kept->total : std::nullopt};
+        if (const std::optional<HeldPrefix>& kept = request_->resume) {
+            asked = AskedRange{.first = offset_, .last = std::nullopt, .total = kept->total};
         } else if (first_piece_end_ > 0) {
             asked = AskedRange{.first = 0, .last = first_piece_end_ - 1, .total = std::nullopt};
         }
@@ -377,8 +385,8 @@ class Exchange {
         }
         // The rest of another copy would make a mix of two files: the held
         // bytes go, and the whole body is asked for again.
-        if (decision.action == ResumeAction::append && offset_ > 0 && part_->validators() &&
-            !same_copy(part_->validators()->if_range, headers_.find("ETag"),
+        if (decision.action == ResumeAction::append && request_->resume &&
+            !same_copy(request_->resume->if_range, headers_.find("ETag"),
                        headers_.find("Last-Modified"))) {
             plain_again_ = true;
             plan_ = ExchangePlan::restart;
@@ -455,16 +463,31 @@ class Exchange {
         report_progress();
     }
 
-    // The part file starts over, keeping this body's validators for a later resume.
+    // The part file starts over, and the control file with it: a body with a
+    // validator may be resumed later, one without may not.
     bool start_whole_body() {
-        std::optional<ResumeValidators> validators;
-        if (auto value = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"))) {
-            validators = ResumeValidators{.if_range = std::move(*value), .total = total_};
-        }
-        if (!part_->start_over(validators)) {
+        if (!part_->keep_first(0)) {
             fail({FetchFailure::write_failed,
-                  std::string("cannot empty the part file: ") + std::strerror(part_->error()),
-                  part_->error()});
+                  "cannot empty the part file: " + error_text(part_->error()), part_->error()});
+            return false;
+        }
+        auto validator = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
+        if (!validator) {
+            control_file_->remove();
+            return true;
+        }
+        note_origin();
+        ControlRecord record{
+            .asked_url = request_->asked_url,
+            .reached_url = effective_url_.empty() ? request_->address : effective_url_,
+            .validator = std::move(*validator),
+            .total = total_,
+            .held = {}};
+        if (!control_file_->begin(std::move(record))) {
+            const int error = errno;
+            fail({FetchFailure::write_failed,
+                  "cannot save the control file beside the part file: " + error_text(error),
+                  error});
             return false;
         }
         return true;
@@ -487,7 +510,9 @@ class Exchange {
     }
 
     CURL* easy_;
+    const ExchangeRequest* request_;
     PartFile* part_;
+    ControlFile* control_file_;
     const FileFetchOptions* options_;
     FreeSpaceGuard space_;
     std::uint64_t offset_;  // where the asked-for range begins; 0 for the whole body
@@ -532,16 +557,15 @@ TransferLimits limits_of(const FileFetchOptions& options) {
 
 // The request's own header lines: the plain fetch's, and Range with If-Range
 // when it continues from `offset`, or else the condition, if any.
-std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t offset,
-                                             const std::optional<std::string>& condition,
+std::optional<CurlSlist> request_header_list(const ExchangeRequest& request,
                                              std::uint64_t first_piece_end) {
     CurlSlist headers;
     if (!append_header(headers, "Accept: */*") || !append_header(headers, "Pragma: no-cache")) {
         return std::nullopt;
     }
-    if (offset > 0) {
-        const std::string range = "Range: bytes=" + std::to_string(offset) + "-";
-        const std::string if_range = "If-Range: " + part.validators()->if_range;
+    if (request.resume) {
+        const std::string range = "Range: bytes=" + std::to_string(request.resume->length) + "-";
+        const std::string if_range = "If-Range: " + request.resume->if_range;
         if (!append_header(headers, range.c_str()) || !append_header(headers, if_range.c_str())) {
             return std::nullopt;
         }
@@ -550,7 +574,7 @@ std::optional<CurlSlist> request_header_list(const PartFile& part, std::uint64_t
         if (!append_header(headers, range.c_str())) {
             return std::nullopt;
         }
-    } else if (condition && !append_header(headers, condition->c_str())) {
+    } else if (request.condition && !append_header(headers, request.condition->c_str())) {
         return std::nullopt;
     }
     return headers;
@@ -578,10 +602,9 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
 
 }  // namespace
 
-std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset,
-                                           const std::optional<std::string>& condition,
-                                           std::size_t split_connections) {
+std::optional<ExchangeResult> run_exchange(const ExchangeRequest& request, PartFile& part,
+                                           ControlFile& control_file,
+                                           const FileFetchOptions& options) {
     CurlEasy easy(curl_easy_init());
     CurlMulti multi(curl_multi_init());
     // Under a speed limit a file that may be split is asked for its first
@@ -589,17 +612,18 @@ std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile&
     // closed early throws away what the server had sent into its buffers.
     const bool limited = options.rate_limit != nullptr && options.rate_limit->limit() > 0;
     const std::uint64_t first_piece_end =
-        limited && split_connections > 1 && offset == 0 && !condition ? kMinPieceBytes : 0;
-    std::optional<CurlSlist> headers =
-        request_header_list(part, offset, condition, first_piece_end);
+        limited && request.split_connections > 1 && !request.resume && !request.condition
+            ? kMinPieceBytes
+            : 0;
+    std::optional<CurlSlist> headers = request_header_list(request, first_piece_end);
     if (!easy || !multi || !headers) {
         return std::nullopt;
     }
-    const bool may_split = split_connections > 1;
+    const bool may_split = request.split_connections > 1;
     TransferHandover handover;
-    Exchange exchange(easy.get(), part, options, offset, offset == 0 && condition.has_value(),
-                      split_connections, may_split ? &handover : nullptr, first_piece_end);
-    set_fetch_options(easy.get(), address, headers->get(), exchange, options);
+    Exchange exchange(easy.get(), request, part, control_file, options,
+                      may_split ? &handover : nullptr, first_piece_end);
+    set_fetch_options(easy.get(), request.address, headers->get(), exchange, options);
     // A transfer that may change hands reaches its taker through a relay.
     auto relay = may_split ? std::make_unique<ResponseRelay>() : nullptr;
     if (relay) {

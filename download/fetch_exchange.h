@@ -9,10 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "download/control_file.h"
 #include "download/fetch_result.h"
 #include "download/origin_attributes.h"
 #include "download/part_file.h"
-#include "download/split_download.h"
+#include "download/split_rule.h"
 
 namespace vx {
 
@@ -46,15 +47,30 @@ struct ExchangeResult {
     std::optional<HandedOver> handed_over;
 };
 
-// Sends one GET, from `offset` on when it is not 0 (with Range and If-Range
-// from the part file's validators), else with `condition` when given (an
-// If-None-Match or If-Modified-Since line), and settles the answer. Empty when
-// curl could not be set up. With `split_connections` above one, a first
-// response that allows a split hands the running request over instead (see
-// split_validator); what is sent stays the same.
-std::optional<ExchangeResult> run_exchange(const std::string& address, PartFile& part,
-                                           const FileFetchOptions& options, std::uint64_t offset,
-                                           const std::optional<std::string>& condition = {},
-                                           std::size_t split_connections = 1);
+// What the part file holds of the body, when a request continues it.
+struct HeldPrefix {
+    std::uint64_t length = 0;  // the bytes from byte 0 on; the request asks from here
+    std::string if_range;      // the validator they were asked with
+    std::optional<std::uint64_t> total;
+};
+
+struct ExchangeRequest {
+    std::string address;    // as curl takes it (spaces already escaped)
+    std::string asked_url;  // the row's own, for the control file
+    // Asks with Range from its end and If-Range; none asks for the whole body.
+    std::optional<HeldPrefix> resume;
+    // An If-None-Match or If-Modified-Since line, for a request of the whole body.
+    std::optional<std::string> condition;
+    // Above one, a first response that allows a split hands the running
+    // request over instead (see split_validator); what is sent stays the same.
+    std::size_t split_connections = 1;
+};
+
+// Sends one GET and settles the answer. A body that starts anew begins the
+// control file (when it has a validator to resume by); bytes appended are
+// noted in it. Empty when curl could not be set up.
+std::optional<ExchangeResult> run_exchange(const ExchangeRequest& request, PartFile& part,
+                                           ControlFile& control_file,
+                                           const FileFetchOptions& options);
 
 }  // namespace vx

@@ -221,8 +221,8 @@ std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::s
     const std::string name = target.filename().string();
     const uid_t user = ::geteuid();
     // Where owners are made up, every entry shows as ours.
-    const bool held_by_other = std::ranges::any_of(
-        std::array{kPartSuffix, kValidatorsSuffix, kRangeMapSuffix}, [&](std::string_view plain) {
+    const bool held_by_other =
+        std::ranges::any_of(std::array{kPartSuffix, kControlSuffix}, [&](std::string_view plain) {
             struct stat facts {};
             const auto path = folder / hidden_name(name, plain);
             return ::lstat(path.c_str(), &facts) == 0 && facts.st_uid != user;

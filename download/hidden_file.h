@@ -1,17 +1,16 @@
 #pragma once
 
-// The one way the hidden files beside a track (part file, validators, range
-// map) are opened. Anyone who may write to the download folder could plant
-// something at a hidden name: a named pipe that would block a reader, a link
-// that would lead writes elsewhere, a file of their own with chosen bytes. So a
-// hidden file is used only when it is a regular file of ours, with one link and
-// writable by nobody else; anything else is never followed, read or blocked on:
-// its name is removed when we may remove it, else it is passed over, and a
-// fresh file takes its place.
+// The one way the hidden files beside a track (part file, control file) are opened. Anyone who may
+// write to the download folder could plant something at a hidden name: a named pipe that would
+// block a reader, a link that would lead writes elsewhere, a file of their own with chosen bytes.
+// So a hidden file is used only when it is a regular file of ours, with one link and writable by
+// nobody else; anything else is never followed, read or blocked on: its name is removed when we may
+// remove it, else it is passed over, and a fresh file takes its place.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -55,11 +54,13 @@ Outcome remove_hidden_file(const std::filesystem::path& path);
 // stood at `path` is replaced, not written through.
 Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes);
 
-// The suffixes of a track's hidden files: its part file, the validators a
-// resume asks with, and a split download's range map.
+// The suffixes of a track's hidden files: its part file and the control file
+// that vouches for the part file's bytes.
 inline constexpr std::string_view kPartSuffix = ".part";
-inline constexpr std::string_view kValidatorsSuffix = ".validators";
-inline constexpr std::string_view kRangeMapSuffix = ".ranges";
+inline constexpr std::string_view kControlSuffix = ".control";
+// What earlier versions kept beside a part file instead of a control file.
+// Their part files are not trusted; these are only cleared away.
+inline constexpr std::array<std::string_view, 2> kOldSideSuffixes = {".validators", ".ranges"};
 
 // The hidden file beside `target` with one of those suffixes: "." + its name
 // + suffix, unless someone else's entry holds one of the track's hidden names

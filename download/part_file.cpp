@@ -12,78 +12,14 @@
 #include <utility>
 
 #include "download/hidden_file.h"
-#include "text/decimal_number.h"
 #include "text/error_text.h"
 
 namespace vx {
-namespace {
-
-constexpr std::string_view kTotalKey = "total ";
-constexpr std::string_view kIfRangeKey = "if-range ";
-// A validators file is a few lines; anything bigger is not one of ours.
-constexpr std::size_t kMaxValidatorsFileBytes = 4096;
-std::filesystem::path sibling(const std::filesystem::path& target, std::string_view suffix) {
-    return hidden_sibling(target, suffix);
-}
-
-std::optional<ResumeValidators> read_validators(const std::filesystem::path& path) {
-    const std::optional<std::string> text = read_hidden_file(path, kMaxValidatorsFileBytes);
-    return text ? parse_validators(*text) : std::nullopt;
-}
-
-}  // namespace
-
 std::filesystem::path part_file_path(const std::filesystem::path& target) {
-    return sibling(target, kPartSuffix);
+    return hidden_sibling(target, kPartSuffix);
 }
 
-std::filesystem::path validators_path(const std::filesystem::path& target) {
-    return sibling(target, kValidatorsSuffix);
-}
-
-std::string format_validators(const ResumeValidators& validators) {
-    std::string text;
-    if (validators.total) {
-        text += std::string(kTotalKey) + std::to_string(*validators.total) + "\n";
-    }
-    // Last, so that a file cut short while written loses its final newline and
-    // is not trusted.
-    text += std::string(kIfRangeKey) + validators.if_range + "\n";
-    return text;
-}
-
-std::optional<ResumeValidators> parse_validators(std::string_view text) {
-    ResumeValidators validators;
-    bool has_if_range = false;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (line.starts_with(kTotalKey) && !validators.total) {
-            const auto total = parse_decimal<std::uint64_t>(line.substr(kTotalKey.size()));
-            if (!total) {
-                return std::nullopt;
-            }
-            validators.total = *total;
-        } else if (line.starts_with(kIfRangeKey) && !has_if_range) {
-            validators.if_range = line.substr(kIfRangeKey.size());
-            has_if_range = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    const bool printable = std::all_of(validators.if_range.begin(), validators.if_range.end(),
-                                       [](char c) { return c >= 0x20 && c <= 0x7E; });
-    if (!has_if_range || validators.if_range.empty() || !printable) {
-        return std::nullopt;
-    }
-    return validators;
-}
-
-PartFileOpening PartFile::open(const std::filesystem::path& target, KeptBytes vouched) {
+PartFileOpening PartFile::open(const std::filesystem::path& target) {
     PartFileOpening opening;
     const std::filesystem::path path = part_file_path(target);
     // Opening races with a transfer that moves its finished part file into place.
@@ -126,15 +62,6 @@ PartFileOpening PartFile::open(const std::filesystem::path& target, KeptBytes vo
             return opening;
         }
         PartFile part(std::move(fd), target, static_cast<std::uint64_t>(opened.st_size));
-        part.validators_ = read_validators(validators_path(target));
-        const bool untrusted = vouched == KeptBytes::by_validators &&
-                               (!part.validators_ ||
-                                (part.validators_->total && part.size_ > *part.validators_->total));
-        if (part.size_ > 0 && untrusted && !part.start_over(std::nullopt)) {
-            opening.error = part.error();
-            opening.reason = "cannot empty the part file: " + error_text(part.error());
-            return opening;
-        }
         opening.ok = true;
         opening.file.emplace(std::move(part));
         return opening;
@@ -146,39 +73,22 @@ PartFileOpening PartFile::open(const std::filesystem::path& target, KeptBytes vo
 PartFile::PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size)
     : fd_(std::move(fd)), target_(std::move(target)), size_(size) {}
 
-bool PartFile::start_over(const std::optional<ResumeValidators>& validators) {
-    // An empty file is left alone: truncating one makes some file systems
-    // write the whole new body out as soon as it is closed.
-    if (size_ > 0 && (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0)) {
+bool PartFile::keep_first(std::uint64_t length) {
+    if (length > size_) {
+        error_ = EINVAL;
+        return false;
+    }
+    // A file already that long is left alone: truncating an empty one makes
+    // some file systems write the whole new body out as soon as it is closed.
+    if (length < size_ && ::ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) {
         error_ = errno;
         return false;
     }
-    size_ = 0;
-    validators_.reset();
-    const std::filesystem::path path = validators_path(target_);
-    if (!validators) {
-        remove_hidden_file(path);
-        return true;
-    }
-    // Written anew and renamed into place: never written through whatever
-    // stands at the name.
-    const Outcome written = replace_hidden_file(path, format_validators(*validators));
-    if (!written.ok) {
-        error_ = errno != 0 ? errno : EIO;
-        remove_hidden_file(path);
+    if (::lseek(fd_.get(), static_cast<off_t>(length), SEEK_SET) < 0) {
+        error_ = errno;
         return false;
     }
-    validators_ = validators;
-    return true;
-}
-
-bool PartFile::forget_validators() {
-    validators_.reset();
-    // The name is removed, never what a link there points at.
-    if (const Outcome removed = remove_hidden_file(validators_path(target_)); !removed.ok) {
-        error_ = EIO;
-        return false;
-    }
+    size_ = length;
     return true;
 }
 
@@ -210,14 +120,12 @@ bool PartFile::commit() {
         commit_failure_ = std::move(moved.reason);
         return false;
     }
-    remove_hidden_file(validators_path(target_));
     fd_.reset();
     return true;
 }
 
 void PartFile::discard() {
     remove_hidden_file(part_file_path(target_));
-    remove_hidden_file(validators_path(target_));
     fd_.reset();
 }
 

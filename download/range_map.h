@@ -1,14 +1,10 @@
 #pragma once
 
 // Which bytes of a part file are held, when a file arrives in pieces: a sorted
-// set of disjoint [begin, end) ranges inside the file's total size. Kept in a
-// hidden file beside the part file as a small text, together with the total
-// and the validator it belongs to, so a later run asks only for the gaps.
+// set of disjoint [begin, end) ranges inside the file's total size. The
+// control file keeps it, so a later run asks only for the gaps.
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -44,50 +40,5 @@ class RangeMap {
     std::uint64_t total_;
     std::vector<ByteRange> held_;  // sorted, disjoint, none touching another
 };
-
-// A map and the version of the file it belongs to.
-struct RangeMapRecord {
-    std::string validator;  // the ETag (quotes included) or Last-Modified the bytes came with
-    RangeMap map;
-
-    friend bool operator==(const RangeMapRecord&, const RangeMapRecord&) = default;
-};
-
-// The hidden file's text. Empty when the validator is empty or holds a
-// control byte: without one a later run could not ask If-Range.
-std::string serialise_range_map(const RangeMapRecord& record);
-
-enum class RangeMapError {
-    none,
-    too_large,     // more bytes than any map of ours needs
-    bad_format,    // not our text, another version, a cut file, a line that cannot be read
-    inconsistent,  // ranges unsorted, overlapping, empty or past the total
-};
-
-struct RangeMapParse {
-    std::optional<RangeMapRecord> record;
-    RangeMapError error = RangeMapError::none;
-};
-
-RangeMapParse parse_range_map(std::string_view text);
-
-// Where the text lives. The download engine plugs in the hidden-file opener;
-// the tests keep it in memory.
-class RangeMapStore {
-  public:
-    virtual ~RangeMapStore() = default;
-    // Empty when there is no usable file (absent, unreadable, not ours).
-    virtual std::optional<std::string> load() = 0;
-    // Replaces the whole file at once; false when it could not.
-    virtual bool save(std::string_view bytes) = 0;
-    virtual void remove() = 0;
-};
-
-bool save_range_map(RangeMapStore& store, const RangeMapRecord& record);
-
-// The stored map, when there is one that belongs to this version of the file:
-// the same validator and the same total. Anything else counts as none.
-std::optional<RangeMap> load_range_map(RangeMapStore& store, std::string_view validator,
-                                       std::uint64_t total);
 
 }  // namespace vx

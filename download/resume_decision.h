@@ -25,7 +25,7 @@ struct ResponseFacts {
 struct HeldBytes {
     std::uint64_t asked_from = 0;              // where the asked range begins; 0: no Range was sent
     std::uint64_t held = 0;                    // bytes already received and kept
-    std::optional<std::uint64_t> known_total;  // the body's size as kept with the validators
+    std::optional<std::uint64_t> known_total;  // the body's size as the control file keeps it
 };
 
 enum class ResumeAction {

@@ -105,7 +105,8 @@ class Driver {
     void end_connection(Connection& connection, CURLcode code);
     void judge(Connection& connection);
     void close_all();
-    void save(bool force);
+    void note_held(std::uint64_t new_bytes);
+    void flush_held(bool due_only = false);
     SegmentedFetchResult finish(SegmentedOutcome outcome, std::string reason, long status = 0);
 
     int fd_;
@@ -123,9 +124,6 @@ class Driver {
     int fails_in_row_ = 0;  // range requests ended without a byte since the last byte
     int cuts_ = 0;          // range requests cut after some bytes
     Clock::time_point no_request_before_{};
-    Clock::time_point last_save_ = Clock::now();
-    bool unsaved_ = false;
-    std::uint64_t unsaved_bytes_ = 0;
 };
 
 void Driver::listen(Connection& connection) {
@@ -233,8 +231,7 @@ std::size_t Driver::write_body(Connection& connection, const char* data, std::si
         connection.got_bytes = true;
         connection.idle = {};
         fails_in_row_ = 0;
-        unsaved_ = true;
-        unsaved_bytes_ += usable;
+        note_held(usable);
         if (options_->rate_limit != nullptr) {
             options_->rate_limit->spend(usable);
         }
@@ -396,28 +393,29 @@ void Driver::close_all() {
     running_.clear();
 }
 
-void Driver::save(bool force) {
-    if (options_->store == nullptr || (!unsaved_ && !force)) {
-        return;
-    }
-    // The map never claims bytes that are not on the disk yet.
-    ::fdatasync(fd_);
-    // A map that cannot be kept would let a later run trust nothing or the
-    // wrong bytes: the file fails, and says why.
-    errno = 0;
-    if (!save_range_map(*options_->store, RangeMapRecord{request_->validator, *map_}) && !ending_) {
+// A map that cannot be kept would let a later run trust nothing or the wrong
+// bytes: the file fails, and says why.
+void Driver::note_held(std::uint64_t new_bytes) {
+    if (options_->control_file != nullptr &&
+        !options_->control_file->note(fd_, map_->ranges(), new_bytes) && !ending_) {
         ending_ = SegmentedOutcome::failed;
-        result_.write_error = errno != 0 ? errno : EIO;
-        ending_reason_ = "cannot save the range map beside the part file";
+        result_.write_error = errno;
+        ending_reason_ = "cannot save the control file beside the part file";
     }
-    unsaved_ = false;
-    unsaved_bytes_ = 0;
-    last_save_ = Clock::now();
+}
+
+void Driver::flush_held(bool due_only) {
+    ControlFile* file = options_->control_file;
+    if (file != nullptr && !(due_only ? file->save_if_due(fd_) : file->flush(fd_)) && !ending_) {
+        ending_ = SegmentedOutcome::failed;
+        result_.write_error = errno;
+        ending_reason_ = "cannot save the control file beside the part file";
+    }
 }
 
 SegmentedFetchResult Driver::finish(SegmentedOutcome outcome, std::string reason, long status) {
     close_all();
-    save(false);
+    flush_held();
     result_.outcome = outcome;
     result_.reason = std::move(reason);
     result_.status = status;
@@ -429,7 +427,7 @@ SegmentedFetchResult Driver::finish(SegmentedOutcome outcome, std::string reason
 bool Driver::hold_for_control_or_budget() {
     const TransferControl* control = options_->control;
     if (control != nullptr && control->paused()) {
-        save(false);
+        flush_held();
         control->wait_running_for(kControlPollStep);
         return true;
     }
@@ -487,10 +485,7 @@ SegmentedFetchResult Driver::run() {
         const auto looked = Clock::now();
         close_done_and_silent(looked - last_look);
         last_look = looked;
-        if (looked - last_save_ >= options_->save_every ||
-            unsaved_bytes_ >= options_->save_every_bytes) {
-            save(false);
-        }
+        flush_held(/*due_only=*/true);
         if (!ending_ && !running_.empty()) {
             curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(kControlPollStep.count()),
                             nullptr);

@@ -2,8 +2,8 @@
 
 // Fetches the missing ranges of one file on several connections at once, all
 // driven by one curl multi handle on the calling thread. Each range's bytes
-// are written in place into the part file; the range map records them and is
-// saved every few seconds, so a killed run costs at most those seconds.
+// are written in place into the part file; the range map records them, and the
+// control file keeps the map, so a killed run costs at most its last half second.
 //
 // A fetch that has already started the file's first GET hands it over as it
 // runs: it goes on as the first range, and is closed when it reaches the
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "download/control_file.h"
 #include "download/fetch_result.h"
 #include "download/range_map.h"
 #include "download/rate_limit.h"
@@ -36,10 +37,8 @@ struct SegmentedFetchRequest {
 struct SegmentedFetchOptions {
     const TransferControl* control = nullptr;  // Pause and Stop
     RateLimit* rate_limit = nullptr;           // the program's shared limit; none when null
-    RangeMapStore* store = nullptr;            // where the map is kept; not kept when null
-    std::chrono::milliseconds save_every{2000};
-    // Saved sooner when this many bytes arrived since the last save.
-    std::uint64_t save_every_bytes = 8u << 20;
+    // Keeps the map as bytes arrive; begun by the caller. Not kept when null.
+    ControlFile* control_file = nullptr;
     std::uint64_t min_piece = kMinPieceBytes;
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
     ProxyChoice proxy;                            // the program's proxy for every range

@@ -24,11 +24,12 @@
 
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
+#include "download/control_file.h"
 #include "download/file_fetch.h"
 #include "download/origin_attributes.h"
 #include "download/part_file.h"
-#include "download/range_map_file.h"
 #include "download/rate_limit.h"
+#include "tests/download/control_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
 #include "text/unique_fd.h"
@@ -106,7 +107,8 @@ class CheckedAnswers : public ::testing::Test {
     // A plain download cut after its first MiB, as an earlier run left it.
     void leave_first_mib() const {
         write(part_file_path(target()), expected_.substr(0, MiB));
-        write(validators_path(target()), format_validators({validator_, expected_.size()}));
+        ASSERT_TRUE(
+            testing::leave_control(target(), address_, validator_, expected_.size(), {{0, MiB}}));
     }
 
     testing::TempFolder folder_;
@@ -227,14 +229,16 @@ TEST_F(CheckedAnswers, AMapThatSaysWholeIsCheckedBeforeTheCommit) {
         } else {
             write(part_file_path(target()), expected_);
         }
-        HiddenRangeMapStore store(target());
-        ASSERT_TRUE(save_range_map(store, RangeMapRecord{c.validator, whole}));
+        ASSERT_TRUE(
+            testing::leave_control(target(), address_, c.validator, whole.total(), whole.ranges()));
         FileFetchOptions options;
         options.connections_per_file = 4;
         const FileFetchResult result = fetch_to_file(address_, target(), options);
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_TRUE(read(target()) == expected_) << "the track is not the file";
-        EXPECT_EQ(ranges_asked(), c.asked);
+        // A sparse file starts over from its first byte, and may then split.
+        const auto asked = ranges_asked();
+        EXPECT_EQ(c.sparse ? std::vector(asked.begin(), asked.begin() + 1) : asked, c.asked);
         EXPECT_TRUE(leftovers().empty());
         if (testing::user_attributes_work(folder_.path())) {
             EXPECT_EQ(recorded_validator(), validator_);
@@ -307,7 +311,7 @@ TEST_F(CheckedAnswers, AHiddenNameHeldByAnotherUserDoesNotStopTheTrack) {
     } cases[] = {
         {".track.mp3.part", 1},
         {".track.mp3.part", 4},
-        {".track.mp3.ranges", 4},
+        {".track.mp3.control", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.connections));
@@ -329,17 +333,17 @@ TEST_F(CheckedAnswers, AHiddenNameHeldByAnotherUserDoesNotStopTheTrack) {
         EXPECT_TRUE(leftovers(theirs).empty());
     }
     // The names the user's own hidden files then take, which a later run finds again.
-    ASSERT_TRUE(fs::exists(folder_.path() / ".track.mp3.ranges"));
+    ASSERT_TRUE(fs::exists(folder_.path() / ".track.mp3.control"));
     EXPECT_EQ(part_file_path(target()),
               folder_.path() / (".track.mp3." + std::to_string(::geteuid()) + ".part"));
 }
 
-// Something put at the range map's name during a split download, that
+// Something put at the control file's name during a split download, that
 // cannot be replaced: the download fails and says why, rather than going on
-// with no map saved.
-TEST_F(CheckedAnswers, ARangeMapThatCannotBeSavedFailsTheFile) {
+// with nothing saved.
+TEST_F(CheckedAnswers, AControlFileThatCannotBeSavedFailsTheFile) {
     serve(6 * MiB, 2 * MiB);
-    const fs::path map = range_map_path(target());
+    const fs::path map = control_file_path(target());
     bool planted = false;
     FileFetchOptions options;
     options.connections_per_file = 4;
@@ -354,7 +358,7 @@ TEST_F(CheckedAnswers, ARangeMapThatCannotBeSavedFailsTheFile) {
     ASSERT_TRUE(planted);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failure, FetchFailure::write_failed);
-    EXPECT_NE(result.reason.find("range map"), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason.find("control file"), std::string::npos) << result.reason;
     // The errno goes with it, for the row's words.
     EXPECT_NE(result.system_error, 0);
     EXPECT_FALSE(fs::exists(target()));

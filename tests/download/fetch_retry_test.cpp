@@ -194,8 +194,7 @@ TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
         returned = std::chrono::steady_clock::now();
         return result;
     });
-    while (server.requests().empty() ||
-           !std::filesystem::exists(temp.path() / ".t.mp3.validators")) {
+    while (server.requests().empty() || !std::filesystem::exists(temp.path() / ".t.mp3.control")) {
         std::this_thread::sleep_for(10ms);
     }
     std::this_thread::sleep_for(200ms);

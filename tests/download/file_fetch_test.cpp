@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "download/file_fetch.h"
 #include "download/part_file.h"
+#include "tests/download/control_fixture.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -403,7 +405,7 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
     struct Case {
         std::string name;
         std::string reply;
-        bool resuming;  // 400 bytes with validators are kept, so the request asks from there
+        bool resuming;  // 400 bytes with a control file are kept, so the request asks from there
         FetchFailure failure;
         bool transient;
     };
@@ -443,12 +445,12 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
     const std::filesystem::path part = folder_ / ".track.mp3.part";
     for (const auto& c : cases) {
         write_existing(good);
+        RawServer server(test::replies_in_turn({c.reply}));
         if (c.resuming) {
             std::ofstream(part, std::ios::binary) << kBody.substr(0, 400);
-            std::ofstream(folder_ / ".track.mp3.validators", std::ios::binary)
-                << format_validators({.if_range = "\"v1\"", .total = 1000});
+            ASSERT_TRUE(
+                testing::leave_control(target(), server.url("/t.mp3"), "\"v1\"", 1000, {{0, 400}}));
         }
-        RawServer server(test::replies_in_turn({c.reply}));
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
         EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
         EXPECT_EQ(result.transient(), c.transient) << c.name;
@@ -463,16 +465,19 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
             EXPECT_FALSE(std::filesystem::exists(part)) << c.name;
         }
         std::filesystem::remove(part);
-        std::filesystem::remove(folder_ / ".track.mp3.validators");
+        std::filesystem::remove(folder_ / ".track.mp3.control");
     }
 }
 
+// A body that came whole on one connection before its size was known, and was
+// not moved into place: asked from its end, with If-Range, and a 416 says
+// there is nothing more.
 TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
-    std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody;
-    std::ofstream(folder_ / ".track.mp3.validators", std::ios::binary)
-        << format_validators({.if_range = "\"v1\"", .total = 1000});
     RawServer server(test::replies_in_turn({test::http_reply(
         "HTTP/1.1 416 Range Not Satisfiable", "Content-Range: bytes */1000\r\n", "")}));
+    std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody;
+    ASSERT_TRUE(testing::leave_control(target(), server.url("/t.mp3"), "\"v1\"", std::nullopt,
+                                       {{0, 1000}}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_target(), kBody);
@@ -480,7 +485,7 @@ TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
     expect_no_leftovers();
 }
 
-TEST_F(FileFetch, PartFileWithoutValidatorsIsNotTrusted) {
+TEST_F(FileFetch, PartFileWithoutAControlFileIsNotTrusted) {
     std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << "stale bytes of unknown origin";
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
@@ -489,6 +494,73 @@ TEST_F(FileFetch, PartFileWithoutValidatorsIsNotTrusted) {
     EXPECT_EQ(read_target(), kBody);
     EXPECT_EQ(server.first_request(), request_form(server.port(), ""));
     expect_no_leftovers();
+}
+
+// Only what a control file of this row's address vouches for is resumed, and
+// no more than it vouches for; anything else, an earlier version's side file
+// included, starts the body over and leaves no hidden file behind.
+TEST_F(FileFetch, ResumesOnlyWhatTheControlFileVouchesFor) {
+    const std::string head = "vellumix-control 1\nasked ";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& address)> leave;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"a control file of this address",
+         [&](const std::string& address) {
+             ASSERT_TRUE(testing::leave_control(target(), address, "\"v1\"", 1000, {{0, 400}}));
+         },
+         true},
+        {"no control file", [](const std::string&) {}, false},
+        {"an earlier version's validators",
+         [&](const std::string&) {
+             std::ofstream(folder_ / ".track.mp3.validators") << "total 1000\nif-range \"v1\"\n";
+         },
+         false},
+        {"an earlier version's range map",
+         [&](const std::string&) {
+             std::ofstream(folder_ / ".track.mp3.ranges")
+                 << "vellumix-range-map 1\ntotal 1000\nvalidator \"v1\"\nrange 0 400\nend\n";
+         },
+         false},
+        {"a control file cut while written",
+         [&](const std::string& address) {
+             std::ofstream(folder_ / ".track.mp3.control")
+                 << head + address + "\nreached " + address + "\nvalidator \"v1\"\ntotal 1000\n";
+         },
+         false},
+        {"a control file of another address",
+         [&](const std::string& address) {
+             ASSERT_TRUE(
+                 testing::leave_control(target(), address + "?2", "\"v1\"", 1000, {{0, 400}}));
+         },
+         false},
+        {"a control file that claims more than the part file holds",
+         [&](const std::string& address) {
+             ASSERT_TRUE(testing::leave_control(target(), address, "\"v1\"", 1000, {{0, 800}}));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string reply =
+            c.resumed ? test::http_reply("HTTP/1.1 206 Partial Content",
+                                         "ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n",
+                                         kBody.substr(400))
+                      : test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", kBody);
+        RawServer server(test::replies_in_turn({reply}));
+        // Bytes past what a control file vouches for came after its last save.
+        std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody.substr(0, 600);
+        c.leave(server.url("/t.mp3"));
+        const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(result.resumed, c.resumed);
+        EXPECT_EQ(read_target(), kBody);
+        EXPECT_EQ(server.first_request().find("Range: bytes=400-") != std::string::npos, c.resumed);
+        expect_no_leftovers();
+        std::filesystem::remove(target());
+    }
 }
 
 // The bytes of a try that failed stay for the next one, whatever ended it;
@@ -532,7 +604,7 @@ TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
         EXPECT_EQ(on_disk, kBody.substr(0, kept)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(target())) << c.name;
         std::filesystem::remove(folder_ / ".track.mp3.part");
-        std::filesystem::remove(folder_ / ".track.mp3.validators");
+        std::filesystem::remove(folder_ / ".track.mp3.control");
     }
 }
 

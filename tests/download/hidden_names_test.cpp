@@ -8,7 +8,7 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kSuffixes[] = {".part", ".validators", ".ranges"};
+constexpr std::string_view kSuffixes[] = {".part", ".control"};
 
 // Whether `text` is whole UTF-8: no sequence cut at either end.
 bool whole_utf8(std::string_view text) {

@@ -1,20 +1,22 @@
 #pragma once
 
-// A range-map store in memory: what was saved last, and a switch to refuse saving.
+// A control-file store in memory: what was saved last, and a switch to refuse saving.
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "download/range_map.h"
+#include "download/control_file.h"
 
 namespace vx::testing {
 
-class MemoryStore : public RangeMapStore {
+class MemoryStore : public ControlStore {
   public:
     std::optional<std::string> load() override { return text; }
     bool save(std::string_view bytes) override {
         if (refuse) {
+            errno = ENOSPC;
             return false;
         }
         text = std::string(bytes);

@@ -1,5 +1,5 @@
-// The part file's name (cut to fit, at a character boundary), its validators
-// file, what is trusted on opening, and the lock.
+// The part file's name (cut to fit, at a character boundary), the bytes it
+// keeps, and the lock.
 
 #include "download/part_file.h"
 
@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "download/control_file.h"
 #include "download/hidden_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,75 +20,42 @@ namespace {
 // so two long names that begin alike never share a part file.
 TEST(PartFileName, HiddenNamesOfTheTargetAndDistinctWhenCut) {
     EXPECT_EQ(part_file_path("/music/a b.mp3"), "/music/.a b.mp3.part");
-    EXPECT_EQ(validators_path("/music/a b.mp3"), "/music/.a b.mp3.validators");
+    EXPECT_EQ(control_file_path("/music/a b.mp3"), "/music/.a b.mp3.control");
     const std::string common(243, 'a');
     const std::filesystem::path first = "/music/" + common + "x.mp3";
     const std::filesystem::path second = "/music/" + common + "y.mp3";
-    for (const auto& path : {part_file_path(first), validators_path(first)}) {
+    for (const auto& path : {part_file_path(first), control_file_path(first)}) {
         EXPECT_LE(path.filename().string().size(), kMaxNameBytes) << path;
     }
     EXPECT_NE(part_file_path(first), part_file_path(second));
-    EXPECT_NE(validators_path(first), validators_path(second));
+    EXPECT_NE(control_file_path(first), control_file_path(second));
     EXPECT_EQ(part_file_path(first).filename(), hidden_name(first.filename().string(), ".part"));
-}
-
-TEST(PartFileValidators, OnlyAWholeWellFormedFileIsTrusted) {
-    const ResumeValidators both{.if_range = "\"abc\"", .total = 1234};
-    const ResumeValidators date_only{.if_range = "Tue, 01 Apr 2025 10:00:00 GMT", .total = {}};
-    EXPECT_EQ(parse_validators(format_validators(both)), both);
-    EXPECT_EQ(parse_validators(format_validators(date_only)), date_only);
-    for (const std::string_view damaged : {
-             "",
-             "total 1234\n",                  // no If-Range value
-             "total 1234\nif-range \"abc\"",  // cut short while written
-             "if-range \n",
-             "total 12x\nif-range \"a\"\n",
-             "total 99999999999999999999\nif-range \"a\"\n",
-             "colour blue\nif-range \"a\"\n",
-             "if-range \"a\"\nif-range \"b\"\n",
-             "if-range \"a\x01\"\n",
-         }) {
-        EXPECT_EQ(parse_validators(damaged), std::nullopt) << damaged;
-    }
 }
 
 class PartFileOpen : public ::testing::Test {
   protected:
     std::filesystem::path target() const { return temp_.path() / "t.mp3"; }
 
-    void keep(std::string_view bytes, std::string_view validators) const {
-        std::ofstream(part_file_path(target()), std::ios::binary) << bytes;
-        if (!validators.empty()) {
-            std::ofstream(validators_path(target()), std::ios::binary) << validators;
-        }
-    }
-
     testing::TempFolder temp_;
 };
 
-TEST_F(PartFileOpen, KeepsTrustedBytesAndEmptiesTheRest) {
-    const std::string trusted = format_validators({.if_range = "\"v\"", .total = 10});
-    struct Case {
-        std::string name;
-        std::string validators;
-        std::uint64_t kept;
-    };
-    const Case cases[] = {
-        {"validators beside it", trusted, 6},
-        {"no validators", "", 0},
-        {"damaged validators", "if-range", 0},
-        {"more bytes than the total", format_validators({.if_range = "\"v\"", .total = 5}), 0},
-    };
-    for (const auto& c : cases) {
-        keep("123456", c.validators);
-        const PartFileOpening opening = PartFile::open(target());
-        ASSERT_TRUE(opening.ok) << c.name << ": " << opening.reason;
-        EXPECT_EQ(opening.file->size(), c.kept) << c.name;
-        EXPECT_EQ(std::filesystem::file_size(part_file_path(target())), c.kept) << c.name;
-        EXPECT_EQ(opening.file->validators().has_value(), c.kept > 0) << c.name;
-        EXPECT_EQ(std::filesystem::exists(validators_path(target())), c.kept > 0) << c.name;
-        std::filesystem::remove(validators_path(target()));
-    }
+// What is worth keeping is the control file's to say: the part file opens
+// with every byte, and keeps what it is told to.
+TEST_F(PartFileOpen, OpensWithItsBytesAndKeepsWhatItIsTold) {
+    std::ofstream(part_file_path(target()), std::ios::binary) << "123456";
+    PartFileOpening opening = PartFile::open(target());
+    ASSERT_TRUE(opening.ok) << opening.reason;
+    PartFile& part = *opening.file;
+    EXPECT_EQ(part.size(), 6u);
+    EXPECT_FALSE(part.keep_first(7));  // more than it holds
+    ASSERT_TRUE(part.keep_first(4));
+    ASSERT_TRUE(part.append("ab", 2));
+    ASSERT_TRUE(part.keep_first(6));  // as long as it is: nothing changes
+    EXPECT_EQ(part.size(), 6u);
+    std::ifstream in(part_file_path(target()), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1234ab");
+    ASSERT_TRUE(part.keep_first(0));
+    EXPECT_EQ(std::filesystem::file_size(part_file_path(target())), 0u);
 }
 
 TEST_F(PartFileOpen, OneHolderAtATime) {

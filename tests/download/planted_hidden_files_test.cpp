@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "download/control_file.h"
 #include "download/file_fetch.h"
 #include "download/hidden_file.h"
 #include "download/part_file.h"
@@ -83,12 +84,21 @@ class PlantedHiddenFiles : public ::testing::Test {
 
 TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
     const std::string body = track_body();
+    RawServer server([&body](RawConnection& connection) {
+        if (!connection.read_request().empty()) {
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", body));
+        }
+    });
     // What a planted regular file holds: bytes that would resume (at the part
-    // file's name) or trusted-looking validators (at theirs).
-    const auto planted_bytes = [](const fs::path& at) {
+    // file's name) or a trusted-looking control file (at its name).
+    const auto planted_bytes = [&](const fs::path& at) {
         return at.string().ends_with(".part")
                    ? std::string(400, 'P')
-                   : format_validators({.if_range = "\"v1\"", .total = 1000});
+                   : serialise_control({.asked_url = server.url("/t.mp3"),
+                                        .reached_url = server.url("/t.mp3"),
+                                        .validator = "\"v1\"",
+                                        .total = 1000,
+                                        .held = {{0, 400}}});
     };
     const Planting plantings[] = {
         {"a named pipe", [](const fs::path& at, const fs::path&) { return testing::make_fifo(at); },
@@ -120,31 +130,25 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
          }},
     };
     const auto part = part_file_path(target());
-    const auto validators = validators_path(target());
+    const auto control = control_file_path(target());
     for (const Planting& planting : plantings) {
         if (planting.needs_root && ::geteuid() != 0) {
             continue;  // only root can hand a file to another owner
         }
-        for (const fs::path& at : {part, validators}) {
+        for (const fs::path& at : {part, control}) {
             const std::string name = planting.name + " at " + at.filename().string();
             const fs::path outside = neighbour_ / "file";
             ASSERT_TRUE(write_file(outside, kNeighbours)) << name;
             // The other hidden file is ours and fits what is planted, so that
             // trusting the planted one would resume.
             if (at == part) {
-                ASSERT_TRUE(write_file(validators, planted_bytes(validators))) << name;
-                ::chmod(validators.c_str(), 0600);
+                ASSERT_TRUE(write_file(control, planted_bytes(control))) << name;
+                ::chmod(control.c_str(), 0600);
             } else {
                 ASSERT_TRUE(write_file(part, std::string(400, 'P'))) << name;
                 ::chmod(part.c_str(), 0600);
             }
             ASSERT_TRUE(planting.plant(at, outside)) << name;
-
-            RawServer server([&body](RawConnection& connection) {
-                if (!connection.read_request().empty()) {
-                    connection.send(test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", body));
-                }
-            });
             std::optional<testing::FifoWatch> watch;
             if (planting.fifo) {
                 watch.emplace(at, std::chrono::seconds(5));
@@ -157,7 +161,8 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
             // from its first byte.
             EXPECT_TRUE(result.ok) << name << ": " << result.reason;
             EXPECT_EQ(read_file(target()), body) << name;
-            EXPECT_EQ(server.first_request().find("Range:"), std::string::npos) << name;
+            ASSERT_FALSE(server.requests().empty()) << name;
+            EXPECT_EQ(server.requests().back().find("Range:"), std::string::npos) << name;
             struct stat facts {};
             ASSERT_EQ(::lstat(target().c_str(), &facts), 0) << name;
             EXPECT_TRUE(S_ISREG(facts.st_mode)) << name;
@@ -175,7 +180,7 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
             }
             for (const auto& entry : fs::directory_iterator(music_)) {
                 // Beside theirs, our own files at the plain names are no longer looked at.
-                if (theirs_stays && (entry.path() == part || entry.path() == validators)) {
+                if (theirs_stays && (entry.path() == part || entry.path() == control)) {
                     continue;
                 }
                 EXPECT_EQ(entry.path(), target()) << name << ": leftover " << entry.path();
@@ -191,8 +196,8 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
 // Where the planted entry cannot be taken away (a folder whose owner keeps it
 // there), the track fails with a reason at once, and the next track goes on.
 TEST_F(PlantedHiddenFiles, OneThatCannotBeRemovedFailsItsTrackOnly) {
-    fs::create_directory(validators_path(target()));
-    fs::create_directory(validators_path(target()) / "kept");
+    fs::create_directory(control_file_path(target()));
+    fs::create_directory(control_file_path(target()) / "kept");
     RawServer server([](RawConnection& connection) {
         if (!connection.read_request().empty()) {
             connection.send(test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", "the track"));

@@ -74,7 +74,23 @@ class SegmentedFetch : public ::testing::Test {
     Bytes expected_;
     std::filesystem::path part_;
     int fd_ = -1;
+    // The control file the driver keeps the map in, begun as a fetch begins it.
+    ControlFile& control_file() {
+        control_file_.begin(ControlRecord{.asked_url = request_.address,
+                                          .reached_url = request_.address,
+                                          .validator = request_.validator,
+                                          .total = expected_.size(),
+                                          .held = {}});
+        return control_file_;
+    }
+    // The map the control file holds now.
+    std::optional<RangeMap> saved_map() const {
+        const auto record = control_file_.load();
+        return record ? record->map() : std::nullopt;
+    }
+
     testing::MemoryStore store_;
+    ControlFile control_file_{store_};
 };
 
 TEST_F(SegmentedFetch, FetchesTheWholeFileOverSeveralConnectionsAtOnce) {
@@ -82,7 +98,7 @@ TEST_F(SegmentedFetch, FetchesTheWholeFileOverSeveralConnectionsAtOnce) {
     request_.connections = 4;
     SegmentedFetchOptions options;
     options.min_piece = 256 * KiB;
-    options.store = &store_;
+    options.control_file = &control_file();
     RangeMap map(expected_.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
     ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
@@ -99,7 +115,7 @@ TEST_F(SegmentedFetch, FetchesTheWholeFileOverSeveralConnectionsAtOnce) {
         EXPECT_EQ(range.rfind("bytes=", 0), 0u) << range;
         EXPECT_NE(range.back(), '-') << range;
     }
-    EXPECT_EQ(parse_range_map(*store_.text).record->map, map);
+    EXPECT_EQ(saved_map(), map);
 }
 
 // What a fetch does before it splits a download: a plain GET whose body it
@@ -215,7 +231,7 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     std::atomic<std::uint64_t> held{0};
     SegmentedFetchOptions options;
     options.control = &control;
-    options.store = &store_;
+    options.control_file = &control_file();
     options.min_piece = 256 * KiB;
     options.on_progress = [&](const FetchProgress& progress) { held = progress.received; };
     RangeMap map(expected_.size());
@@ -239,7 +255,7 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     const SegmentedFetchResult result = running.get();
     EXPECT_EQ(result.outcome, SegmentedOutcome::stopped);
     // The saved map holds what was written; a new run asks only for the rest.
-    const auto saved = load_range_map(store_, request_.validator, expected_.size());
+    const auto saved = saved_map();
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, map);
 

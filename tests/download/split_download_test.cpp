@@ -1,10 +1,10 @@
 // A file fetch on several connections, through fetch_to_file against the demo
 // site's media server (which honours Range and If-Range and paces each
 // connection): when a file is split and when it stays on one connection, the
-// range map beside the part file deciding what is held in later runs, and
+// control file beside the part file deciding what is held in later runs, and
 // Pause and Stop over all of a file's connections.
 
-#include "download/split_download.h"
+#include "download/split_rule.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,10 +22,12 @@
 
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
+#include "download/control_file.h"
 #include "download/file_fetch.h"
 #include "download/origin_attributes.h"
-#include "download/range_map_file.h"
+#include "download/part_file.h"
 #include "download/rate_limit.h"
+#include "tests/download/control_fixture.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
@@ -104,11 +106,19 @@ class SplitDownload : public ::testing::Test {
         }
     }
 
-    // What a split download left behind: the part file and the map beside it.
-    void leave_part_and_map(const std::string& part, const RangeMapRecord& record) const {
+    // What a download left behind: the part file and the control file beside it.
+    void leave_part_and_map(const std::string& part, const std::string& validator,
+                            const RangeMap& map) const {
         std::ofstream(part_file_path(target()), std::ios::binary) << part;
-        HiddenRangeMapStore store(target());
-        ASSERT_TRUE(save_range_map(store, record));
+        ASSERT_TRUE(
+            testing::leave_control(target(), address_, validator, map.total(), map.ranges()));
+    }
+
+    // The map the control file holds now.
+    std::optional<RangeMap> saved_map() const {
+        HiddenControlStore store(target());
+        const auto record = ControlFile(store).load();
+        return record ? record->map() : std::nullopt;
     }
 
     testing::TempFolder folder_;
@@ -153,8 +163,8 @@ TEST_F(SplitDownload, AServedFileArrivesWholeOverSeveralConnections) {
 TEST_F(SplitDownload, AResumedPlainDownloadSplitsOnA206) {
     serve(6 * MiB, 2 * MiB);
     std::ofstream(part_file_path(target()), std::ios::binary) << expected_.substr(0, MiB);
-    std::ofstream(validators_path(target()), std::ios::binary)
-        << format_validators({validator_, expected_.size()});
+    ASSERT_TRUE(
+        testing::leave_control(target(), address_, validator_, expected_.size(), {{0, MiB}}));
     FileFetchOptions options;
     options.connections_per_file = 4;
     const FileFetchResult result = fetch_to_file(address_, target(), options);
@@ -205,19 +215,18 @@ TEST_F(SplitDownload, ALaterRunAsksOnlyForTheRangesTheMapLacks) {
     const FileFetchResult stopped = running.get();
     ASSERT_EQ(stopped.failure, FetchFailure::stopped) << stopped.reason;
     EXPECT_FALSE(std::filesystem::exists(target()));
-    HiddenRangeMapStore store(target());
-    const auto held = load_range_map(store, validator_, expected_.size());
+    const auto held = saved_map();
     ASSERT_TRUE(held);
     ASSERT_GT(held->held_bytes(), 0u);
     ASSERT_FALSE(held->whole());
-    // The validators went: only the map vouches for the part file's bytes.
-    EXPECT_FALSE(std::filesystem::exists(validators_path(target())));
 
+    const std::string kept_part = read(part_file_path(target()));
     for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
         SCOPED_TRACE(connections);
+        // The same leftovers for each count; the site's address is new each time.
         serve(8 * MiB, 0);
-        std::filesystem::copy_file(part_file_path(target()), folder_.path() / "kept-part",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(target());
+        leave_part_and_map(kept_part, validator_, *held);
         FileFetchOptions again;
         again.connections_per_file = connections;
         const FileFetchResult result = fetch_to_file(address_, target(), again);
@@ -229,31 +238,28 @@ TEST_F(SplitDownload, ALaterRunAsksOnlyForTheRangesTheMapLacks) {
             const std::uint64_t first = std::stoull(range.substr(6));
             EXPECT_FALSE(held->holds({first, first + 1})) << range;
         }
-        // The same leftovers again for the other count.
-        std::filesystem::remove(target());
-        std::filesystem::rename(folder_.path() / "kept-part", part_file_path(target()));
-        ASSERT_TRUE(save_range_map(store, RangeMapRecord{validator_, *held}));
+        expect_only_the_track();
     }
 }
 
-// A part file of the full size whose map holds only its first MiB: the holes
-// are fetched, never taken as held, on one connection too.
+// A part file of the full size whose control file holds only its first MiB:
+// the holes are fetched, never taken as held, on one connection too.
 TEST_F(SplitDownload, APartFileWithHolesIsNeverTakenAsWhole) {
     serve(6 * MiB, 0);
     std::string part(expected_.size(), '\0');
     part.replace(0, MiB, expected_, 0, MiB);
     RangeMap map(expected_.size());
     map.add({0, MiB});
-    leave_part_and_map(part, {validator_, map});
+    leave_part_and_map(part, validator_, map);
     const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read(target()), expected_);
-    EXPECT_EQ(ranges_asked(), std::vector<std::string>{"bytes=1048576-6291455"});
+    EXPECT_EQ(ranges_asked(), std::vector<std::string>{"bytes=1048576-"});
     expect_only_the_track();
 }
 
-// Maps that vouch for nothing usable: the download starts over from the first
-// byte on one plain request and ends whole.
+// Control files that vouch for nothing usable: the download starts over from
+// the first byte and ends whole.
 TEST_F(SplitDownload, AMapThatDoesNotFitStartsOver) {
     serve(6 * MiB, 0);
     std::string holes(expected_.size(), '\0');
@@ -266,37 +272,37 @@ TEST_F(SplitDownload, AMapThatDoesNotFitStartsOver) {
     const struct {
         const char* what;
         std::string part;
-        RangeMapRecord record;
+        std::string validator;
+        RangeMap map;
         std::string map_text;  // written as is when not empty
     } cases[] = {
-        {"a 416 for a gap past the file's end", holes, {validator_, too_long}, ""},
-        {"another version of the file", holes, {"\"older\"", fits}, ""},
-        {"a map past the part file's end", std::string(MiB, 'x'), {validator_, past_the_part}, ""},
-        {"a damaged map", holes, {validator_, fits}, "vellumix-range-map 1\ngarbage"},
+        {"a 416 for a gap past the file's end", holes, validator_, too_long, ""},
+        {"another version of the file", holes, "\"older\"", fits, ""},
+        {"a map past the part file's end", std::string(MiB, 'x'), validator_, past_the_part, ""},
+        {"a damaged control file", holes, validator_, fits, "vellumix-control 1\ngarbage"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         site_->clear_requests();
         std::filesystem::remove(target());
-        leave_part_and_map(c.part, c.record);
+        leave_part_and_map(c.part, c.validator, c.map);
         if (!c.map_text.empty()) {
-            std::filesystem::remove(range_map_path(target()));
-            std::ofstream(range_map_path(target()), std::ios::binary) << c.map_text;
+            std::filesystem::remove(control_file_path(target()));
+            std::ofstream(control_file_path(target()), std::ios::binary) << c.map_text;
             std::filesystem::permissions(
-                range_map_path(target()),
+                control_file_path(target()),
                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
         const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_EQ(read(target()), expected_);
-        EXPECT_EQ(ranges_asked().back(), "");  // the last request asked for the whole file
         expect_only_the_track();
     }
 }
 
-// A split part file whose map is gone: its bytes may have holes, so they are
-// dropped, not resumed from the part file's size.
-TEST_F(SplitDownload, APartFileWithoutItsMapIsNotResumed) {
+// A split part file whose control file is gone: its bytes may have holes, so
+// they are dropped, not resumed from the part file's size.
+TEST_F(SplitDownload, APartFileWithoutItsControlFileIsNotResumed) {
     serve(6 * MiB, 0);
     std::ofstream(part_file_path(target()), std::ios::binary) << std::string(expected_.size(), 'x');
     const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
@@ -340,7 +346,7 @@ TEST_F(SplitDownload, StopEndsATransferHeldByTheSpeedLimit) {
     serve(6 * MiB, 0);
     for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
         SCOPED_TRACE(connections);
-        std::filesystem::remove(range_map_path(target()));
+        std::filesystem::remove(control_file_path(target()));
         std::filesystem::remove(part_file_path(target()));
         RateLimit limit(64 * KiB);
         TransferControl control;

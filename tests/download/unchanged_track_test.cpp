@@ -121,7 +121,7 @@ class UnchangedTrack : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    // Only the track: no part file, validators or anything else beside it.
+    // Only the track: no part file, control file or anything else beside it.
     void expect_only_the_track() const {
         for (const auto& entry : fs::directory_iterator(folder_)) {
             EXPECT_EQ(entry.path(), target()) << "leftover " << entry.path();

@@ -336,7 +336,7 @@ TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
     download_all();
     EXPECT_EQ(tracks().cell(2, kStatusColumn), Text(kStatusFailed));
     EXPECT_EQ(tracks().cell(3, kStatusColumn), Text(kStatusFailed));
-    // Two part files and two validators files for the long names.
+    // Two part files and two control files for the long names.
     std::size_t hidden = 0;
     for (const auto& name : files()) {
         hidden += name.starts_with(".") ? 1 : 0;
@@ -359,10 +359,10 @@ TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
     EXPECT_EQ(files(), track_files());
 }
 
-// A named pipe planted at a row's hidden validators name holds up nothing:
+// A named pipe planted at a row's hidden control-file name holds up nothing:
 // with one lane, the rows after it are still fetched.
 TEST_F(DownloadTest, APipeAtAHiddenNameHoldsUpNoRow) {
-    const std::filesystem::path pipe = program_dir / ".first.mp3.validators";
+    const std::filesystem::path pipe = program_dir / ".first.mp3.control";
     ASSERT_TRUE(testing::make_fifo(pipe));
     add_row("first", address_of(0));
     add_row("second", address_of(1));

@@ -50,7 +50,7 @@ TEST_F(SplitWorkerTest, TwoLanesEachFetchTheirFileOnFourConnections) {
         }
     }
     EXPECT_EQ(matched, 2u);
-    EXPECT_EQ(files(), track_files());  // no part file or range map left
+    EXPECT_EQ(files(), track_files());  // no part file or control file left
     // Each file: one plain GET, then range requests on further connections.
     std::map<std::string, int> ranged;
     for (const RecordedRequest& seen : requests_to("media")) {
