@@ -237,7 +237,11 @@ class Exchange {
         }
         bytes_ += length;
         report_progress();
-        return spend_budget(length);
+        // The transfer loop holds the transfer while the shared budget is spent.
+        if (options_->rate_limit != nullptr) {
+            options_->rate_limit->spend(length);
+        }
+        return true;
     }
 
     // The bytes held back for the check, once it has been decided on.
@@ -277,20 +281,6 @@ class Exchange {
             effective_url_ = effective;
         }
         validator_ = track_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
-    }
-
-    // The shared speed limit: this transfer holds while the budget is spent
-    // (and while paused); false once stopped meanwhile.
-    bool spend_budget(std::size_t length) {
-        if (options_->rate_limit == nullptr) {
-            return true;
-        }
-        options_->rate_limit->spend(length);
-        if (!wait_for_budget(options_->rate_limit, options_->control)) {
-            fail({FetchFailure::stopped, "stopped"});
-            return false;
-        }
-        return true;
     }
 
     // A body about to be written whose answer allows a split: the request is
@@ -552,6 +542,11 @@ TransferLimits limits_of(const FileFetchOptions& options) {
     limits.low_speed_window = options.low_speed_window;
     limits.low_speed_bytes = options.low_speed_bytes_per_second *
                              static_cast<std::uint64_t>(options.low_speed_window.count()) / 1000;
+    if (RateLimit* budget = options.rate_limit) {
+        limits.hold = [budget] {
+            return std::chrono::ceil<std::chrono::milliseconds>(budget->wait());
+        };
+    }
     return limits;
 }
 

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "http/transfer_control.h"
-
 namespace vx {
 
 // The settings give the limit in KB per second, where 1 KB is 1024 bytes.
@@ -44,11 +42,6 @@ class RateLimit {
     double balance_;  // bytes that may still come at once; below zero, a debt
     Clock::time_point counted_;
 };
-
-// For a transfer that can only hold in its write callback: waits until the
-// budget allows more, in steps short enough that Stop ends the wait at once
-// and Pause holds it. False once stopped. `limit` may be null (no limit).
-bool wait_for_budget(const RateLimit* limit, const TransferControl* control);
 
 // The kernel receive buffer for one of `connections` connections under
 // `limit`: about a quarter second of its share, at least 64 KiB; 0 (the

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "download/body_check.h"
@@ -64,7 +63,8 @@ bool write_at(int fd, const char* data, std::uint64_t length, std::uint64_t offs
     return true;
 }
 
-class Driver {
+// The file's connections as the transfer loop's set.
+class Driver final : public TransferSet {
   public:
     Driver(int fd, RangeMap& map, const SegmentedFetchRequest& request,
            const SegmentedFetchOptions& options, std::optional<FirstResponse> first)
@@ -85,11 +85,20 @@ class Driver {
         }
     }
 
-    ~Driver() { close_all(); }
+    ~Driver() override { close_all(); }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     SegmentedFetchResult run();
+
+    // The loop's side.
+    bool refill(CURLM* multi) override;
+    void finished(CURL* easy, CURLcode result) override;
+    void stepped(std::chrono::milliseconds running) override;
+    bool done() const override { return ending_ || (running_.empty() && plan_.finished()); }
+    bool running() const override { return !running_.empty(); }
+    std::chrono::milliseconds hold() override;
+    void paused() override { flush_held(); }
 
   private:
     void adopt(FirstResponse first);
@@ -98,9 +107,7 @@ class Driver {
     std::size_t write_body(Connection& connection, const char* data, std::size_t length);
     bool look_at_start(Connection& connection);
     bool stalled(const Connection& connection) const;
-    bool hold_for_control_or_budget();
     bool start_connections(Clock::time_point now);
-    void handle_finished();
     void close_done_and_silent(Clock::duration since_last_look);
     void end_connection(Connection& connection, CURLcode code);
     void judge(Connection& connection);
@@ -337,19 +344,30 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
     std::erase_if(running_, [&](const auto& held) { return held.get() == &connection; });
 }
 
-void Driver::handle_finished() {
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
-        if (message->msg != CURLMSG_DONE) {
-            continue;
-        }
-        const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& held) {
-            return held->request.easy.get() == message->easy_handle;
-        });
-        if (found != running_.end()) {
-            end_connection(**found, message->data.result);
-        }
+bool Driver::refill(CURLM* /*multi: the driver's own*/) {
+    return start_connections(Clock::now());
+}
+
+void Driver::finished(CURL* easy, CURLcode result) {
+    const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& held) {
+        return held->request.easy.get() == easy;
+    });
+    if (found != running_.end()) {
+        end_connection(**found, result);
     }
+}
+
+void Driver::stepped(std::chrono::milliseconds running) {
+    close_done_and_silent(running);
+    flush_held(/*due_only=*/true);
+}
+
+// A spent budget holds every connection: nothing is read, nothing is asked.
+std::chrono::milliseconds Driver::hold() {
+    if (options_->rate_limit == nullptr) {
+        return std::chrono::milliseconds{0};
+    }
+    return std::chrono::ceil<std::chrono::milliseconds>(options_->rate_limit->wait());
 }
 
 // A range whose connection went quiet while every other connection of the
@@ -422,31 +440,6 @@ SegmentedFetchResult Driver::finish(SegmentedOutcome outcome, std::string reason
     return result_;
 }
 
-// Pause holds every connection (nothing is read, nothing is asked), and so
-// does a spent budget. True when something was held.
-bool Driver::hold_for_control_or_budget() {
-    const TransferControl* control = options_->control;
-    if (control != nullptr && control->paused()) {
-        flush_held();
-        control->wait_running_for(kControlPollStep);
-        return true;
-    }
-    if (options_->rate_limit != nullptr) {
-        const auto wait = options_->rate_limit->wait();
-        if (wait > Clock::duration::zero()) {
-            const auto step = std::min<std::chrono::milliseconds>(
-                std::chrono::ceil<std::chrono::milliseconds>(wait), kControlPollStep);
-            if (control != nullptr) {
-                control->wait_running_for(step);
-            } else {
-                std::this_thread::sleep_for(step);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
 SegmentedFetchResult Driver::run() {
     if (map_->total() == 0 || request_->validator.empty()) {
         return finish(SegmentedOutcome::fall_back, "no size or no validator to split by");
@@ -454,43 +447,18 @@ SegmentedFetchResult Driver::run() {
     if (!multi_) {
         return finish(SegmentedOutcome::failed, "cannot set up curl");
     }
-    auto last_look = Clock::now();
-    for (;;) {
-        if (options_->control != nullptr && options_->control->stopped()) {
-            return finish(SegmentedOutcome::stopped, "stopped");
-        }
-        if (ending_) {
-            return finish(*ending_, ending_reason_, ending_status_);
-        }
-        if (hold_for_control_or_budget()) {
-            last_look = Clock::now();  // held time is not a server's silence
-            continue;
-        }
-        const auto now = Clock::now();
-        if (!start_connections(now)) {
-            return finish(SegmentedOutcome::failed, "cannot set up curl");
-        }
-        if (running_.empty()) {
-            if (plan_.finished()) {
-                return map_->whole() ? finish(SegmentedOutcome::whole, {})
-                                     : finish(SegmentedOutcome::failed, "ranges left unfetched");
-            }
-            std::this_thread::sleep_for(std::min<Clock::duration>(
-                kControlPollStep, std::max<Clock::duration>(no_request_before_ - now, {})));
-            continue;
-        }
-        int still_running = 0;
-        curl_multi_perform(multi_.get(), &still_running);
-        handle_finished();
-        const auto looked = Clock::now();
-        close_done_and_silent(looked - last_look);
-        last_look = looked;
-        flush_held(/*due_only=*/true);
-        if (!ending_ && !running_.empty()) {
-            curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(kControlPollStep.count()),
-                            nullptr);
-        }
+    const LoopEnd end = run_transfers(multi_.get(), *this, options_->control);
+    if (end == LoopEnd::stopped) {
+        return finish(SegmentedOutcome::stopped, "stopped");
     }
+    if (ending_) {
+        return finish(*ending_, ending_reason_, ending_status_);
+    }
+    if (end == LoopEnd::broken) {
+        return finish(SegmentedOutcome::failed, "cannot set up curl");
+    }
+    return map_->whole() ? finish(SegmentedOutcome::whole, {})
+                         : finish(SegmentedOutcome::failed, "ranges left unfetched");
 }
 
 }  // namespace

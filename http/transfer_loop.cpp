@@ -1,5 +1,8 @@
 #include "http/transfer_loop.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace vx {
 namespace {
 
@@ -22,80 +25,6 @@ curl_off_t bytes_received(CURL* easy) {
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
     return down;
 }
-
-// Waits for the transfer's sockets, at most one poll step.
-void continue_polling(CURLM* multi) {
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kControlPollStep.count()), nullptr);
-}
-
-// Removes the easy handle from the multi handle on every way out.
-class Attached {
-  public:
-    Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-        added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
-    }
-    ~Attached() {
-        if (added_) {
-            curl_multi_remove_handle(multi_, easy_);
-        }
-    }
-    // Leaves the handle in the multi handle, running.
-    void keep() noexcept { added_ = false; }
-    Attached(const Attached&) = delete;
-    Attached& operator=(const Attached&) = delete;
-    bool added() const noexcept { return added_; }
-
-  private:
-    CURLM* multi_;
-    CURL* easy_;
-    bool added_ = false;
-};
-
-// Lets curl move what it can; the transfer's own result once it is done.
-// A multi handle that fails counts as a transfer that could not start.
-std::optional<CURLcode> perform(CURLM* multi, CURL* easy) {
-    int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
-        return CURLE_FAILED_INIT;
-    }
-    std::optional<CURLcode> result;
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-            result = message->data.result;
-        }
-    }
-    return result;
-}
-
-// Holds the transfer still while the control is paused.
-class PauseFollower {
-  public:
-    PauseFollower(const TransferControl* control, CURL* easy) : control_(control), easy_(easy) {}
-
-    // False once Stop came.
-    bool follow() {
-        if (control_ == nullptr) {
-            return true;
-        }
-        if (control_->stopped()) {
-            return false;
-        }
-        const bool paused = control_->paused();
-        if (paused != held_) {
-            curl_easy_pause(easy_, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
-            held_ = paused;
-        }
-        return true;
-    }
-
-    bool held() const noexcept { return held_; }
-
-  private:
-    const TransferControl* control_;
-    CURL* easy_;
-    bool held_ = false;
-};
 
 // The limits, counted over running time only.
 class LimitWatch {
@@ -141,51 +70,144 @@ class LimitWatch {
     curl_off_t received_at_window_start_ = 0;
 };
 
+// One transfer and its limits, as a set of one.
+class SingleTransfer final : public TransferSet {
+  public:
+    SingleTransfer(CURL* easy, const TransferLimits& limits, const TransferHandover* handover,
+                   TransferOutcome& outcome)
+        : easy_(easy), limits_(&limits), handover_(handover), outcome_(&outcome), watch_(limits) {}
+
+    bool refill(CURLM* multi) override {
+        if (!added_) {
+            added_ = curl_multi_add_handle(multi, easy_) == CURLM_OK;
+            multi_ = multi;
+        }
+        return added_;
+    }
+
+    void finished(CURL* easy, CURLcode result) override {
+        if (easy == easy_) {
+            outcome_->code = result;
+            done_ = true;
+        }
+    }
+
+    void stepped(std::chrono::milliseconds running) override {
+        if (done_) {
+            return;
+        }
+        if (handover_ != nullptr && handover_->requested) {
+            outcome_->handed_over = true;
+            done_ = true;
+            return;
+        }
+        done_ = watch_.passed(running, easy_, *outcome_);
+    }
+
+    bool done() const override { return done_; }
+    bool running() const override { return added_ && !done_; }
+    std::chrono::milliseconds hold() override {
+        return limits_->hold ? limits_->hold() : milliseconds{0};
+    }
+
+    // Takes the handle out of the multi handle, unless it changed hands.
+    void detach() {
+        if (added_ && !outcome_->handed_over) {
+            curl_multi_remove_handle(multi_, easy_);
+        }
+    }
+
+  private:
+    CURL* easy_;
+    const TransferLimits* limits_;
+    const TransferHandover* handover_;
+    TransferOutcome* outcome_;
+    LimitWatch watch_;
+    CURLM* multi_ = nullptr;
+    bool added_ = false;
+    bool done_ = false;
+};
+
+// Waits `span`, at most one poll step; Stop and Pause are looked at again after it.
+void wait_a_step(milliseconds span, const TransferControl* control) {
+    const milliseconds step = std::min(span, kControlPollStep);
+    if (control != nullptr) {
+        control->wait_running_for(step);
+    } else {
+        std::this_thread::sleep_for(step);
+    }
+}
+
 }  // namespace
+
+LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* control) {
+    auto last_look = Clock::now();
+    for (;;) {
+        // Looked at before curl runs, so that a Pause that came in while
+        // waiting holds the transfers before they take in what woke them (a
+        // redirect curl would follow at once, say).
+        if (control != nullptr && control->stopped()) {
+            return LoopEnd::stopped;
+        }
+        if (set.done()) {
+            return LoopEnd::done;
+        }
+        if (control != nullptr && control->paused()) {
+            set.paused();
+            control->wait_running_for(kControlPollStep);
+            last_look = Clock::now();
+            continue;
+        }
+        if (const milliseconds held = set.hold(); held > milliseconds{0}) {
+            wait_a_step(held, control);
+            last_look = Clock::now();
+            continue;
+        }
+        if (!set.refill(multi)) {
+            return LoopEnd::broken;
+        }
+        if (!set.running()) {
+            if (set.done()) {
+                return LoopEnd::done;
+            }
+            wait_a_step(kControlPollStep, control);  // a pause between tries, say
+            last_look = Clock::now();
+            continue;
+        }
+        int still_running = 0;
+        if (curl_multi_perform(multi, &still_running) != CURLM_OK) {
+            return LoopEnd::broken;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                set.finished(message->easy_handle, message->data.result);
+            }
+        }
+        const auto now = Clock::now();
+        set.stepped(std::chrono::duration_cast<milliseconds>(now - last_look));
+        last_look = now;
+        if (!set.done() && set.running()) {
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(kControlPollStep.count()), nullptr);
+        }
+    }
+}
 
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
                              const TransferLimits& limits, const TransferHandover* handover) {
     TransferOutcome outcome;
-    // A transfer that begins while paused (a redirect's next hop, say) sends
-    // nothing until resumed.
-    if (control != nullptr && !control->wait_while_paused()) {
-        outcome.stopped = true;
-        return outcome;
-    }
-    Attached attached(multi, easy);
-    if (!attached.added()) {
-        outcome.code = CURLE_FAILED_INIT;
-        return outcome;
-    }
-    PauseFollower pause(control, easy);
-    LimitWatch watch(limits);
-    auto last_look = Clock::now();
-    for (;;) {
-        // Looked at before curl runs, so that a Pause that came in while
-        // waiting holds the transfer before it takes in what woke it (a
-        // redirect it would follow at once, say).
-        if (!pause.follow()) {
+    SingleTransfer transfer(easy, limits, handover, outcome);
+    switch (run_transfers(multi, transfer, control)) {
+        case LoopEnd::stopped:
             outcome.stopped = true;
             break;
-        }
-        if (const std::optional<CURLcode> done = perform(multi, easy)) {
-            outcome.code = *done;
+        case LoopEnd::broken:
+            outcome.code = CURLE_FAILED_INIT;
             break;
-        }
-        if (handover != nullptr && handover->requested) {
-            attached.keep();
-            outcome.handed_over = true;
+        case LoopEnd::done:
             break;
-        }
-        const auto now = Clock::now();
-        const auto step = std::chrono::duration_cast<milliseconds>(now - last_look);
-        last_look = now;
-        // Paused time counts against no limit.
-        if (!pause.held() && watch.passed(step, easy, outcome)) {
-            break;
-        }
-        continue_polling(multi);
     }
+    transfer.detach();
     return outcome;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
-// Runs one prepared curl transfer to its end on the calling thread, through a
-// multi handle polled in short steps, so that Pause holds it still and Stop
-// ends it promptly whatever the server does.
+// The one loop that runs curl transfers on the calling thread, through a multi
+// handle polled in short steps, so that Pause holds them still and Stop ends
+// them promptly whatever the server does. A page, a file on one connection and
+// a file in ranges on several are the same loop with one or several transfers:
+// what differs is the set of transfers it drives.
 
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "http/transfer_control.h"
@@ -24,6 +27,9 @@ struct TransferLimits {
     // running time ends the transfer; off while the window is zero.
     std::uint64_t low_speed_bytes = 0;
     std::chrono::milliseconds low_speed_window{0};
+    // How long to hold still before the next step (a spent speed budget);
+    // none: never held.
+    std::function<std::chrono::milliseconds()> hold;
 };
 
 inline TransferLimits idle_only(std::chrono::milliseconds idle) {
@@ -58,6 +64,40 @@ struct TransferHandover {
     bool requested = false;
 };
 
+// The caller's side of the loop: which transfers run, and what becomes of them.
+class TransferSet {
+  public:
+    virtual ~TransferSet() = default;
+    // Before each step: adds to `multi` what should run now. False when a
+    // transfer could not be set up.
+    virtual bool refill(CURLM* multi) = 0;
+    // A transfer curl finished, with curl's result.
+    virtual void finished(CURL* easy, CURLcode result) = 0;
+    // After each step, with the running time since the last one: the set's
+    // own limits (silence, slowness, a handover).
+    virtual void stepped(std::chrono::milliseconds running) = 0;
+    virtual bool done() const = 0;
+    // Whether any transfer is in `multi`.
+    virtual bool running() const = 0;
+    // How long every transfer holds still before the next step (a spent speed
+    // budget); zero: none.
+    virtual std::chrono::milliseconds hold() { return std::chrono::milliseconds{0}; }
+    // Called while Pause holds every transfer still.
+    virtual void paused() {}
+};
+
+enum class LoopEnd {
+    done,     // the set is done
+    stopped,  // the control was stopped
+    broken,   // a transfer could not be set up, or the multi handle failed
+};
+
+// Runs the set's transfers until the set is done or Stop comes. While paused
+// or held nothing is read and nothing is asked, and that time is no running
+// time: the user or the budget, not the server, held it.
+LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* control);
+
+// One prepared transfer, run to its end through that loop.
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,
                              const TransferLimits& limits,
                              const TransferHandover* handover = nullptr);
