@@ -615,6 +615,7 @@ std::optional<ExchangeResult> run_exchange(const ExchangeRequest& request, PartF
         return std::nullopt;
     }
     const bool may_split = request.split_connections > 1;
+    const RateShare share(options.rate_limit);
     TransferHandover handover;
     Exchange exchange(easy.get(), request, part, control_file, options,
                       may_split ? &handover : nullptr, first_piece_end);

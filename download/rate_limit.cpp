@@ -77,7 +77,8 @@ int receive_buffer_under(const RateLimit* limit, std::size_t connections) {
     if (rate == 0) {
         return 0;
     }
-    const std::uint64_t share = rate / std::max<std::size_t>(connections, 1) / 4;
+    const std::size_t sharing = std::max<std::size_t>({connections, limit->sharers(), 1});
+    const std::uint64_t share = rate / sharing / 4;
     return static_cast<int>(std::clamp(share, kSmallest, kLargest));
 }
 

@@ -6,7 +6,9 @@
 // until the debt is paid off, so the average stays at the limit however many
 // transfers share it. A new limit counts at once, for running transfers too.
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -33,19 +35,47 @@ class RateLimit {
     // How long a transfer should hold before it takes more; zero when it may go on.
     Clock::duration wait(Clock::time_point now = Clock::now()) const;
 
+    // The transfers that spend from the limit now, whatever lane they run on.
+    std::size_t sharers() const noexcept { return sharers_.load(); }
+
   private:
     double balance_at(Clock::time_point now) const;  // under mutex_
     double capacity() const;                         // under mutex_
 
+    friend class RateShare;
+
     mutable std::mutex mutex_;
+    std::atomic<std::size_t> sharers_{0};
     std::uint64_t rate_;
     double balance_;  // bytes that may still come at once; below zero, a debt
     Clock::time_point counted_;
 };
 
-// The kernel receive buffer for one of `connections` connections under
-// `limit`: about a quarter second of its share, at least 64 KiB; 0 (the
-// kernel's own) when there is no limit.
+// Counts one transfer among the limit's sharers while it lives; nothing
+// without a limit.
+class RateShare {
+  public:
+    explicit RateShare(RateLimit* limit) : limit_(limit) {
+        if (limit_ != nullptr) {
+            ++limit_->sharers_;
+        }
+    }
+    ~RateShare() {
+        if (limit_ != nullptr) {
+            --limit_->sharers_;
+        }
+    }
+    RateShare(const RateShare&) = delete;
+    RateShare& operator=(const RateShare&) = delete;
+
+  private:
+    RateLimit* limit_;
+};
+
+// The kernel receive buffer for a connection under `limit`, one of at least
+// `connections` (its file's) and of every transfer sharing the limit: about a
+// quarter second of its share, at least 64 KiB; 0 (the kernel's own) when
+// there is no limit.
 int receive_buffer_under(const RateLimit* limit, std::size_t connections);
 
 }  // namespace vx

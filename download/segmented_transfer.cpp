@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // One range request in flight, and what its answer has shown so far.
 struct Connection {
+    explicit Connection(RateLimit* limit) : share(limit) {}
+
+    RateShare share;
     RangeRequest request;
     std::unique_ptr<ResponseRelay> relay;
     std::size_t piece = 0;
@@ -142,7 +145,7 @@ void Driver::listen(Connection& connection) {
 }
 
 void Driver::adopt(FirstResponse first) {
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_unique<Connection>(options_->rate_limit);
     connection->request = RangeRequest{std::move(first.easy), std::move(first.headers)};
     connection->relay = std::move(first.relay);
     connection->offset = first.position;
@@ -266,6 +269,8 @@ bool Driver::start_connections(Clock::time_point now) {
     }
     for (const std::size_t id : fresh) {
         const Piece piece = *plan_.piece(id);
+        // Counted among the limit's sharers before its buffer is sized.
+        auto connection = std::make_unique<Connection>(options_->rate_limit);
         auto request = make_range_request(
             request_->address, piece.position, piece.end, request_->validator, options_->idle_limit,
             receive_buffer_under(options_->rate_limit, cap_), options_->proxy);
@@ -273,7 +278,6 @@ bool Driver::start_connections(Clock::time_point now) {
             plan_.release(id);
             return false;
         }
-        auto connection = std::make_unique<Connection>();
         connection->request = std::move(*request);
         connection->relay = std::make_unique<ResponseRelay>();
         connection->piece = id;

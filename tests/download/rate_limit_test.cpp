@@ -77,5 +77,28 @@ TEST(RateLimit, ANewLimitCountsForRunningTransfersAtOnce) {
     EXPECT_NEAR(rate / (512.0 * 1024), 1.0, 0.02);
 }
 
+// A connection's receive buffer holds about a quarter second of its share of
+// the limit, shared among its file's connections and every transfer that
+// spends from the limit, whatever lane it runs on.
+TEST(RateLimit, ReceiveBuffersHoldAQuarterSecondOfTheirShare) {
+    RateLimit limit(kilobytes_per_second(1000));
+    EXPECT_EQ(receive_buffer_under(nullptr, 4), 0);
+    RateLimit unlimited(0);
+    EXPECT_EQ(receive_buffer_under(&unlimited, 1), 0);
+    EXPECT_EQ(receive_buffer_under(&limit, 1), 256000);
+    EXPECT_EQ(receive_buffer_under(&limit, 2), 128000);
+    {
+        const RateShare one(&limit);
+        const RateShare two(&limit);
+        const RateShare three(&limit);
+        EXPECT_EQ(limit.sharers(), 3u);
+        EXPECT_EQ(receive_buffer_under(&limit, 1), 85333);
+        EXPECT_EQ(receive_buffer_under(&limit, 2), 85333);  // the lanes' count is the larger
+        EXPECT_EQ(receive_buffer_under(&limit, 8), 65536);  // never below 64 KiB
+    }
+    EXPECT_EQ(limit.sharers(), 0u);
+    const RateShare none(nullptr);  // without a limit it counts nowhere
+}
+
 }  // namespace
 }  // namespace vx
