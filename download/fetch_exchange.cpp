@@ -215,6 +215,7 @@ class Exchange {
                               .effective_url = effective_url_,
                               .validator = validator_,
                               .plain_again = plain_again_,
+                              .another_copy = another_copy_,
                               .handed_over = std::nullopt};
     }
 
@@ -379,6 +380,7 @@ class Exchange {
             !same_copy(request_->resume->if_range, headers_.find("ETag"),
                        headers_.find("Last-Modified"))) {
             plain_again_ = true;
+            another_copy_ = true;
             plan_ = ExchangePlan::restart;
             return;
         }
@@ -524,6 +526,7 @@ class Exchange {
     std::optional<std::chrono::seconds> retry_after_;
     bool resumed_ = false;
     bool plain_again_ = false;
+    bool another_copy_ = false;
     std::string effective_url_;
     std::optional<TrackValidator> validator_;
 };

@@ -42,6 +42,8 @@ struct ExchangeResult {
     // connection (a 206 from another copy, or a first piece that cannot be
     // split).
     bool plain_again = false;
+    // The restart came from a range answer of another copy of the file.
+    bool another_copy = false;
     // Set when the file is split: the request goes on as its first range,
     // still running, its bytes so far in the part file.
     std::optional<HandedOver> handed_over;

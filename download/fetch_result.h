@@ -70,6 +70,10 @@ struct FileFetchOptions {
     std::size_t connections_per_file = 1;
     // The program's proxy; by default none, not even the environment's.
     ProxyChoice proxy;
+    // Whole bodies only: no split, no resume. For the tries after another
+    // copy of the file answered, when held bytes can no longer be trusted to
+    // go with what comes.
+    bool whole_bodies_only = false;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in
@@ -90,6 +94,10 @@ struct FileFetchResult : Outcome {
     // The file in place was saved from this address before and the server
     // said it has not changed since (304): nothing was moved.
     bool unchanged = false;
+    // A range answer came from another copy of the file than the bytes held
+    // (another validator, or none): they were dropped and the whole body was
+    // asked for again.
+    bool another_copy = false;
 
     // Worth another try: no connection, a broken or cut-off transfer, a
     // silent or too slow one, a busy target, an incomplete answer, and 5xx,

@@ -24,19 +24,33 @@ std::chrono::milliseconds wait_before_retry(const FileFetchResult& result, std::
     return policy.waits[retry];
 }
 
+// A body that broke off on its way.
+bool cut(const FileFetchResult& result) {
+    return result.failure == FetchFailure::cut_off ||
+           result.failure == FetchFailure::connection_reset;
+}
+
 }  // namespace
 
 FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::path& target,
                                    const FileFetchOptions& options, const RetryPolicy& policy) {
-    FileFetchResult result = fetch_to_file(url, target, options);
+    FileFetchOptions tried = options;
+    FileFetchResult result = fetch_to_file(url, target, tried);
     // How far the body was before this call's first try.
     std::uint64_t furthest = result.received >= result.bytes ? result.received - result.bytes : 0;
     std::size_t retry = 0;
     while (!result.ok && result.transient()) {
+        // Once another copy of the file answered a range, the file was started
+        // over once; from then on only whole bodies are asked for, and one that
+        // breaks off again fails the track rather than mixing copies.
+        tried.whole_bodies_only = tried.whole_bodies_only || result.another_copy;
+        if (tried.whole_bodies_only && cut(result)) {
+            break;
+        }
         if (result.received >= furthest + policy.progress_for_prompt_retry) {
             furthest = result.received;
             retry = 0;
-            result = fetch_to_file(url, target, options);
+            result = fetch_to_file(url, target, tried);
             continue;
         }
         furthest = std::max(furthest, result.received);
@@ -53,7 +67,7 @@ FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::
             result.reason = "stopped while waiting to retry after: " + result.reason;
             return result;
         }
-        result = fetch_to_file(url, target, options);
+        result = fetch_to_file(url, target, tried);
     }
     return result;
 }

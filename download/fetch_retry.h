@@ -35,6 +35,8 @@ struct RetryPolicy {
 // One try, then up to waits.size() more while the failure is transient (after
 // a try that got the body further, at once and with the count started anew).
 // A Retry-After on 429 or 503 replaces the wait, capped at max_retry_after.
+// After another copy of the file answered a range, later tries ask for whole
+// bodies only, and a body that breaks off again is not tried again.
 // Returns the last try's result (failure `stopped` when a wait was stopped).
 FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::path& target,
                                    const FileFetchOptions& options, const RetryPolicy& policy = {});

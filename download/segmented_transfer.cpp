@@ -179,6 +179,7 @@ void Driver::judge(Connection& connection) {
                    connection.headers.find("Last-Modified"))) {
         connection.answer = RangeAnswer::fall_back;
         connection.refusal = "another copy of the file";
+        result_.another_copy = true;
     }
 }
 

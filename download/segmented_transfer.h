@@ -71,6 +71,7 @@ struct SegmentedFetchResult {
     std::size_t requests = 0;          // range requests sent
     std::size_t most_connections = 0;  // the most that ran at once
     int write_error = 0;               // errno of the write that failed it; 0 when none did
+    bool another_copy = false;         // it fell back because a range came from another copy
 };
 
 // A first GET under way, handed over by the fetch that started it. Its body

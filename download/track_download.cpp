@@ -134,7 +134,9 @@ FileFetchResult TrackDownload::run() {
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
     }
-    const std::optional<ControlRecord> held = vouched_bytes();
+    // After another copy answered, held bytes are not resumed.
+    const std::optional<ControlRecord> held =
+        options_.whole_bodies_only ? std::nullopt : vouched_bytes();
     if (!held && !start_over()) {
         return result_;
     }
@@ -222,7 +224,8 @@ FileFetchResult TrackDownload::fetch_on_one_connection(std::optional<HeldPrefix>
     if (!held && !ranges_refused_) {
         condition = conditional_header_for(target_, url_);
     }
-    std::size_t connections = ranges_refused_ ? 1 : options_.connections_per_file;
+    std::size_t connections =
+        ranges_refused_ || options_.whole_bodies_only ? 1 : options_.connections_per_file;
     std::optional<ExchangeResult> last;
     for (int request = 0; request < 2; ++request) {
         const ExchangeRequest asked{.address = address_,
@@ -251,6 +254,7 @@ FileFetchResult TrackDownload::fetch_on_one_connection(std::optional<HeldPrefix>
         if (last->plain_again) {
             connections = 1;
         }
+        result_.another_copy = result_.another_copy || last->another_copy;
     }
     return finish(*last, held);
 }
@@ -333,6 +337,7 @@ FileFetchResult TrackDownload::run_ranges(const std::string& address, const std:
             return result_;
         case SegmentedOutcome::fall_back:
             ranges_refused_ = true;
+            result_.another_copy = result_.another_copy || ranges.another_copy;
             result_.status = ranges.status;
             return result_;
         case SegmentedOutcome::stopped:

@@ -208,5 +208,49 @@ TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// Another copy answers the resume: the held bytes go and the whole body is
+// asked for once more. From then on no range is asked: a later try asks for
+// the whole body again, and a body that breaks off once more fails the track.
+TEST(FetchWithRetries, AfterAnotherCopyOnlyWholeBodiesAndACutIsFinal) {
+    const std::string other_copy_rest = test::http_reply(
+        "HTTP/1.1 206 Partial Content", "ETag: \"v2\"\r\nContent-Range: bytes 400-999/1000\r\n",
+        kBody.substr(400));
+    const std::string whole_v2 = test::http_reply("HTTP/1.1 200 OK", "ETag: \"v2\"\r\n", kBody);
+    const std::string cut_v2 =
+        "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 1000\r\n\r\n" + kBody.substr(0, 600);
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;  // after the first cut try
+        bool ok;
+        std::size_t requests;  // after the first cut try
+    };
+    const Case cases[] = {
+        {"the whole body comes", {other_copy_rest, whole_v2}, true, 2},
+        {"the whole body breaks off: no more tries", {other_copy_rest, cut_v2, whole_v2}, false, 2},
+        {"a busy server, then a whole body without Range",
+         {other_copy_rest, status_reply("HTTP/1.1 503 Busy"), whole_v2},
+         true,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempFolder temp;
+        std::vector<std::string> replies{kCutOff};
+        replies.insert(replies.end(), c.replies.begin(), c.replies.end());
+        RawServer server(test::replies_in_turn(replies));
+        std::vector<std::chrono::milliseconds> waits;
+        const FileFetchResult result = fetch_with_retries(
+            server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
+        EXPECT_EQ(result.ok, c.ok) << result.reason;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1 + c.requests);
+        EXPECT_NE(requests[1].find("Range: bytes=400-"), std::string::npos);
+        for (std::size_t i = 2; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].find("Range:"), std::string::npos) << i;
+        }
+        EXPECT_TRUE(result.another_copy || c.ok);
+    }
+}
+
 }  // namespace
 }  // namespace vx
