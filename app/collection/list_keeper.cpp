@@ -116,9 +116,9 @@ void ListKeeper::list_read(std::uint64_t generation) {
         if (!visit) {
             return;
         }
-        const auto saves = store->saves_of(identities);
         for (std::size_t index = 0; index < rows.size(); ++index) {
-            tracks_.set_known(rows[index].handle, visit->marked[index], earlier_save(saves[index]));
+            tracks_.set_known(rows[index].handle, visit->marked[index],
+                              earlier_save(visit->saves[index]));
         }
         if (events_.visited) {
             events_.visited(static_cast<int>(rows.size()), visit->new_tracks);
