@@ -79,6 +79,13 @@ bool run_until(const std::function<bool()>& done) {
     return true;
 }
 
+// Lets a window that was just shown paint itself once, so that its first
+// paint is not counted as the search's.
+void settle(const QWidget& window) {
+    const auto started = Clock::now();
+    run_until([&] { return window.isVisible() && ms_between(started, Clock::now()) > 300; });
+}
+
 int marked_rows(const TrackList& tracks) {
     int marked = 0;
     for (int index = 0; index < tracks.row_count(); ++index) {
@@ -129,7 +136,8 @@ int main(int argc, char** argv) {
                  "name"});
         }
         store.record_visit(list.view(), seen, 1);
-        // The SQL of one visit of another 5,000-row list, and its earlier saves.
+        // The SQL of one visit of another 5,000-row list, whose tracks lie
+        // scattered among the others.
         std::vector<SeenTrack> other;
         std::vector<std::string> identities;
         for (int index = 0; index < kListRows; ++index) {
@@ -141,9 +149,10 @@ int main(int argc, char** argv) {
         store.record_visit("http://other.example/list/0", other, 2);
         const auto saves_started = Clock::now();
         store.saves_of(identities);
-        std::printf("a 5,000-row visit's SQL: record %.1f ms, earlier saves %.1f ms\n",
-                    ms_between(visit_started, saves_started),
-                    ms_between(saves_started, Clock::now()));
+        std::printf(
+            "a 5,000-row visit's SQL, its marks and earlier saves with it: %.1f ms; the earlier "
+            "saves alone (as at start) %.1f ms\n",
+            ms_between(visit_started, saves_started), ms_between(saves_started, Clock::now()));
         std::printf("collection filled: %d tracks in %.0f ms\n",
                     kKnownTracks + kListRows - kNewRows, ms_between(started, Clock::now()));
     }
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
     {
         MainWindow plain(site.addresses(), data / "tracks");
         plain.show();
+        settle(plain);
         gaps.restart();
         const auto started = Clock::now();
         plain.findChild<QPushButton*>(QString::fromUtf8(control_names::kSearchButton))->click();
@@ -169,39 +179,67 @@ int main(int argc, char** argv) {
     }
     auto window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
     window->show();
-    run_until([&] { return window->isVisible(); });
+    settle(*window);
 
-    // The search: from the click until every new track carries its mark.
+    // The search: the rows' arrival in the list, seen from another thread as
+    // the page is read; and, on the window's thread, the moment the view is
+    // told of all rows with the new tracks' marks (their last row is marked
+    // last).
+    const TrackList& tracks = window->track_list();
+    const TrackListModel& model = window->track_list_model();
+    const int last_row = kListRows - 1;
     std::atomic<bool> watching{true};
     std::atomic<std::int64_t> rows_in_ns{0};
-    std::atomic<std::int64_t> marked_ns{0};
+    std::int64_t rows_shown_ns = 0;
+    std::int64_t marks_shown_ns = 0;
     const auto clicked = Clock::now();
+    const auto told = [&](int last_told) {
+        const std::int64_t since = (Clock::now() - clicked).count();
+        if (model.rowCount() != kListRows || last_told < last_row) {
+            return;
+        }
+        if (rows_shown_ns == 0) {
+            rows_shown_ns = since;
+        }
+        if (marks_shown_ns == 0 && tracks.marked(RowHandle{tracks.generation(), last_row})) {
+            marks_shown_ns = since;
+        }
+    };
+    const QMetaObject::Connection inserted =
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int, int last) { told(last); });
+    const QMetaObject::Connection changed = QObject::connect(
+        &model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex&, const QModelIndex& bottom_right) { told(bottom_right.row()); });
     std::thread watcher([&] {
-        while (watching) {
-            const auto now = Clock::now();
-            const std::int64_t since = (now - clicked).count();
-            if (rows_in_ns == 0 && window->track_list().row_count() == kListRows) {
-                rows_in_ns = since;
-            }
-            if (rows_in_ns != 0 && marked_ns == 0 &&
-                marked_rows(window->track_list()) == kNewRows) {
-                marked_ns = since;
+        while (watching && rows_in_ns == 0) {
+            if (tracks.row_count() == kListRows) {
+                rows_in_ns = (Clock::now() - clicked).count();
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     gaps.restart();
     window->findChild<QPushButton*>(QString::fromUtf8(control_names::kSearchButton))->click();
-    const bool marked = run_until([&] { return marked_ns != 0; });
+    const bool marks_came = run_until([&] { return marks_shown_ns != 0; });
     const double search_gap = gaps.largest();
     watching = false;
     watcher.join();
+    QObject::disconnect(inserted);
+    QObject::disconnect(changed);
+    const int marked = marked_rows(tracks);
     std::printf("search of %d rows, %d new, with %d tracks known:\n", kListRows, kNewRows,
                 kKnownTracks);
-    std::printf("  rows in the list   %.1f ms after the click\n", rows_in_ns / 1e6);
+    std::printf("  rows in the list    %.1f ms after the click\n", rows_in_ns / 1e6);
+    std::printf("  rows in the view    %.1f ms after the click\n", rows_shown_ns / 1e6);
     std::printf(
-        "  marks on every new %.1f ms after the click, %.1f ms after the rows (goal 100)%s\n",
-        marked_ns / 1e6, (marked_ns - rows_in_ns) / 1e6, marked ? "" : " NOT REACHED");
+        "  marks in the view   %.1f ms after the click, %.1f ms after the rows' arrival "
+        "(goal 100)%s\n",
+        marks_shown_ns / 1e6, (marks_shown_ns - rows_in_ns) / 1e6,
+        marks_came ? "" : " NOT REACHED");
+    if (marked != kNewRows) {
+        std::printf("  WRONG: %d rows marked, %d expected\n", marked, kNewRows);
+    }
     std::printf("  largest gap on the window's thread %.1f ms (goal 10)\n", search_gap);
     window->findChild<QPushButton*>(QString::fromUtf8(control_names::kStopButton))->click();
     window->shut_down_workers(std::chrono::seconds(5));
