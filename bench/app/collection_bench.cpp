@@ -4,6 +4,7 @@
 // QT_QPA_PLATFORM=offscreen.
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,6 +43,14 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// The thread's own CPU time: what part of a gap it spent working rather
+// than waiting for a CPU that other threads and programs held.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The largest pause between two turns of the window's event loop, measured
 // by a timer that wants to run every millisecond.
 class GapMeter {
@@ -49,21 +58,32 @@ class GapMeter {
     GapMeter() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const auto now = Clock::now();
-            largest_ = std::max(largest_, ms_between(last_, now));
+            const double cpu = thread_cpu_ms();
+            if (ms_between(last_, now) > largest_) {
+                largest_ = ms_between(last_, now);
+                largest_worked_ = cpu - last_cpu_;
+            }
             last_ = now;
+            last_cpu_ = cpu;
         });
         timer_.start(1);
     }
     void restart() {
         last_ = Clock::now();
+        last_cpu_ = thread_cpu_ms();
         largest_ = 0;
+        largest_worked_ = 0;
     }
     double largest() const { return largest_; }
+    // The window's thread's own work during the largest gap.
+    double largest_worked() const { return largest_worked_; }
 
   private:
     QTimer timer_;
     Clock::time_point last_ = Clock::now();
+    double last_cpu_ = thread_cpu_ms();
     double largest_ = 0;
+    double largest_worked_ = 0;
 };
 
 // Runs the event loop until `done` holds (asked every millisecond) or 60 s pass.
@@ -173,8 +193,8 @@ int main(int argc, char** argv) {
         });
         std::printf(
             "the same search without a collection: largest gap on the window's thread "
-            "%.1f ms\n",
-            gaps.largest());
+            "%.1f ms (its own work in it %.1f ms)\n",
+            gaps.largest(), gaps.largest_worked());
         plain.shut_down_workers(std::chrono::seconds(5));
     }
     auto window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
@@ -223,6 +243,7 @@ int main(int argc, char** argv) {
     window->findChild<QPushButton*>(QString::fromUtf8(control_names::kSearchButton))->click();
     const bool marks_came = run_until([&] { return marks_shown_ns != 0; });
     const double search_gap = gaps.largest();
+    const double search_gap_worked = gaps.largest_worked();
     watching = false;
     watcher.join();
     QObject::disconnect(inserted);
@@ -240,7 +261,9 @@ int main(int argc, char** argv) {
     if (marked != kNewRows) {
         std::printf("  WRONG: %d rows marked, %d expected\n", marked, kNewRows);
     }
-    std::printf("  largest gap on the window's thread %.1f ms (goal 10)\n", search_gap);
+    std::printf(
+        "  largest gap on the window's thread %.1f ms (goal 10; its own work in it %.1f ms)\n",
+        search_gap, search_gap_worked);
     window->findChild<QPushButton*>(QString::fromUtf8(control_names::kStopButton))->click();
     window->shut_down_workers(std::chrono::seconds(5));
 
@@ -266,8 +289,8 @@ int main(int argc, char** argv) {
     window->collection()->flush();
     std::printf(
         "5,000 rows' states changed 10 times in 2 s: largest gap on the window's thread "
-        "%.1f ms; the last changes written %.1f ms after\n",
-        gaps.largest(), ms_between(flush_started, Clock::now()));
+        "%.1f ms (its own work in it %.1f ms); the last changes written %.1f ms after\n",
+        gaps.largest(), gaps.largest_worked(), ms_between(flush_started, Clock::now()));
     window.reset();
 
     // The next start: the 5,000 rows back in the list, and in the view.
