@@ -106,6 +106,26 @@ void settle(const QWidget& window) {
     run_until([&] { return window.isVisible() && ms_between(started, Clock::now()) > 300; });
 }
 
+// The states of all rows change ten times over two seconds, as a busy
+// Download all would change them, while `gaps` watches the window's thread.
+void change_all_states(TrackList& tracks, GapMeter& gaps) {
+    gaps.restart();
+    std::atomic<bool> changing{true};
+    std::thread changer([&] {
+        for (int round = 1; round <= 10; ++round) {
+            for (int index = 0; index < tracks.row_count(); ++index) {
+                tracks.set_state(
+                    RowHandle{tracks.generation(), index},
+                    TrackDownloading{.received = static_cast<std::uint64_t>(round), .total = 10});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        changing = false;
+    });
+    run_until([&] { return !changing; });
+    changer.join();
+}
+
 int marked_rows(const TrackList& tracks) {
     int marked = 0;
     for (int index = 0; index < tracks.row_count(); ++index) {
@@ -196,6 +216,11 @@ int main(int argc, char** argv) {
             "%.1f ms (its own work in it %.1f ms)\n",
             gaps.largest(), gaps.largest_worked());
         plain.shut_down_workers(std::chrono::seconds(5));
+        change_all_states(plain.track_list(), gaps);
+        std::printf(
+            "the same states changed without a collection: largest gap on the window's thread "
+            "%.1f ms (its own work in it %.1f ms)\n",
+            gaps.largest(), gaps.largest_worked());
     }
     auto window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
     window->show();
@@ -267,24 +292,8 @@ int main(int argc, char** argv) {
     window->findChild<QPushButton*>(QString::fromUtf8(control_names::kStopButton))->click();
     window->shut_down_workers(std::chrono::seconds(5));
 
-    // The states of all rows change ten times over two seconds, as a busy
-    // Download all would change them; the keeper writes them on its thread.
-    gaps.restart();
-    std::atomic<bool> changing{true};
-    std::thread changer([&] {
-        TrackList& tracks = window->track_list();
-        for (int round = 1; round <= 10; ++round) {
-            for (int index = 0; index < kListRows; ++index) {
-                tracks.set_state(
-                    RowHandle{tracks.generation(), index},
-                    TrackDownloading{.received = static_cast<std::uint64_t>(round), .total = 10});
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        changing = false;
-    });
-    run_until([&] { return !changing; });
-    changer.join();
+    // The keeper writes the changed states on its own thread.
+    change_all_states(window->track_list(), gaps);
     const auto flush_started = Clock::now();
     window->collection()->flush();
     std::printf(
