@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     const Text list = list_index_address(site.addresses());
 
     // 100,000 tracks of other lists, and this list's first visit when it
-    // held all but its last 100 tracks.
+    // held all but its last 100 tracks; half of the tracks of this list and
+    // of another were saved before.
     {
         const auto started = Clock::now();
         OpenedCollection opened = open_collection_file(file, 0);
@@ -176,6 +177,21 @@ int main(int argc, char** argv) {
                  "name"});
         }
         store.record_visit(list.view(), seen, 1);
+        // Every second track of each list was saved before.
+        const auto save = [&store](const std::string& identity, int number) {
+            store.record_save(
+                {.identity = identity,
+                 .name = "name",
+                 .folder = "/home/user/Music/Vellumix",
+                 .file_name = "track " + std::to_string(number) + ".mp3",
+                 .size = 6'000'000,
+                 .validator = "etag:\"5f2a-6000000\"",
+                 .saved_at = 1,
+                 .mp3_address = "http://media.example/" + std::to_string(number) + ".mp3"});
+        };
+        for (std::size_t index = 0; index < seen.size(); index += 2) {
+            save(seen[index].identity, static_cast<int>(index));
+        }
         // The SQL of one visit of another 5,000-row list, whose tracks lie
         // scattered among the others.
         std::vector<SeenTrack> other;
@@ -184,14 +200,17 @@ int main(int argc, char** argv) {
             other.push_back(
                 {"http://other.example/play/" + std::to_string(index * 7) + ".htm", "x"});
             identities.push_back(other.back().identity);
+            if (index % 2 == 0) {
+                save(identities.back(), index * 7);
+            }
         }
         const auto visit_started = Clock::now();
         store.record_visit("http://other.example/list/0", other, 2);
         const auto saves_started = Clock::now();
         store.saves_of(identities);
         std::printf(
-            "a 5,000-row visit's SQL, its marks and earlier saves with it: %.1f ms; the earlier "
-            "saves alone (as at start) %.1f ms\n",
+            "a 5,000-row visit's SQL (2,500 saved before), its marks and earlier saves with it: "
+            "%.1f ms; the earlier saves alone (as at start) %.1f ms\n",
             ms_between(visit_started, saves_started), ms_between(saves_started, Clock::now()));
         std::printf("collection filled: %d tracks in %.0f ms\n",
                     kKnownTracks + kListRows - kNewRows, ms_between(started, Clock::now()));
@@ -253,6 +272,9 @@ int main(int argc, char** argv) {
     const QMetaObject::Connection inserted =
         QObject::connect(&model, &QAbstractItemModel::rowsInserted,
                          [&](const QModelIndex&, int, int last) { told(last); });
+    // A list cleared and filled between two looks comes to the view whole.
+    const QMetaObject::Connection reset = QObject::connect(&model, &QAbstractItemModel::modelReset,
+                                                           [&] { told(model.rowCount() - 1); });
     const QMetaObject::Connection changed = QObject::connect(
         &model, &QAbstractItemModel::dataChanged,
         [&](const QModelIndex&, const QModelIndex& bottom_right) { told(bottom_right.row()); });
@@ -273,6 +295,7 @@ int main(int argc, char** argv) {
     watcher.join();
     QObject::disconnect(inserted);
     QObject::disconnect(changed);
+    QObject::disconnect(reset);
     const int marked = marked_rows(tracks);
     std::printf("search of %d rows, %d new, with %d tracks known:\n", kListRows, kNewRows,
                 kKnownTracks);
@@ -285,6 +308,14 @@ int main(int argc, char** argv) {
         marks_came ? "" : " NOT REACHED");
     if (marked != kNewRows) {
         std::printf("  WRONG: %d rows marked, %d expected\n", marked, kNewRows);
+    }
+    int saved_before = 0;
+    for (const TrackRow& row : tracks.rows(tracks.generation())) {
+        saved_before += row.memory.earlier_save ? 1 : 0;
+    }
+    if (saved_before != (kListRows - kNewRows) / 2) {
+        std::printf("  WRONG: %d rows saved before, %d expected\n", saved_before,
+                    (kListRows - kNewRows) / 2);
     }
     std::printf(
         "  largest gap on the window's thread %.1f ms (goal 10; its own work in it %.1f ms)\n",
