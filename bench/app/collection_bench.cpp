@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,8 +311,9 @@ int main(int argc, char** argv) {
         std::printf("  WRONG: %d rows marked, %d expected\n", marked, kNewRows);
     }
     int saved_before = 0;
-    for (const TrackRow& row : tracks.rows(tracks.generation())) {
-        saved_before += row.memory.earlier_save ? 1 : 0;
+    for (int index = 0; index < tracks.row_count(); ++index) {
+        const std::optional<TrackRow> row = tracks.row(index);
+        saved_before += row && row->memory.earlier_save ? 1 : 0;
     }
     if (saved_before != (kListRows - kNewRows) / 2) {
         std::printf("  WRONG: %d rows saved before, %d expected\n", saved_before,
