@@ -25,15 +25,6 @@ struct SeenTrack {
     std::string name = {};
 };
 
-// What a visit of a list found: which of its rows carry the new mark (in
-// the order given), and how many tracks it saw for the first time.
-struct ListVisit {
-    std::vector<bool> marked = {};
-    int new_tracks = 0;
-    // The list had been visited before this visit.
-    bool visited_before = false;
-};
-
 // One save of a track: where it was written, and what it was.
 struct TrackSave {
     std::string identity = {};
@@ -53,6 +44,17 @@ struct SavedBefore {
     std::int64_t saved_at = 0;
 
     bool operator==(const SavedBefore&) const = default;
+};
+
+// What a visit of a list found: which of its rows carry the new mark and
+// where each row's track was saved last (in the order given), and how many
+// tracks it saw for the first time.
+struct ListVisit {
+    std::vector<bool> marked = {};
+    std::vector<std::optional<SavedBefore>> saves = {};
+    int new_tracks = 0;
+    // The list had been visited before this visit.
+    bool visited_before = false;
 };
 
 // A row of the last list as it was kept. `state` is the list's own number

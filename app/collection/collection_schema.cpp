@@ -66,6 +66,13 @@ ALTER TABLE lists ADD COLUMN new_only_since INTEGER;
 PRAGMA user_version = 3;
 )sql";
 
+// A row's latest save is read for every row a list shows: an index in that
+// order finds it without sorting the track's saves each time.
+constexpr const char* kVersion4 = R"sql(
+CREATE INDEX saves_latest ON saves(track, saved_at, id);
+PRAGMA user_version = 4;
+)sql";
+
 int user_version(sqlite3* db) {
     Statement read(db, "PRAGMA user_version");
     return read && read.step() == SQLITE_ROW ? static_cast<int>(read.integer(0)) : -1;
@@ -96,6 +103,9 @@ Migration migrate_collection(sqlite3* db) {
     }
     if (ok && version < 3) {
         ok = execute(db, kVersion3);
+    }
+    if (ok && version < 4) {
+        ok = execute(db, kVersion4);
     }
     if (!ok || !execute(db, "COMMIT")) {
         execute(db, "ROLLBACK");

@@ -9,8 +9,9 @@
 namespace vx {
 
 // Version 1 held the tracks, their saves and the last list; version 2 added
-// the lists' visits, for the new marks.
-inline constexpr int kCollectionVersion = 3;
+// the lists' visits, for the new marks; version 3 when a list's runs of new
+// tracks only began; version 4 an index for each track's latest save.
+inline constexpr int kCollectionVersion = 4;
 
 enum class Migration {
     done,     // the file is at kCollectionVersion now

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -23,11 +24,43 @@ void bind_row(Statement& statement, int first, const StoredRow& row) {
         .bind(first + 10, std::int64_t{row.marked ? 1 : 0});
 }
 
+// The rows of a visit or a lookup wait in the connection's own temporary
+// table, so that one statement joins them all with the tracks and their
+// saves instead of one statement a row.
+constexpr const char* kStaging =
+    "PRAGMA temp_store = MEMORY;"
+    "CREATE TEMP TABLE IF NOT EXISTS staged(position INTEGER PRIMARY KEY, "
+    "identity TEXT NOT NULL, name TEXT NOT NULL)";
+
+// Each staged row's position and its track's latest save (NULLs when none),
+// for a FROM kStagedJoin. CROSS JOIN keeps the few staged rows outside, each
+// finding its track by the identity's index, whatever SQLite guesses of the
+// temporary table's size.
+constexpr const char* kStagedTracks = "SELECT st.position, s.folder, s.file_name, s.saved_at";
+constexpr const char* kStagedJoin =
+    "temp.staged st CROSS JOIN tracks t ON t.identity = st.identity "
+    "LEFT JOIN saves s ON s.id = (SELECT id FROM saves WHERE track = t.id "
+    "ORDER BY saved_at DESC, id DESC LIMIT 1)";
+
+// The save of a row of kStagedTracks, when it has one.
+std::optional<SavedBefore> latest_save(const Statement& row) {
+    if (row.is_null(1)) {
+        return std::nullopt;
+    }
+    return SavedBefore{row.text(1), row.text(2), row.integer(3)};
+}
+
 constexpr const char* kInsertRow =
     "INSERT OR REPLACE INTO last_list_rows(name, link, mp3_address, state, received, total, "
     "note, failure, folder, file_name, marked, position) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
 
 }  // namespace
+
+CollectionStore::CollectionStore(SqliteDb db) : db_(std::move(db)) {
+    if (db_) {
+        execute(db_.get(), kStaging);
+    }
+}
 
 template <class Body>
 bool CollectionStore::in_transaction(Body&& body) {
@@ -54,49 +87,58 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
             visits = list.integer(0);
             marked_visit = list.integer(1);
         }
+        list.reset();
         const std::int64_t this_visit = visits + 1;
         visit.visited_before = visits > 0;
 
-        // One statement a row: a track seen before keeps its first list and
-        // visit and gets its last sighting; a new one is inserted with this
-        // visit. Either way it answers with its first list and visit.
-        Statement upsert(db_.get(),
-                         "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen, "
-                         "first_visit) VALUES(?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT(identity) DO "
-                         "UPDATE SET last_seen = excluded.last_seen, name = excluded.name "
-                         "RETURNING list_address, first_visit");
-        if (!upsert) {
+        if (!stage(tracks.size(), [&](std::size_t index) {
+                return std::pair<std::string_view, std::string_view>(tracks[index].identity,
+                                                                     tracks[index].name);
+            })) {
             return false;
         }
-        // Whether each row's track was first seen in this list, and on which visit.
+        // All rows in one statement: a track seen before keeps its first list
+        // and visit and gets its last sighting and name (the last row's, for
+        // a track listed twice); a new one is inserted with this visit.
+        Statement upsert(db_.get(),
+                         "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen, "
+                         "first_visit) SELECT identity, name, ?1, ?2, ?2, ?3 FROM temp.staged "
+                         "WHERE true ORDER BY position ON CONFLICT(identity) DO UPDATE SET "
+                         "last_seen = excluded.last_seen, name = excluded.name");
+        if (!upsert.bind(1, list_address).bind(2, now).bind(3, this_visit).run()) {
+            return false;
+        }
+        // Whether each row's track was first seen in this list, on which
+        // visit, and where it was saved last.
         struct First {
             bool here = false;
             std::int64_t visit = 0;
         };
-        std::vector<First> firsts;
-        firsts.reserve(tracks.size());
+        std::vector<First> firsts(tracks.size());
+        visit.saves.resize(tracks.size());
         // A track listed twice is one new track.
-        std::unordered_set<std::string_view> counted;
-        for (const SeenTrack& track : tracks) {
-            upsert.bind(1, track.identity)
-                .bind(2, track.name)
-                .bind(3, list_address)
-                .bind(4, now)
-                .bind(5, this_visit);
-            const int answered = upsert.step();
-            const First first{answered == SQLITE_ROW && upsert.text(0) == list_address,
-                              answered == SQLITE_ROW ? upsert.integer(1) : 0};
-            if (answered != SQLITE_ROW || upsert.step() != SQLITE_DONE) {
-                upsert.reset();
-                return false;
+        std::unordered_set<std::int64_t> counted;
+        Statement rows(db_.get(), std::string(kStagedTracks) +
+                                      ", t.list_address = ?1, t.first_visit, t.id FROM " +
+                                      kStagedJoin + " ORDER BY st.position");
+        rows.bind(1, list_address);
+        int stepped = SQLITE_ROW;
+        while ((stepped = rows.step()) == SQLITE_ROW) {
+            const auto index = static_cast<std::size_t>(rows.integer(0));
+            if (index >= firsts.size()) {
+                continue;
             }
-            upsert.reset();
+            firsts[index] = First{rows.integer(4) != 0, rows.integer(5)};
+            visit.saves[index] = latest_save(rows);
             // Only this visit inserts a track of this list with this visit's number.
-            if (first.here && first.visit == this_visit && visit.visited_before &&
-                counted.insert(track.identity).second) {
+            if (firsts[index].here && firsts[index].visit == this_visit && visit.visited_before &&
+                counted.insert(rows.integer(6)).second) {
                 ++visit.new_tracks;
             }
-            firsts.push_back(first);
+        }
+        rows.reset();
+        if (stepped != SQLITE_DONE) {
+            return false;
         }
         if (visit.new_tracks > 0) {
             marked_visit = this_visit;
@@ -127,24 +169,40 @@ std::vector<std::optional<SavedBefore>> CollectionStore::saves_of(
     if (!db_) {
         return found;
     }
-    Statement latest(db_.get(),
-                     "SELECT s.folder, s.file_name, s.saved_at FROM saves s "
-                     "JOIN tracks t ON t.id = s.track WHERE t.identity = ? "
-                     "ORDER BY s.saved_at DESC, s.id DESC LIMIT 1");
-    if (!latest) {
-        return found;
-    }
     // One read transaction: a consistent view, and one lock for all rows.
     execute(db_.get(), "BEGIN");
-    for (std::size_t index = 0; index < identities.size(); ++index) {
-        latest.bind(1, identities[index]);
-        if (latest.step() == SQLITE_ROW) {
-            found[index] = SavedBefore{latest.text(0), latest.text(1), latest.integer(2)};
+    const bool staged = stage(identities.size(), [&](std::size_t index) {
+        return std::pair<std::string_view, std::string_view>(identities[index], {});
+    });
+    Statement rows(db_.get(), std::string(kStagedTracks) + " FROM " + kStagedJoin);
+    while (staged && rows.step() == SQLITE_ROW) {
+        const auto index = static_cast<std::size_t>(rows.integer(0));
+        if (index < found.size()) {
+            found[index] = latest_save(rows);
         }
-        latest.reset();
     }
+    rows.reset();
     execute(db_.get(), "COMMIT");
     return found;
+}
+
+template <class RowAt>
+bool CollectionStore::stage(std::size_t count, RowAt&& row_at) {
+    Statement insert(db_.get(),
+                     "INSERT INTO temp.staged(position, identity, name) VALUES(?, ?, ?)");
+    if (!insert || !execute(db_.get(), "DELETE FROM temp.staged")) {
+        return false;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto [identity, name] = row_at(index);
+        if (!insert.bind(1, static_cast<std::int64_t>(index))
+                 .bind(2, identity)
+                 .bind(3, name)
+                 .run()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CollectionStore::record_save(const TrackSave& save) {

@@ -20,11 +20,12 @@ namespace vx {
 class CollectionStore {
   public:
     // `db` opened and migrated by open_collection_file().
-    explicit CollectionStore(SqliteDb db) : db_(std::move(db)) {}
+    explicit CollectionStore(SqliteDb db);
 
     // A visit of the list at `list_address` that showed `tracks` in order:
     // records the tracks (first and last seen at `now`) and the visit, and
-    // says which rows are new. A row is new when the list was visited before
+    // says which rows are new and where each row's track was saved last, in
+    // one pass. A row is new when the list was visited before
     // and its track was never seen until this visit; the marks stay on later
     // visits until a visit finds new tracks again. Nothing on failure.
     std::optional<ListVisit> record_visit(std::string_view list_address,
@@ -61,6 +62,10 @@ class CollectionStore {
     // Runs `body` in one IMMEDIATE transaction; rolled back when it fails.
     template <class Body>
     bool in_transaction(Body&& body);
+    // Puts `count` rows, (identity, name) = row_at(index), in the staging
+    // table in place of what it held.
+    template <class RowAt>
+    bool stage(std::size_t count, RowAt&& row_at);
 
     SqliteDb db_;
 };

@@ -10,21 +10,6 @@
 namespace vx {
 namespace {
 
-// The rows of the list's generation `generation`, in order; stops where the
-// list has moved on.
-std::vector<TrackRow> rows_of(const TrackList& tracks, std::uint64_t generation, int first = 0,
-                              int last = -1) {
-    std::vector<TrackRow> rows;
-    for (int index = first; last < 0 || index <= last; ++index) {
-        std::optional<TrackRow> row = tracks.row(index);
-        if (!row || row->handle.generation != generation) {
-            break;
-        }
-        rows.push_back(std::move(*row));
-    }
-    return rows;
-}
-
 std::vector<std::string> identities_of(const Text& base, const std::vector<TrackRow>& rows) {
     std::vector<std::string> identities;
     identities.reserve(rows.size());
@@ -99,7 +84,7 @@ void ListKeeper::list_read(std::uint64_t generation) {
             return;
         }
         const Text address = tracks_.list_address();
-        const std::vector<TrackRow> rows = rows_of(tracks_, generation);
+        const std::vector<TrackRow> rows = tracks_.rows(generation);
         // A list that showed nothing (a page that failed) is no visit: the
         // next one would take every track for new.
         if (rows.empty() || tracks_.generation() != generation) {
@@ -116,9 +101,9 @@ void ListKeeper::list_read(std::uint64_t generation) {
         if (!visit) {
             return;
         }
-        const auto saves = store->saves_of(identities);
         for (std::size_t index = 0; index < rows.size(); ++index) {
-            tracks_.set_known(rows[index].handle, visit->marked[index], earlier_save(saves[index]));
+            tracks_.set_known(rows[index].handle, visit->marked[index],
+                              earlier_save(visit->saves[index]));
         }
         if (events_.visited) {
             events_.visited(static_cast<int>(rows.size()), visit->new_tracks);
@@ -158,7 +143,7 @@ std::optional<std::vector<RowHandle>> ListKeeper::new_only_rows(std::uint64_t ge
         if (store == nullptr) {
             return;
         }
-        const std::vector<TrackRow> rows = rows_of(tracks_, generation);
+        const std::vector<TrackRow> rows = tracks_.rows(generation);
         const auto taken = store->new_only(tracks_.list_address().view(),
                                            identities_of(catalogue_base_, rows), run_start);
         if (!taken) {
@@ -184,7 +169,7 @@ void ListKeeper::keep(CollectionStore* store) {
         // A new list: written whole. The empty list of a window that has not
         // searched yet is no list, and leaves the last one as it is.
         const Text address = tracks_.list_address();
-        const std::vector<TrackRow> rows = rows_of(tracks_, changes.generation);
+        const std::vector<TrackRow> rows = tracks_.rows(changes.generation);
         if (tracks_.generation() != changes.generation || address.empty()) {
             return;
         }
@@ -202,7 +187,7 @@ void ListKeeper::keep(CollectionStore* store) {
         return;
     }
     const std::vector<TrackRow> rows =
-        rows_of(tracks_, changes.generation, changes.first_changed, changes.last_changed);
+        tracks_.rows(changes.generation, changes.first_changed, changes.last_changed);
     std::vector<ChangedRow> changed;
     changed.reserve(rows.size());
     for (const TrackRow& row : rows) {

@@ -157,6 +157,31 @@ std::optional<TrackRow> TrackList::row(int row) const {
                     found->memory};
 }
 
+std::vector<TrackRow> TrackList::rows(std::uint64_t generation, int first, int last) const {
+    constexpr int kRowsPerLock = 256;
+    std::vector<TrackRow> read;
+    for (int next = std::max(first, 0);;) {
+        const std::lock_guard lock(mutex_);
+        if (generation != generation_) {
+            return read;
+        }
+        const int end = std::min(last < 0 ? static_cast<int>(rows_.size()) : last + 1,
+                                 static_cast<int>(rows_.size()));
+        if (next >= end) {
+            return read;
+        }
+        if (read.empty()) {
+            read.reserve(static_cast<std::size_t>(end - next));
+        }
+        for (const int stop = std::min(end, next + kRowsPerLock); next < stop; ++next) {
+            const Row& found = rows_[static_cast<std::size_t>(next)];
+            read.push_back(TrackRow{RowHandle{generation, next}, found.cells[kNameColumn],
+                                    found.cells[kMp3AddressColumn], found.cells[kLinkColumn],
+                                    found.state, found.memory});
+        }
+    }
+}
+
 Text TrackList::cell(int row, int column) const {
     const std::lock_guard lock(mutex_);
     return cell_locked(RowHandle{generation_, row}, column);

@@ -97,6 +97,11 @@ class TrackList {
     Text list_address() const;
     // The row as it is now, with its handle; nothing when it does not exist.
     std::optional<TrackRow> row(int row) const;
+    // The rows of the list of `generation` from `first` to `last` (to the
+    // end when negative), in order; it stops where the list has moved on.
+    // Read a few hundred at a time: one lock for each, not for each row, yet
+    // never held long enough to keep the window waiting.
+    std::vector<TrackRow> rows(std::uint64_t generation, int first = 0, int last = -1) const;
     // The cell's text, the status rendered from the state. The empty text for
     // a row that does not exist, or one of a cleared list.
     Text cell(int row, int column) const;

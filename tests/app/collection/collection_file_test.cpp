@@ -132,6 +132,35 @@ TEST_F(CollectionFileTest, AVersionOneFileMigratesAndKeepsWhatItHeld) {
     EXPECT_EQ(visit->marked, (std::vector<bool>{false, true}));
 }
 
+TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
+    // A file of version 3: today's tables without the index, holding a save.
+    {
+        OpenedCollection opened = open_collection_file(file(), kNow);
+        ASSERT_TRUE(opened.db);
+        CollectionStore store(std::move(opened.db));
+        ASSERT_TRUE(store.record_save(
+            {.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3", .saved_at = 7}));
+    }
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+        const SqliteDb db(raw);
+        ASSERT_TRUE(execute(db.get(), "DROP INDEX saves_latest; PRAGMA user_version = 3"));
+    }
+    OpenedCollection opened = open_collection_file(file(), kNow);
+    ASSERT_EQ(opened.status, CollectionStatus::opened);
+    Statement index(opened.db.get(),
+                    "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
+                    "'saves_latest'");
+    ASSERT_EQ(index.step(), SQLITE_ROW);
+    EXPECT_EQ(index.integer(0), 1);
+    index = Statement();
+    CollectionStore store(std::move(opened.db));
+    EXPECT_EQ(store.version(), kCollectionVersion);
+    const std::vector<std::string> ids = {"http://a/1"};
+    EXPECT_EQ(store.saves_of(ids)[0], (SavedBefore{"/m", "1.mp3", 7}));
+}
+
 TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsWalAndShm) {
     struct Case {
         const char* what;

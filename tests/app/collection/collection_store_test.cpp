@@ -104,6 +104,37 @@ TEST_F(CollectionStoreTest, ASaveToTheSamePlaceIsUpdatedAndAnotherPlaceAdded) {
     EXPECT_EQ(count.integer(0), 2);
 }
 
+TEST_F(CollectionStoreTest, AVisitSaysWhereEachRowsTrackWasSavedLast) {
+    const auto save = [&](const std::string& identity, const std::string& folder, std::int64_t at) {
+        ASSERT_TRUE(store().record_save({.identity = identity,
+                                         .name = "n",
+                                         .folder = folder,
+                                         .file_name = "f.mp3",
+                                         .saved_at = at}));
+    };
+    save("http://site/a", "/old", 100);
+    save("http://site/a", "/new", 300);
+    save("http://site/c", "/c", 200);
+    // Saved before any list showed them, listed twice, never saved.
+    const std::vector<SeenTrack> seen = {{"http://site/a", "a"},
+                                         {"http://site/b", "b"},
+                                         {"http://site/c", "c"},
+                                         {"http://site/a", "a"}};
+    const auto visit = store().record_visit("L", seen, 2000);
+    ASSERT_TRUE(visit);
+    ASSERT_EQ(visit->saves.size(), seen.size());
+    EXPECT_EQ(visit->saves[0], (SavedBefore{"/new", "f.mp3", 300}));
+    EXPECT_FALSE(visit->saves[1]);
+    EXPECT_EQ(visit->saves[2], (SavedBefore{"/c", "f.mp3", 200}));
+    EXPECT_EQ(visit->saves[3], visit->saves[0]);
+    // The same as the lookup a restored list makes.
+    std::vector<std::string> identities;
+    for (const SeenTrack& track : seen) {
+        identities.push_back(track.identity);
+    }
+    EXPECT_EQ(store().saves_of(identities), visit->saves);
+}
+
 TEST_F(CollectionStoreTest, OnlyTheLastListIsKept) {
     StoredList first{"http://site/list1", {}};
     for (int i = 0; i < 5; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,37 @@ TEST(TrackListTest, WritesThroughAHandleOfAClearedListAreDropped) {
     const auto appended = list.append_row_to(new_row.generation);
     ASSERT_TRUE(appended);
     EXPECT_EQ(*appended, (RowHandle{new_row.generation, 1}));
+}
+
+TEST(TrackListTest, RowsOfAGenerationAreReadInOrderAndNotFromAClearedList) {
+    TrackList list;
+    // More rows than one lock reads at a time.
+    constexpr int kRows = 600;
+    for (int i = 0; i < kRows; ++i) {
+        list.set_cell(list.append_row(), kLinkColumn, "/" + std::to_string(i));
+    }
+    const std::uint64_t generation = list.generation();
+    struct Case {
+        int first;
+        int last;
+        int expected_first;
+        int expected_count;
+    };
+    for (const Case& c : {Case{0, -1, 0, kRows}, Case{250, 260, 250, 11}, Case{255, 257, 255, 3},
+                          Case{590, 900, 590, 10}, Case{kRows, -1, 0, 0}, Case{-5, 2, 0, 3}}) {
+        SCOPED_TRACE(c.first);
+        const std::vector<TrackRow> rows = list.rows(generation, c.first, c.last);
+        ASSERT_EQ(static_cast<int>(rows.size()), c.expected_count);
+        for (int i = 0; i < c.expected_count; ++i) {
+            const int row = c.expected_first + i;
+            EXPECT_EQ(rows[static_cast<std::size_t>(i)].handle, (RowHandle{generation, row}));
+            EXPECT_EQ(rows[static_cast<std::size_t>(i)].link, Text("/" + std::to_string(row)));
+        }
+    }
+    list.clear();
+    list.append_row();
+    EXPECT_TRUE(list.rows(generation).empty());
+    EXPECT_EQ(list.rows(list.generation()).size(), 1u);
 }
 
 TEST(TrackListTest, ChangesComeAsOneBatchWithTheGeneration) {
