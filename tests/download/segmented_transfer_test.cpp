@@ -580,15 +580,19 @@ TEST_F(SegmentedFetch, ARangeTurnedAwayWithRetryAfterWaitsThatLongAndKeepsItsCon
     });
     ASSERT_NE(again, seen.end());
     EXPECT_GE(again->came - refused.came, 900ms);
-    // After the wait, four connections at once again (an answer whose end is
-    // not noted yet is still open).
+    // After the wait, four requests at once again (an answer whose end is not
+    // noted yet is still open).
+    const auto after_wait = [&](const ScriptedServer::Seen& one) {
+        return one.came >= refused.came + 900ms;
+    };
     std::size_t most = 0;
     for (const auto& one : seen) {
-        if (one.came < refused.came + 900ms) {
+        if (!after_wait(one)) {
             continue;
         }
         const auto at_once = std::count_if(seen.begin(), seen.end(), [&](const auto& other) {
-            return other.came <= one.came && (!other.ended || one.came < *other.ended);
+            return after_wait(other) && other.came <= one.came &&
+                   (!other.ended || one.came < *other.ended);
         });
         most = std::max(most, static_cast<std::size_t>(at_once));
     }
