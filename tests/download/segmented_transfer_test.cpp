@@ -558,8 +558,9 @@ TEST_F(SegmentedFetch, StalledRangesAreAskedForAgainWhenNoOtherConnectionMoves) 
 // A 503 with Retry-After to one range is the server's wish for that range:
 // it is asked again after that long, and the file keeps all its connections.
 TEST_F(SegmentedFetch, ARangeTurnedAwayWithRetryAfterWaitsThatLongAndKeepsItsConnections) {
-    const std::string body = patterned_body(4 << 20);
-    ScriptedServer server(body, {{}, {Kind::busy, 1}}, 1 << 20);
+    // Four ranges of 2 MiB at 512 KiB/s: the three served take four seconds.
+    const std::string body = patterned_body(8 << 20);
+    ScriptedServer server(body, {{}, {Kind::busy, 1}}, 512 * KiB);
     request_.address = server.url();
     request_.validator = "\"v\"";
     request_.connections = 4;
@@ -569,34 +570,22 @@ TEST_F(SegmentedFetch, ARangeTurnedAwayWithRetryAfterWaitsThatLongAndKeepsItsCon
     RangeMap map(body.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
     ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
-    EXPECT_EQ(part_bytes(), body);
+    EXPECT_TRUE(part_bytes() == body);
 
     const auto seen = server.seen();
     ASSERT_GE(seen.size(), 5u);
     const ScriptedServer::Seen refused = seen[1];
     ASSERT_EQ(refused.status, 503);
-    const auto again = std::find_if(seen.begin() + 2, seen.end(), [&](const auto& later) {
+    const auto again = std::find_if(seen.begin() + 4, seen.end(), [&](const auto& later) {
         return later.first == refused.first;
     });
     ASSERT_NE(again, seen.end());
     EXPECT_GE(again->came - refused.came, 900ms);
-    // After the wait, four requests at once again (an answer whose end is not
-    // noted yet is still open).
-    const auto after_wait = [&](const ScriptedServer::Seen& one) {
-        return one.came >= refused.came + 900ms;
-    };
-    std::size_t most = 0;
-    for (const auto& one : seen) {
-        if (!after_wait(one)) {
-            continue;
-        }
-        const auto at_once = std::count_if(seen.begin(), seen.end(), [&](const auto& other) {
-            return after_wait(other) && other.came <= one.came &&
-                   (!other.ended || one.came < *other.ended);
-        });
-        most = std::max(most, static_cast<std::size_t>(at_once));
+    // It came while the three other ranges were still coming: four at once.
+    for (const std::size_t other : {0u, 2u, 3u}) {
+        EXPECT_TRUE(!seen[other].ended || again->came < *seen[other].ended)
+            << "range at " << seen[other].first;
     }
-    EXPECT_EQ(most, 4u);
 }
 
 }  // namespace
