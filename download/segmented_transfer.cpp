@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -326,10 +327,24 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
                              " not served as asked (status " + std::to_string(connection.status) +
                              (connection.refusal.empty() ? "" : ", " + connection.refusal) + ")";
         } else if (!connection.got_bytes) {
-            // Refused, busy or broken before a byte: fewer connections, a pause, then again.
+            // Refused, busy or broken before a byte: a pause, then again. A
+            // server that says when to come back is asked then, on as many
+            // connections; one that turns a connection away unasked gets fewer.
             ++fails_in_row_;
-            no_request_before_ = Clock::now() + options_->retry_pause;
-            cap_ = std::max<std::size_t>(1, std::min(cap_, running_.size() - 1));
+            constexpr std::chrono::seconds kLongestRetryAfter{60};
+            const auto retry_after = connection.headers.find("Retry-After");
+            const auto asked = (connection.status == 429 || connection.status == 503) && retry_after
+                                   ? parse_retry_after(*retry_after, std::time(nullptr))
+                                   : std::nullopt;
+            const Clock::duration pause =
+                asked ? std::max<Clock::duration>(
+                            options_->retry_pause,
+                            std::min<Clock::duration>(*asked, kLongestRetryAfter))
+                      : Clock::duration(options_->retry_pause);
+            no_request_before_ = std::max(no_request_before_, Clock::now() + pause);
+            if (!asked) {
+                cap_ = std::max<std::size_t>(1, std::min(cap_, running_.size() - 1));
+            }
             if (fails_in_row_ >= options_->tries_per_range) {
                 ending_ = SegmentedOutcome::failed;
                 ending_status_ = connection.status;
@@ -380,13 +395,16 @@ std::chrono::milliseconds Driver::hold() {
 // likelier to deliver than waiting for the idle limit.
 bool Driver::stalled(const Connection& connection) const {
     // One connection keeps the idle limit: there is no other to wait on.
-    if (request_->connections < 2 || connection.idle < options_->stall_limit ||
-        !plan_.waiting().empty()) {
+    if (request_->connections < 2 || connection.idle < options_->stall_limit) {
         return false;
     }
+    // Ranges still waiting are nobody's work: with room under the cap they
+    // would have a connection by now. A connection as quiet as this one has
+    // stalled too, and waiting on each other would last the idle limit.
     return std::none_of(running_.begin(), running_.end(), [&](const auto& other) {
         const auto piece = plan_.piece(other->piece);
-        return other.get() != &connection && piece && !piece->done();
+        return other.get() != &connection && piece && !piece->done() &&
+               other->idle < options_->stall_limit;
     });
 }
 

@@ -43,11 +43,13 @@ struct SegmentedFetchOptions {
     std::chrono::milliseconds idle_limit{30000};  // a connection silent this long is cut
     ProxyChoice proxy;                            // the program's proxy for every range
     // A connection silent this long is cut and its range asked for anew from
-    // where it stopped, when it is the only one of the file with work left.
+    // where it stopped, when no other connection of the file with work left
+    // has delivered meanwhile.
     std::chrono::milliseconds stall_limit{5000};
     // A range that fails this many times in a row without a byte fails the file.
     int tries_per_range = 5;
-    // Before asking again for a range that failed without a byte.
+    // Before asking again for a range that failed without a byte; a 429 or 503
+    // with Retry-After waits as long as it asks (up to a minute).
     std::chrono::milliseconds retry_pause{1000};
     // Ranges cut after some bytes are asked for again at once, up to this many
     // times in a run; then the run fails and the caller's retry takes over,

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo/demo_site.h"
 #include "demo/media_validators.h"
@@ -392,6 +397,211 @@ TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
     // Each request got half of what was left: 1/2, 3/4, 7/8, 15/16 of the file.
     EXPECT_EQ(map.ranges(), (std::vector<ByteRange>{{0, body.size() - body.size() / 16}}));
     EXPECT_EQ(part_bytes(), body.substr(0, body.size() - body.size() / 16));
+}
+
+// How a scripted server answers a request, by the order requests came in.
+struct ScriptedAnswer {
+    enum class Kind { whole, silent, busy } kind = Kind::whole;
+    std::optional<int> retry_after;  // a busy answer's Retry-After, in seconds
+};
+using Kind = ScriptedAnswer::Kind;
+
+// A server of ranges of a fixed body at a pace per connection, answering its
+// first requests as scripted (later ones whole): a silent answer sends 64 KiB
+// and then nothing until the server goes away. It notes when each request
+// came and when its answer ended.
+class ScriptedServer {
+  public:
+    struct Seen {
+        std::size_t first = 0;  // the range's first byte
+        long status = 0;
+        std::chrono::steady_clock::time_point came;
+        std::optional<std::chrono::steady_clock::time_point> ended;
+    };
+
+    ScriptedServer(std::string body, std::vector<ScriptedAnswer> script, std::size_t pace)
+        : body_(std::move(body)), script_(std::move(script)), pace_(pace) {
+        server_.server().Get("/a.mp3",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 answer(request, response);
+                             });
+        server_.start();
+    }
+    ~ScriptedServer() {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        woken_.notify_all();
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    std::string url() const { return server_.url("/a.mp3"); }
+    std::vector<Seen> seen() const {
+        const std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+  private:
+    void answer(const httplib::Request& request, httplib::Response& response) {
+        const auto& ranges = request.ranges;
+        const std::size_t first = ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
+        const std::size_t last = ranges.empty() || ranges[0].second < 0
+                                     ? body_.size() - 1
+                                     : static_cast<std::size_t>(ranges[0].second);
+        // The library would cut the body once more by the request's ranges.
+        const_cast<httplib::Request&>(request).ranges.clear();
+        std::size_t index = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            index = seen_.size();
+            seen_.push_back({first, 0, std::chrono::steady_clock::now(), std::nullopt});
+        }
+        const ScriptedAnswer scripted = index < script_.size() ? script_[index] : ScriptedAnswer{};
+        if (scripted.kind == Kind::busy) {
+            response.status = 503;
+            if (scripted.retry_after) {
+                response.set_header("Retry-After", std::to_string(*scripted.retry_after));
+            }
+            response.set_content("busy", "text/plain");
+            end(index, 503);
+            return;
+        }
+        response.status = 206;
+        response.set_header("ETag", "\"v\"");
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                 std::to_string(last) + "/" +
+                                                 std::to_string(body_.size()));
+        const std::size_t length = last - first + 1;
+        const bool silent = scripted.kind == Kind::silent;
+        response.set_content_provider(
+            length, "audio/mpeg",
+            [this, first, length, silent](std::size_t offset, std::size_t,
+                                          httplib::DataSink& sink) {
+                if (silent && offset >= 64 * KiB) {
+                    std::unique_lock lock(mutex_);
+                    woken_.wait_for(lock, 60s, [this] { return closing_; });
+                    return false;
+                }
+                const std::size_t count = std::min<std::size_t>(16 * KiB, length - offset);
+                std::this_thread::sleep_for(std::chrono::microseconds(count * 1'000'000 / pace_));
+                return sink.write(body_.data() + first + offset, count);
+            },
+            [this, index](bool) { end(index, 206); });
+    }
+
+    void end(std::size_t index, long status) {
+        const std::lock_guard lock(mutex_);
+        seen_[index].status = status;
+        seen_[index].ended = std::chrono::steady_clock::now();
+    }
+
+    const std::string body_;
+    const std::vector<ScriptedAnswer> script_;
+    const std::size_t pace_;
+    mutable std::mutex mutex_;
+    std::condition_variable woken_;
+    bool closing_ = false;
+    std::vector<Seen> seen_;
+    test::LibServer server_;  // last: it stops before the rest goes
+};
+
+std::string patterned_body(std::size_t size) {
+    std::string body(size, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    return body;
+}
+
+// A range that delivers nothing for the stall limit is asked for again from
+// where it stopped once no other connection of the file is moving, long
+// before the idle limit (here longer than the stop that bounds the test):
+// also when the other connections left are as silent as it is, and when it
+// is the only one running because the server turned the others away.
+TEST_F(SegmentedFetch, StalledRangesAreAskedForAgainWhenNoOtherConnectionMoves) {
+    const ScriptedAnswer silent{Kind::silent, std::nullopt};
+    const ScriptedAnswer refused{Kind::busy, std::nullopt};
+    struct Case {
+        const char* name;
+        std::vector<ScriptedAnswer> script;
+    };
+    const Case cases[] = {
+        {"one range silent", {silent}},
+        {"two ranges silent at once", {silent, silent}},
+        {"the one connection left silent, ranges waiting", {silent, refused, refused, refused}},
+    };
+    const std::string body = patterned_body(4 << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(body, c.script, 4 << 20);
+        request_.address = server.url();
+        request_.validator = "\"v\"";
+        request_.connections = 4;
+        TransferControl control;
+        SegmentedFetchOptions options;
+        options.control = &control;
+        options.min_piece = 256 * KiB;
+        options.retry_pause = 10ms;
+        options.stall_limit = 300ms;
+        options.idle_limit = 120s;
+        ASSERT_EQ(::ftruncate(fd_, 0), 0);
+        RangeMap map(body.size());
+        auto running = std::async(std::launch::async,
+                                  [&] { return fetch_segments(fd_, map, request_, options); });
+        if (running.wait_for(20s) != std::future_status::ready) {
+            control.stop();
+        }
+        const SegmentedFetchResult result = running.get();
+        EXPECT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+        EXPECT_TRUE(part_bytes() == body);
+        // Each silent range was asked for again past the bytes it had sent.
+        const auto seen = server.seen();
+        for (std::size_t i = 0; i < c.script.size() && i < seen.size(); ++i) {
+            if (c.script[i].kind != Kind::silent) {
+                continue;
+            }
+            EXPECT_TRUE(std::any_of(seen.begin() + static_cast<long>(i) + 1, seen.end(),
+                                    [&](const ScriptedServer::Seen& later) {
+                                        return later.first == seen[i].first + 64 * KiB;
+                                    }))
+                << "silent range at " << seen[i].first;
+        }
+    }
+}
+
+// A 503 with Retry-After to one range is the server's wish for that range:
+// it is asked again after that long, and the file keeps all its connections.
+TEST_F(SegmentedFetch, ARangeTurnedAwayWithRetryAfterWaitsThatLongAndKeepsItsConnections) {
+    // Four ranges of 2 MiB at 512 KiB/s: the three served take four seconds.
+    const std::string body = patterned_body(8 << 20);
+    ScriptedServer server(body, {{}, {Kind::busy, 1}}, 512 * KiB);
+    request_.address = server.url();
+    request_.validator = "\"v\"";
+    request_.connections = 4;
+    SegmentedFetchOptions options;
+    options.min_piece = 256 * KiB;
+    options.retry_pause = 10ms;
+    RangeMap map(body.size());
+    const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
+    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    EXPECT_TRUE(part_bytes() == body);
+
+    const auto seen = server.seen();
+    ASSERT_GE(seen.size(), 5u);
+    const ScriptedServer::Seen refused = seen[1];
+    ASSERT_EQ(refused.status, 503);
+    const auto again = std::find_if(seen.begin() + 4, seen.end(), [&](const auto& later) {
+        return later.first == refused.first;
+    });
+    ASSERT_NE(again, seen.end());
+    EXPECT_GE(again->came - refused.came, 900ms);
+    // It came while the three other ranges were still coming: four at once.
+    for (const std::size_t other : {0u, 2u, 3u}) {
+        EXPECT_TRUE(!seen[other].ended || again->came < *seen[other].ended)
+            << "range at " << seen[other].first;
+    }
 }
 
 }  // namespace
