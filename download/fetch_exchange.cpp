@@ -232,15 +232,24 @@ class Exchange {
         if (!control_file_->note(part_->fd(), {{0, part_->size()}}, length)) {
             const int error = errno;
             fail({FetchFailure::write_failed,
-                  "cannot save the control file beside the part file: " + error_text(error),
-                  error});
+                  std::string(kControlNotSaved) + ": " + error_text(error), error});
             return false;
         }
         bytes_ += length;
         report_progress();
-        // The transfer loop holds the transfer while the shared budget is spent.
-        if (options_->rate_limit != nullptr) {
-            options_->rate_limit->spend(length);
+        return spend_budget(length);
+    }
+
+    // The shared speed limit: this transfer holds while the budget is spent
+    // (and while paused); false once stopped meanwhile.
+    bool spend_budget(std::size_t length) {
+        if (options_->rate_limit == nullptr) {
+            return true;
+        }
+        options_->rate_limit->spend(length);
+        if (!wait_for_budget(options_->rate_limit, options_->control)) {
+            fail({FetchFailure::stopped, "stopped"});
+            return false;
         }
         return true;
     }
@@ -478,8 +487,7 @@ class Exchange {
         if (!control_file_->begin(std::move(record))) {
             const int error = errno;
             fail({FetchFailure::write_failed,
-                  "cannot save the control file beside the part file: " + error_text(error),
-                  error});
+                  std::string(kControlNotSaved) + ": " + error_text(error), error});
             return false;
         }
         return true;
@@ -545,11 +553,6 @@ TransferLimits limits_of(const FileFetchOptions& options) {
     limits.low_speed_window = options.low_speed_window;
     limits.low_speed_bytes = options.low_speed_bytes_per_second *
                              static_cast<std::uint64_t>(options.low_speed_window.count()) / 1000;
-    if (RateLimit* budget = options.rate_limit) {
-        limits.hold = [budget] {
-            return std::chrono::ceil<std::chrono::milliseconds>(budget->wait());
-        };
-    }
     return limits;
 }
 

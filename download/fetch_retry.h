@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "download/file_fetch.h"
+#include "download/resume_headers.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -21,7 +22,7 @@ struct RetryPolicy {
                                                  std::chrono::milliseconds(2000),
                                                  std::chrono::milliseconds(4000)};
     // A server's Retry-After is honoured up to this.
-    std::chrono::seconds max_retry_after{60};
+    std::chrono::seconds max_retry_after = kLongestRetryAfter;
     // A try that took the body at least this much further than any try before
     // it is tried again at once, and the count of tries starts anew: the
     // connection broke, the server did not go away. The waits and the count

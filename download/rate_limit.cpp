@@ -1,6 +1,9 @@
 #include "download/rate_limit.h"
 
 #include <algorithm>
+#include <thread>
+
+#include "http/transfer_loop.h"
 
 namespace vx {
 namespace {
@@ -68,6 +71,25 @@ RateLimit::Clock::duration RateLimit::wait(Clock::time_point now) const {
     const double span = -balance / static_cast<double>(rate_);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(span)) +
            Clock::duration(1);
+}
+
+bool wait_for_budget(const RateLimit* limit, const TransferControl* control) {
+    if (limit == nullptr) {
+        return control == nullptr || !control->stopped();
+    }
+    for (;;) {
+        const auto hold = limit->wait();
+        if (hold == RateLimit::Clock::duration::zero()) {
+            return control == nullptr || !control->stopped();
+        }
+        const auto step = std::min<std::chrono::milliseconds>(
+            std::chrono::ceil<std::chrono::milliseconds>(hold), kControlPollStep);
+        if (control == nullptr) {
+            std::this_thread::sleep_for(step);
+        } else if (!control->wait_running_for(step)) {
+            return false;
+        }
+    }
 }
 
 int receive_buffer_under(const RateLimit* limit, std::size_t connections) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "http/transfer_control.h"
+
 namespace vx {
 
 // The settings give the limit in KB per second, where 1 KB is 1024 bytes.
@@ -50,6 +52,13 @@ class RateLimit {
     double balance_;  // bytes that may still come at once; below zero, a debt
     Clock::time_point counted_;
 };
+
+// For a transfer that holds in its write callback (a file on one connection,
+// where holding in the transfer loop read in bursts that fell short of the
+// limit): waits until the budget allows more, in steps short enough that Stop
+// ends the wait at once and Pause holds it. False once stopped. `limit` may
+// be null (no limit).
+bool wait_for_budget(const RateLimit* limit, const TransferControl* control);
 
 // Counts one transfer among the limit's sharers while it lives; nothing
 // without a limit.

@@ -23,6 +23,9 @@ std::optional<ContentRange> parse_content_range(std::string_view value);
 // Delta-seconds or an HTTP-date (a date in the past gives zero).
 std::optional<std::chrono::seconds> parse_retry_after(std::string_view value, std::time_t now);
 
+// The longest Retry-After honoured: a server asking for more is asked again sooner.
+inline constexpr std::chrono::seconds kLongestRetryAfter{60};
+
 // What a later If-Range may carry: the strong ETag, else the Last-Modified
 // date; none when neither is usable (weak, empty, overlong or with bytes a
 // header line cannot hold).

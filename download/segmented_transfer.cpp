@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -310,7 +309,7 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
     if (connection.write_error != 0) {
         ending_ = SegmentedOutcome::failed;
         result_.write_error = connection.write_error;
-        ending_reason_ = std::string("write failed: ") + std::strerror(connection.write_error);
+        ending_reason_ = "write failed";  // the errno goes with it, and its words
     } else if (!done) {
         if (!connection.answer && connection.status == 0) {
             // No body came: judge whatever answer there was (none when it did not connect).
@@ -331,7 +330,6 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
             // server that says when to come back is asked then, on as many
             // connections; one that turns a connection away unasked gets fewer.
             ++fails_in_row_;
-            constexpr std::chrono::seconds kLongestRetryAfter{60};
             const auto retry_after = connection.headers.find("Retry-After");
             const auto asked = (connection.status == 429 || connection.status == 503) && retry_after
                                    ? parse_retry_after(*retry_after, std::time(nullptr))
@@ -441,7 +439,7 @@ void Driver::note_held(std::uint64_t new_bytes) {
         !options_->control_file->note(fd_, map_->ranges(), new_bytes) && !ending_) {
         ending_ = SegmentedOutcome::failed;
         result_.write_error = errno;
-        ending_reason_ = "cannot save the control file beside the part file";
+        ending_reason_ = kControlNotSaved;
     }
 }
 
@@ -450,7 +448,7 @@ void Driver::flush_held(bool due_only) {
     if (file != nullptr && !(due_only ? file->save_if_due(fd_) : file->flush(fd_)) && !ending_) {
         ending_ = SegmentedOutcome::failed;
         result_.write_error = errno;
-        ending_reason_ = "cannot save the control file beside the part file";
+        ending_reason_ = kControlNotSaved;
     }
 }
 

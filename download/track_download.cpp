@@ -144,8 +144,7 @@ FileFetchResult TrackDownload::run() {
     if (held && !control_.begin(*held)) {
         const int error = errno;
         return failed({FetchFailure::write_failed,
-                       "cannot save the control file beside the part file: " + error_text(error),
-                       error});
+                       std::string(kControlNotSaved) + ": " + error_text(error), error});
     }
     FileFetchResult result;
     if (held && held_in_ranges(*held)) {
@@ -275,8 +274,7 @@ FileFetchResult TrackDownload::fetch_rest_in_ranges(HandedOver handed) {
                                       .held = map.ranges()})) {
         const int error = errno;
         return failed({FetchFailure::write_failed,
-                       "cannot save the control file beside the part file: " + error_text(error),
-                       error});
+                       std::string(kControlNotSaved) + ": " + error_text(error), error});
     }
     return run_ranges(reached, handed.validator, std::move(map), std::move(handed.first));
 }

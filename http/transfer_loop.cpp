@@ -75,7 +75,7 @@ class SingleTransfer final : public TransferSet {
   public:
     SingleTransfer(CURL* easy, const TransferLimits& limits, const TransferHandover* handover,
                    TransferOutcome& outcome)
-        : easy_(easy), limits_(&limits), handover_(handover), outcome_(&outcome), watch_(limits) {}
+        : easy_(easy), handover_(handover), outcome_(&outcome), watch_(limits) {}
 
     bool refill(CURLM* multi) override {
         if (!added_) {
@@ -106,9 +106,6 @@ class SingleTransfer final : public TransferSet {
 
     bool done() const override { return done_; }
     bool running() const override { return added_ && !done_; }
-    std::chrono::milliseconds hold() override {
-        return limits_->hold ? limits_->hold() : milliseconds{0};
-    }
 
     // Takes the handle out of the multi handle, unless it changed hands.
     void detach() {
@@ -119,7 +116,6 @@ class SingleTransfer final : public TransferSet {
 
   private:
     CURL* easy_;
-    const TransferLimits* limits_;
     const TransferHandover* handover_;
     TransferOutcome* outcome_;
     LimitWatch watch_;

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "http/transfer_control.h"
@@ -27,9 +26,6 @@ struct TransferLimits {
     // running time ends the transfer; off while the window is zero.
     std::uint64_t low_speed_bytes = 0;
     std::chrono::milliseconds low_speed_window{0};
-    // How long to hold still before the next step (a spent speed budget);
-    // none: never held.
-    std::function<std::chrono::milliseconds()> hold;
 };
 
 inline TransferLimits idle_only(std::chrono::milliseconds idle) {

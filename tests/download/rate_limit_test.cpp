@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
+
+#include "tests/support/stop_bound.h"
 
 namespace vx {
 namespace {
@@ -75,6 +78,24 @@ TEST(RateLimit, ANewLimitCountsForRunningTransfersAtOnce) {
     EXPECT_EQ(limit.wait(start + 1s), Clock::duration::zero());
     const double rate = simulated_rate(limit, start + 1s, 3, 8192, 30s);
     EXPECT_NEAR(rate / (512.0 * 1024), 1.0, 0.02);
+}
+
+TEST(RateLimit, StopEndsAWaitForTheBudgetAtOnce) {
+    RateLimit limit(1024);
+    limit.spend(1 << 20);  // a debt of about 17 minutes
+    TransferControl control;
+    auto waiting =
+        std::async(std::launch::async, [&] { return wait_for_budget(&limit, &control); });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    const auto stopped_at = std::chrono::steady_clock::now();
+    control.stop();
+    ASSERT_EQ(waiting.wait_for(testing::kTransferStopBound), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
+
+    EXPECT_TRUE(wait_for_budget(nullptr, nullptr));
+    RateLimit free(0);
+    EXPECT_TRUE(wait_for_budget(&free, nullptr));
 }
 
 // A connection's receive buffer holds about a quarter second of its share of
