@@ -21,14 +21,6 @@ bool usable_file_name(const std::filesystem::path& target) {
     return !name.empty() && name != "." && name != "..";
 }
 
-std::string escaped_spaces(std::string_view url) {
-    std::string address;
-    for (const char c : url) {
-        address += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
-    }
-    return address;
-}
-
 // Whether the part file has a hole where the record claims bytes (a file of
 // the right size made with ftruncate holds only zeros there). Where the file
 // system cannot tell, none is assumed: a whole file's last byte is asked for
@@ -109,7 +101,7 @@ FetchError failure_of_ranges(const SegmentedFetchResult& ranges) {
 TrackDownload::TrackDownload(std::string_view url, std::filesystem::path target,
                              const FileFetchOptions& options)
     : url_(url),
-      address_(escaped_spaces(url)),
+      address_(escape_spaces(url)),
       target_(std::move(target)),
       options_(options),
       control_store_(target_),
@@ -146,22 +138,19 @@ FileFetchResult TrackDownload::run() {
         return failed({FetchFailure::write_failed,
                        std::string(kControlNotSaved) + ": " + error_text(error), error});
     }
-    FileFetchResult result;
-    if (held && held_in_ranges(*held)) {
-        result = fetch_missing_ranges(*held);
-    } else {
-        std::optional<HeldPrefix> prefix;
-        if (held && held->held_prefix() > 0) {
-            prefix = HeldPrefix{held->held_prefix(), held->validator, held->total};
-        }
-        result = fetch_on_one_connection(std::move(prefix));
+    std::optional<HeldPrefix> prefix;
+    if (held && held->held_prefix() > 0) {
+        prefix = HeldPrefix{held->held_prefix(), held->validator, held->total};
     }
+    FileFetchResult result = held && held_in_ranges(*held)
+                                 ? fetch_missing_ranges(*held)
+                                 : fetch_on_one_connection(std::move(prefix));
     if (!ranges_refused_) {
         return result;
     }
     // The server did not serve ranges as asked: the file starts over on one
-    // connection, and is not split again in this run.
-    result_ = std::move(result);
+    // connection, and is not split again in this run. The ranges' result is
+    // result_ still, their bytes counted.
     result_.received = 0;
     if (!start_over()) {
         return result_;

@@ -15,21 +15,6 @@ bool has_control_bytes(std::string_view text) {
     });
 }
 
-// A space would split the request line; it travels escaped, as the Windows
-// stack sends it. Nothing else is encoded.
-std::string escape_spaces(std::string_view object) {
-    std::string escaped;
-    escaped.reserve(object.size());
-    for (const char c : object) {
-        if (c == ' ') {
-            escaped += "%20";
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 bool valid_host(std::string_view host) {
     if (host.empty()) {
         return false;
@@ -52,6 +37,21 @@ int default_port(bool secure) {
 }
 
 }  // namespace
+
+// A space would split the request line; it travels escaped, as the Windows
+// stack sends it. Nothing else is encoded.
+std::string escape_spaces(std::string_view object) {
+    std::string escaped;
+    escaped.reserve(object.size());
+    for (const char c : object) {
+        if (c == ' ') {
+            escaped += "%20";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
 
 std::string UrlParts::origin() const {
     return (secure ? "https://" : "http://") + host + ":" + std::to_string(port);

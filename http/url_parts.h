@@ -27,6 +27,10 @@ struct UrlParts {
 // bad port, or bytes that could break the request line (controls, spaces).
 std::optional<UrlParts> crack_url(std::string_view url);
 
+// `text` with every space as "%20", as the Windows stack sends a request
+// line; nothing else is encoded.
+std::string escape_spaces(std::string_view text);
+
 // The address a "Location" value points to, seen from `base`: absolute
 // (http or https), scheme-relative, host-relative or relative to the base's
 // directory. nullopt when it names another scheme or cannot be parsed.

@@ -3,14 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <stop_token>
-#include <thread>
-#include <vector>
 
 #include "bench/app/far_site.h"
 #include "bench/app/network_settings.h"
 #include "bench/app/window_driver.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wire_rate.h"
 
 namespace vx::bench {
 namespace {
@@ -26,71 +24,7 @@ constexpr double kRateTolerance = 0.10;
 constexpr double kBytesGoal = 1.02;
 // The start is left out: the limit needs a moment to take hold.
 constexpr std::chrono::seconds kSettle{5};
-constexpr std::chrono::milliseconds kSampleEvery{10};
 constexpr std::chrono::seconds kRunLimit{1200};
-
-struct Sample {
-    Clock::time_point at;
-    std::uint64_t bytes;
-};
-
-// Reads the site's count of body bytes sent every few milliseconds, on a
-// thread of its own while the window's event loop runs.
-class ServerByteClock {
-  public:
-    explicit ServerByteClock(const DemoSite& site)
-        : thread_([this, &site](const std::stop_token& stop) {
-              while (!stop.stop_requested()) {
-                  samples_.push_back(Sample{Clock::now(), site.media_bytes_sent()});
-                  std::this_thread::sleep_for(kSampleEvery);
-              }
-          }) {}
-
-    std::vector<Sample> stop() {
-        thread_.request_stop();
-        thread_.join();
-        return samples_;
-    }
-
-  private:
-    std::vector<Sample> samples_;  // written by the thread only, read after it ends
-    std::jthread thread_;
-};
-
-// Bytes per second from kSettle after the first byte to the last; 0 when the
-// run was shorter than that.
-double wire_rate(const std::vector<Sample>& samples) {
-    if (samples.empty()) {
-        return 0;
-    }
-    const std::uint64_t before = samples.front().bytes;
-    const std::uint64_t after = samples.back().bytes;
-    const Sample* first = nullptr;
-    const Sample* last = nullptr;
-    for (const Sample& sample : samples) {
-        if (first == nullptr && sample.bytes > before) {
-            first = &sample;
-        }
-        if (last == nullptr && sample.bytes == after) {
-            last = &sample;
-        }
-    }
-    if (first == nullptr || last == nullptr) {
-        return 0;
-    }
-    const Sample* settled = nullptr;
-    for (const Sample& sample : samples) {
-        if (sample.at >= first->at + kSettle) {
-            settled = &sample;
-            break;
-        }
-    }
-    if (settled == nullptr || last->at <= settled->at) {
-        return 0;
-    }
-    return static_cast<double>(last->bytes - settled->bytes) /
-           std::chrono::duration<double>(last->at - settled->at).count();
-}
 
 }  // namespace
 
@@ -112,11 +46,11 @@ void limit_case(const std::filesystem::path& config) {
             std::printf("  (the window did not resolve its %d rows)\n", kFiles);
             continue;
         }
-        ServerByteClock clock(site);
+        testing::ServerByteClock clock([&site] { return site.media_bytes_sent(); });
         const auto start = Clock::now();
         const bool ended = driver.download_all(kRunLimit);
         const double seconds = seconds_since(start);
-        const double rate = wire_rate(clock.stop());
+        const double rate = testing::wire_rate(clock.stop(), kSettle).bytes_per_second;
         const bool whole = ended && files_as_served(site, folder.path()) == kFiles;
         const double files = static_cast<double>(kFiles * kSize);
         const double sent = static_cast<double>(site.media_bytes_sent()) / files;
