@@ -36,8 +36,11 @@ constexpr const char* kMpeg = "audio/mpeg";
 constexpr std::string_view kUpdateNoticeTarget = "/?post=5";
 // As many as the server library would start on its own.
 constexpr std::size_t kServerThreads = 8;
-// Silent answers hold their threads long after their clients have gone.
-constexpr std::size_t kChaosServerThreads = 64;
+// Silent answers hold their threads long after their clients have gone, and
+// a far site serves every connection the program may open at once (lanes
+// times connections per file), as a real one would: a connection left
+// waiting for a thread would look like a stalled range.
+constexpr std::size_t kManyServerThreads = 64;
 
 // A paused client stops reading; give it time before the server gives up on
 // the connection. Idle and silent connections are dropped soon, so that
@@ -47,7 +50,7 @@ constexpr time_t kReadTimeoutSeconds = 1;
 constexpr time_t kKeepAliveSeconds = 1;
 // A far site keeps connections for many requests, as a real one would.
 constexpr std::size_t kFarKeepAliveRequests = 1000;
-constexpr int kPacedSendBuffer = 64 * 1024;
+constexpr int kPacedSendBuffer = 16 * 1024;
 
 Bytes not_found_page() {
     return "<html>\r\n<head><title>404 Not Found</title></head>\r\n"
@@ -228,7 +231,8 @@ void DemoSite::Impl::start(Site site) {
     }
     if (site == kMedia && options.media_pace > 0) {
         // The count of bytes sent is taken as they go into the socket: a small
-        // send buffer keeps it close to what is on the wire.
+        // send buffer keeps it close to what is on the wire, however many
+        // connections wait on their clients.
         server.set_socket_options([](socket_t socket) {
             httplib::default_socket_options(socket);
             const int size = kPacedSendBuffer;
@@ -238,7 +242,8 @@ void DemoSite::Impl::start(Site site) {
     // The server deletes the pool when it stops listening.
     server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
         return std::make_unique<MarkingThreadPool>(
-                   chaos.active() ? kChaosServerThreads : kServerThreads, fresh[site])
+                   chaos.active() || options.media_pace > 0 ? kManyServerThreads : kServerThreads,
+                   fresh[site])
             .release();
     };
     const httplib::Server::Handler handler = [this, site](const httplib::Request& request,
@@ -389,7 +394,6 @@ BodyHooks DemoSite::Impl::body_hooks(bool count_media) {
     };
     if (count_media) {
         hooks.count_sent = [this](std::size_t bytes) { media_bytes += bytes; };
-        hooks.take_back = [this](std::size_t bytes) { media_bytes -= bytes; };
     }
     return hooks;
 }

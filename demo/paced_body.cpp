@@ -54,14 +54,13 @@ httplib::ContentProvider paced_body(const BodyPlan& plan, BodySource source, Bod
         if (chunk.empty()) {
             return false;
         }
+        if (!sink.write(chunk.data(), chunk.size())) {
+            return false;
+        }
+        // Counted once the socket took it all: a chunk still waiting for room
+        // has not left the server.
         if (state->hooks.count_sent) {
             state->hooks.count_sent(chunk.size());
-        }
-        if (!sink.write(chunk.data(), chunk.size())) {
-            if (state->hooks.take_back) {
-                state->hooks.take_back(chunk.size());
-            }
-            return false;
         }
         return true;
     };

@@ -25,13 +25,10 @@ using BodySource = std::function<void(std::size_t offset, std::size_t count, Byt
 
 // What the body needs from the site: a wait that ends early, answering
 // false, when the site shuts down, and a tally of the bytes handed over.
-// The tally is told of a slice before it goes out and told to take it back
-// when the write fails, so that a client that has read the bytes finds them
-// counted.
+// The tally is told of a slice once the socket has taken all of it.
 struct BodyHooks {
     std::function<bool(std::chrono::steady_clock::time_point)> wait_until;
     std::function<void(std::size_t)> count_sent;
-    std::function<void(std::size_t)> take_back;
 };
 
 // Slices of about 10 ms of a paced body, so that the pace is smooth.
