@@ -25,7 +25,6 @@
 namespace vx {
 namespace {
 
-constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long kMaxRedirects = 10;
 // Free space is looked at again after this many bytes; in between, writes
 // spend what the last look found above the floor.
@@ -594,7 +593,6 @@ void set_fetch_options(CURL* handle, const std::string& address, const curl_slis
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kDownloadUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);

@@ -9,7 +9,6 @@
 namespace vx {
 namespace {
 
-constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long kMaxRedirects = 10;
 
 bool fits_a_header_line(std::string_view value) {
@@ -49,7 +48,6 @@ std::optional<RangeRequest> make_range_request(const std::string& address, std::
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kDownloadUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     return request;
 }
 

@@ -18,7 +18,9 @@ namespace {
 int cap_receive_buffer(void* bytes, curl_socket_t socket, curlsocktype purpose) {
     if (purpose == CURLSOCKTYPE_IPCXN) {
         // The size travels in the pointer itself: nothing to outlive the handle.
-        const int size = static_cast<int>(reinterpret_cast<std::intptr_t>(bytes));
+        // Linux doubles what is asked for (half of it is its own
+        // bookkeeping): ask for half, so that the buffer holds what was meant.
+        const int size = static_cast<int>(reinterpret_cast<std::intptr_t>(bytes)) / 2;
         ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
     return CURL_SOCKOPT_OK;
@@ -27,6 +29,9 @@ int cap_receive_buffer(void* bytes, curl_socket_t socket, curlsocktype purpose) 
 }  // namespace
 
 void set_receive_buffer(CURL* easy, int bytes) {
+    constexpr long kLargeRead = 256 * 1024;
+    constexpr long kSmallRead = 16 * 1024;
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bytes > 0 ? kSmallRead : kLargeRead);
     if (bytes <= 0) {
         return;
     }

@@ -16,7 +16,9 @@ void set_common_options(CURL* easy, std::chrono::milliseconds connect_limit);
 
 // Caps the kernel's receive buffer of the handle's connections at `bytes`
 // (none when 0): under a speed limit a full buffer is bytes the server has
-// sent and a closed connection throws away.
+// sent and a closed connection throws away. A capped connection is also read
+// in small pieces, so that a transfer holding itself for a spent budget takes
+// little past it; an uncapped one in large pieces, for speed.
 void set_receive_buffer(CURL* easy, int bytes);
 
 }  // namespace vx
