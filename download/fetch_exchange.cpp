@@ -151,6 +151,9 @@ class Exchange {
 
     // Returns what was taken; less ends the transfer.
     std::size_t take_body(const char* data, std::size_t length) {
+        if (budget_spent(options_->rate_limit)) {
+            return CURL_WRITEFUNC_PAUSE;  // curl keeps the bytes until the loop lets it go on
+        }
         if (plan_ == ExchangePlan::undecided) {
             // The body's first bytes are held back until the check has seen
             // enough of them: nothing is written before the answer is known
@@ -236,19 +239,8 @@ class Exchange {
         }
         bytes_ += length;
         report_progress();
-        return spend_budget(length);
-    }
-
-    // The shared speed limit: this transfer holds while the budget is spent
-    // (and while paused); false once stopped meanwhile.
-    bool spend_budget(std::size_t length) {
-        if (options_->rate_limit == nullptr) {
-            return true;
-        }
-        options_->rate_limit->spend(length);
-        if (!wait_for_budget(options_->rate_limit, options_->control)) {
-            fail({FetchFailure::stopped, "stopped"});
-            return false;
+        if (options_->rate_limit != nullptr) {
+            options_->rate_limit->spend(length);
         }
         return true;
     }
@@ -552,6 +544,9 @@ TransferLimits limits_of(const FileFetchOptions& options) {
     limits.low_speed_window = options.low_speed_window;
     limits.low_speed_bytes = options.low_speed_bytes_per_second *
                              static_cast<std::uint64_t>(options.low_speed_window.count()) / 1000;
+    if (const RateLimit* budget = options.rate_limit) {
+        limits.hold = [budget] { return budget_hold(budget); };
+    }
     return limits;
 }
 

@@ -1,9 +1,6 @@
 #include "download/rate_limit.h"
 
 #include <algorithm>
-#include <thread>
-
-#include "http/transfer_loop.h"
 
 namespace vx {
 namespace {
@@ -73,23 +70,15 @@ RateLimit::Clock::duration RateLimit::wait(Clock::time_point now) const {
            Clock::duration(1);
 }
 
-bool wait_for_budget(const RateLimit* limit, const TransferControl* control) {
+bool budget_spent(const RateLimit* limit) {
+    return limit != nullptr && limit->wait() > RateLimit::Clock::duration::zero();
+}
+
+std::chrono::milliseconds budget_hold(const RateLimit* limit) {
     if (limit == nullptr) {
-        return control == nullptr || !control->stopped();
+        return std::chrono::milliseconds{0};
     }
-    for (;;) {
-        const auto hold = limit->wait();
-        if (hold == RateLimit::Clock::duration::zero()) {
-            return control == nullptr || !control->stopped();
-        }
-        const auto step = std::min<std::chrono::milliseconds>(
-            std::chrono::ceil<std::chrono::milliseconds>(hold), kControlPollStep);
-        if (control == nullptr) {
-            std::this_thread::sleep_for(step);
-        } else if (!control->wait_running_for(step)) {
-            return false;
-        }
-    }
+    return std::chrono::ceil<std::chrono::milliseconds>(limit->wait());
 }
 
 int receive_buffer_under(const RateLimit* limit, std::size_t connections) {

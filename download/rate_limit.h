@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "http/transfer_control.h"
-
 namespace vx {
 
 // The settings give the limit in KB per second, where 1 KB is 1024 bytes.
@@ -53,12 +51,16 @@ class RateLimit {
     Clock::time_point counted_;
 };
 
-// For a transfer that holds in its write callback (a file on one connection,
-// where holding in the transfer loop read in bursts that fell short of the
-// limit): waits until the budget allows more, in steps short enough that Stop
-// ends the wait at once and Pause holds it. False once stopped. `limit` may
-// be null (no limit).
-bool wait_for_budget(const RateLimit* limit, const TransferControl* control);
+// Whether a transfer should hold before it takes the bytes that just came:
+// its body callback then answers CURL_WRITEFUNC_PAUSE, and the transfer loop,
+// which holds while the budget is spent, lets it go on afterwards. Holding
+// each transfer as it reads, not only between the loop's steps, keeps a step
+// from taking every connection's buffer at once. `limit` may be null.
+bool budget_spent(const RateLimit* limit);
+
+// How long a transfer loop should hold its transfers: until the budget allows
+// more; zero without a limit.
+std::chrono::milliseconds budget_hold(const RateLimit* limit);
 
 // Counts one transfer among the limit's sharers while it lives; nothing
 // without a limit.

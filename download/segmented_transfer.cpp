@@ -43,6 +43,9 @@ struct Connection {
     std::string refusal;  // why an answer of the asked range was not used, for the log
     bool got_bytes = false;
     Clock::duration idle{};  // running time since its last byte
+    // Held itself for a spent budget: bytes came, the limit and not the
+    // server keeps them waiting, and no silence is counted.
+    bool holding = false;
 };
 
 // Writes all of `length` at `offset`; false with errno set when it could not.
@@ -111,6 +114,7 @@ class Driver final : public TransferSet {
     bool look_at_start(Connection& connection);
     bool stalled(const Connection& connection) const;
     bool start_connections(Clock::time_point now);
+    void resume_connections();
     void close_done_and_silent(Clock::duration since_last_look);
     void end_connection(Connection& connection, CURLcode code);
     void judge(Connection& connection);
@@ -131,8 +135,9 @@ class Driver final : public TransferSet {
     std::optional<SegmentedOutcome> ending_;  // set by a connection that ends the whole
     std::string ending_reason_;
     long ending_status_ = 0;
-    int fails_in_row_ = 0;  // range requests ended without a byte since the last byte
-    int cuts_ = 0;          // range requests cut after some bytes
+    std::size_t resume_turn_ = 0;  // where the next step starts letting held connections go on
+    int fails_in_row_ = 0;         // range requests ended without a byte since the last byte
+    int cuts_ = 0;                 // range requests cut after some bytes
     Clock::time_point no_request_before_{};
 };
 
@@ -151,6 +156,7 @@ void Driver::adopt(FirstResponse first) {
     connection->offset = first.position;
     connection->answer = RangeAnswer::take;  // judged by the fetch that started it
     connection->looked = true;
+    connection->holding = true;  // it may have held itself before it changed hands
     const auto piece = plan_.take(first.position);
     if (!multi_ || !connection->request.easy || !connection->relay || !piece) {
         // Nothing to go on with here: the transfer ends, the ranges are asked for anew.
@@ -202,6 +208,10 @@ bool Driver::look_at_start(Connection& connection) {
 }
 
 std::size_t Driver::take_body(Connection& connection, const char* data, std::size_t length) {
+    connection.holding = budget_spent(options_->rate_limit);
+    if (connection.holding) {
+        return CURL_WRITEFUNC_PAUSE;  // curl keeps the bytes until refill lets it go on
+    }
     if (!connection.answer) {
         judge(connection);
     }
@@ -363,7 +373,32 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
 }
 
 bool Driver::refill(CURLM* /*multi: the driver's own*/) {
+    resume_connections();
     return start_connections(Clock::now());
+}
+
+// Each step starts with the next connection, so that the first to go on
+// after a held budget, which takes what the budget allows, is a different
+// one each time and no range falls behind the others.
+void Driver::resume_connections() {
+    if (running_.empty()) {
+        return;
+    }
+    std::vector<Connection*> broken;
+    const std::size_t first = ++resume_turn_ % running_.size();
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+        Connection& connection = *running_[(first + i) % running_.size()];
+        if (!connection.holding) {
+            continue;
+        }
+        if (const CURLcode resumed = resume_held(connection.request.easy.get());
+            resumed != CURLE_OK) {
+            broken.push_back(&connection);
+        }
+    }
+    for (Connection* connection : broken) {
+        end_connection(*connection, CURLE_WRITE_ERROR);
+    }
 }
 
 void Driver::finished(CURL* easy, CURLcode result) {
@@ -382,10 +417,7 @@ void Driver::stepped(std::chrono::milliseconds running) {
 
 // A spent budget holds every connection: nothing is read, nothing is asked.
 std::chrono::milliseconds Driver::hold() {
-    if (options_->rate_limit == nullptr) {
-        return std::chrono::milliseconds{0};
-    }
-    return std::chrono::ceil<std::chrono::milliseconds>(options_->rate_limit->wait());
+    return budget_hold(options_->rate_limit);
 }
 
 // A range whose connection went quiet while every other connection of the
@@ -409,7 +441,9 @@ bool Driver::stalled(const Connection& connection) const {
 void Driver::close_done_and_silent(Clock::duration since_last_look) {
     std::vector<Connection*> closing;
     for (const auto& connection : running_) {
-        connection->idle += since_last_look;
+        if (!connection->holding) {
+            connection->idle += since_last_look;
+        }
     }
     for (const auto& connection : running_) {
         const auto piece = plan_.piece(connection->piece);

@@ -75,12 +75,17 @@ class SingleTransfer final : public TransferSet {
   public:
     SingleTransfer(CURL* easy, const TransferLimits& limits, const TransferHandover* handover,
                    TransferOutcome& outcome)
-        : easy_(easy), handover_(handover), outcome_(&outcome), watch_(limits) {}
+        : easy_(easy), limits_(&limits), handover_(handover), outcome_(&outcome), watch_(limits) {}
 
     bool refill(CURLM* multi) override {
         if (!added_) {
             added_ = curl_multi_add_handle(multi, easy_) == CURLM_OK;
             multi_ = multi;
+        } else if (!done_) {
+            if (const CURLcode resumed = resume_held(easy_); resumed != CURLE_OK) {
+                outcome_->code = resumed;
+                done_ = true;
+            }
         }
         return added_;
     }
@@ -106,6 +111,7 @@ class SingleTransfer final : public TransferSet {
 
     bool done() const override { return done_; }
     bool running() const override { return added_ && !done_; }
+    milliseconds hold() override { return limits_->hold ? limits_->hold() : milliseconds{0}; }
 
     // Takes the handle out of the multi handle, unless it changed hands.
     void detach() {
@@ -116,6 +122,7 @@ class SingleTransfer final : public TransferSet {
 
   private:
     CURL* easy_;
+    const TransferLimits* limits_;
     const TransferHandover* handover_;
     TransferOutcome* outcome_;
     LimitWatch watch_;
@@ -135,6 +142,10 @@ void wait_a_step(milliseconds span, const TransferControl* control) {
 }
 
 }  // namespace
+
+CURLcode resume_held(CURL* easy) {
+    return curl_easy_pause(easy, CURLPAUSE_CONT);
+}
 
 LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* control) {
     auto last_look = Clock::now();

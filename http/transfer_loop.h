@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "http/transfer_control.h"
@@ -26,6 +27,9 @@ struct TransferLimits {
     // running time ends the transfer; off while the window is zero.
     std::uint64_t low_speed_bytes = 0;
     std::chrono::milliseconds low_speed_window{0};
+    // How long the transfer holds still before its next step (a spent speed
+    // budget); none when unset.
+    std::function<std::chrono::milliseconds()> hold;
 };
 
 inline TransferLimits idle_only(std::chrono::milliseconds idle) {
@@ -64,7 +68,8 @@ struct TransferHandover {
 class TransferSet {
   public:
     virtual ~TransferSet() = default;
-    // Before each step: adds to `multi` what should run now. False when a
+    // Before each step: adds to `multi` what should run now, and lets go on
+    // the transfers that held themselves (see `resume_held`). False when a
     // transfer could not be set up.
     virtual bool refill(CURLM* multi) = 0;
     // A transfer curl finished, with curl's result.
@@ -81,6 +86,14 @@ class TransferSet {
     // Called while Pause holds every transfer still.
     virtual void paused() {}
 };
+
+// A transfer holds itself when its write callback answers
+// CURL_WRITEFUNC_PAUSE (a spent budget): curl keeps what came and reads no
+// more. The loop holds the whole set until the budget allows again, and the
+// set lets each transfer go on at its next step with this; a transfer that
+// was not held is left as it is. curl's error when the bytes it kept could
+// not be handed on.
+CURLcode resume_held(CURL* easy);
 
 enum class LoopEnd {
     done,     // the set is done

@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
-#include <vector>
-
-#include "tests/support/stop_bound.h"
 
 namespace vx {
 namespace {
@@ -80,22 +75,23 @@ TEST(RateLimit, ANewLimitCountsForRunningTransfersAtOnce) {
     EXPECT_NEAR(rate / (512.0 * 1024), 1.0, 0.02);
 }
 
-TEST(RateLimit, StopEndsAWaitForTheBudgetAtOnce) {
+// A transfer holds while the budget is in debt, for as long as paying it off
+// takes; without a limit nothing holds.
+TEST(RateLimit, ATransferHoldsWhileTheBudgetIsInDebt) {
     RateLimit limit(1024);
+    EXPECT_FALSE(budget_spent(&limit));
+    EXPECT_EQ(budget_hold(&limit), 0ms);
     limit.spend(1 << 20);  // a debt of about 17 minutes
-    TransferControl control;
-    auto waiting =
-        std::async(std::launch::async, [&] { return wait_for_budget(&limit, &control); });
-    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
-    const auto stopped_at = std::chrono::steady_clock::now();
-    control.stop();
-    ASSERT_EQ(waiting.wait_for(testing::kTransferStopBound), std::future_status::ready);
-    EXPECT_FALSE(waiting.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
+    EXPECT_TRUE(budget_spent(&limit));
+    EXPECT_GT(budget_hold(&limit), 15min);
 
-    EXPECT_TRUE(wait_for_budget(nullptr, nullptr));
-    RateLimit free(0);
-    EXPECT_TRUE(wait_for_budget(&free, nullptr));
+    RateLimit unlimited(0);
+    unlimited.spend(1 << 20);
+    for (const RateLimit* free :
+         {static_cast<const RateLimit*>(nullptr), static_cast<const RateLimit*>(&unlimited)}) {
+        EXPECT_FALSE(budget_spent(free));
+        EXPECT_EQ(budget_hold(free), 0ms);
+    }
 }
 
 // A connection's receive buffer holds about a quarter second of its share of
