@@ -31,6 +31,34 @@ namespace {
 using namespace std::chrono_literals;
 constexpr std::uint64_t KiB = 1024;
 
+// The bytes a request asks of a body of `size` (all of it when it asks no
+// range), taken off the request so that the library does not cut the answer
+// once more.
+struct AskedBytes {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+AskedBytes take_asked_bytes(const httplib::Request& request, std::size_t size) {
+    const auto& ranges = request.ranges;
+    const AskedBytes asked{
+        .first = ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first),
+        .last = ranges.empty() || ranges[0].second < 0 ? size - 1
+                                                       : static_cast<std::size_t>(ranges[0].second),
+    };
+    const_cast<httplib::Request&>(request).ranges.clear();
+    return asked;
+}
+
+// Status 206 for `asked` of a body of `size`, of the copy whose ETag is "v".
+void answer_range(httplib::Response& response, AskedBytes asked, std::size_t size) {
+    response.status = 206;
+    response.set_header("ETag", "\"v\"");
+    response.set_header("Content-Range", "bytes " + std::to_string(asked.first) + "-" +
+                                             std::to_string(asked.last) + "/" +
+                                             std::to_string(size));
+}
+
 // The demo site with one large track on its media server, and a part file for it.
 class SegmentedFetch : public ::testing::Test {
   protected:
@@ -299,25 +327,15 @@ class RefusingServer {
     RefusingServer(std::string body, int refusals) : body_(std::move(body)), refusals_(refusals) {
         server_.server().Get(
             "/a.mp3", [this](const httplib::Request& request, httplib::Response& response) {
-                const auto& ranges = request.ranges;
-                const std::size_t first =
-                    ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
-                const std::size_t last = ranges.empty() || ranges[0].second < 0
-                                             ? body_.size() - 1
-                                             : static_cast<std::size_t>(ranges[0].second);
-                // The library would cut the body once more by the request's ranges.
-                const_cast<httplib::Request&>(request).ranges.clear();
-                if (first != 0 && refusals_-- > 0) {
+                const AskedBytes asked = take_asked_bytes(request, body_.size());
+                if (asked.first != 0 && refusals_-- > 0) {
                     response.status = 503;
                     response.set_content("busy", "text/plain");
                     return;
                 }
-                response.status = 206;
-                response.set_header("ETag", "\"v\"");
-                response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                         std::to_string(last) + "/" +
-                                                         std::to_string(body_.size()));
-                response.set_content(body_.substr(first, last - first + 1), "audio/mpeg");
+                answer_range(response, asked, body_.size());
+                response.set_content(body_.substr(asked.first, asked.last - asked.first + 1),
+                                     "audio/mpeg");
             });
         server_.start();
     }
@@ -364,26 +382,22 @@ TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
     const std::string body(2 << 20, 'x');
     test::LibServer server;
     // Every answer announces its range and sends only half of it.
-    server.server().Get("/a.mp3", [&body](const httplib::Request& request,
-                                          httplib::Response& response) {
-        const auto& ranges = request.ranges;
-        const std::size_t first = ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
-        const std::size_t length = body.size() - first;
-        const_cast<httplib::Request&>(request).ranges.clear();
-        response.status = 206;
-        response.set_header("ETag", "\"v\"");
-        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                 std::to_string(body.size() - 1) + "/" +
-                                                 std::to_string(body.size()));
-        response.set_content_provider(
-            length, "audio/mpeg",
-            [&body, first, length](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset >= length / 2) {
-                    return false;
-                }
-                return sink.write(body.data() + first + offset, length / 2 - offset);
-            });
-    });
+    server.server().Get(
+        "/a.mp3", [&body](const httplib::Request& request, httplib::Response& response) {
+            AskedBytes asked = take_asked_bytes(request, body.size());
+            asked.last = body.size() - 1;
+            const std::size_t first = asked.first;
+            const std::size_t length = body.size() - first;
+            answer_range(response, asked, body.size());
+            response.set_content_provider(
+                length, "audio/mpeg",
+                [&body, first, length](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset >= length / 2) {
+                        return false;
+                    }
+                    return sink.write(body.data() + first + offset, length / 2 - offset);
+                });
+        });
     server.start();
     request_.address = server.url("/a.mp3");
     request_.validator = "\"v\"";
@@ -445,13 +459,8 @@ class ScriptedServer {
 
   private:
     void answer(const httplib::Request& request, httplib::Response& response) {
-        const auto& ranges = request.ranges;
-        const std::size_t first = ranges.empty() ? 0 : static_cast<std::size_t>(ranges[0].first);
-        const std::size_t last = ranges.empty() || ranges[0].second < 0
-                                     ? body_.size() - 1
-                                     : static_cast<std::size_t>(ranges[0].second);
-        // The library would cut the body once more by the request's ranges.
-        const_cast<httplib::Request&>(request).ranges.clear();
+        const AskedBytes asked = take_asked_bytes(request, body_.size());
+        const std::size_t first = asked.first;
         std::size_t index = 0;
         {
             const std::lock_guard lock(mutex_);
@@ -468,12 +477,8 @@ class ScriptedServer {
             end(index, 503);
             return;
         }
-        response.status = 206;
-        response.set_header("ETag", "\"v\"");
-        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                 std::to_string(last) + "/" +
-                                                 std::to_string(body_.size()));
-        const std::size_t length = last - first + 1;
+        answer_range(response, asked, body_.size());
+        const std::size_t length = asked.last - first + 1;
         const bool silent = scripted.kind == Kind::silent;
         response.set_content_provider(
             length, "audio/mpeg",
