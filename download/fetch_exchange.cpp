@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -20,7 +19,6 @@
 #include "http/tls_failure.h"
 #include "http/transfer_loop.h"
 #include "text/ascii_case.h"
-#include "text/error_text.h"
 
 namespace vx {
 namespace {
@@ -232,9 +230,7 @@ class Exchange {
             return false;
         }
         if (!control_file_->note(part_->fd(), {{0, part_->size()}}, length)) {
-            const int error = errno;
-            fail({FetchFailure::write_failed,
-                  std::string(kControlNotSaved) + ": " + error_text(error), error});
+            fail(failed_file_step(kControlNotSaved, errno));
             return false;
         }
         bytes_ += length;
@@ -264,10 +260,7 @@ class Exchange {
             return false;
         }
         if (!part_->append(data, length)) {
-            const int error = part_->error();
-            fail({error == ENOSPC || error == EDQUOT ? FetchFailure::disk_full
-                                                     : FetchFailure::write_failed,
-                  std::string("write failed: ") + std::strerror(error), error});
+            fail(failed_file_step("write failed", part_->error()));
             return false;
         }
         return true;
@@ -459,8 +452,7 @@ class Exchange {
     // validator may be resumed later, one without may not.
     bool start_whole_body() {
         if (!part_->keep_first(0)) {
-            fail({FetchFailure::write_failed,
-                  "cannot empty the part file: " + error_text(part_->error()), part_->error()});
+            fail(failed_file_step("cannot empty the part file", part_->error()));
             return false;
         }
         auto validator = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
@@ -476,9 +468,7 @@ class Exchange {
             .total = total_,
             .held = {}};
         if (!control_file_->begin(std::move(record))) {
-            const int error = errno;
-            fail({FetchFailure::write_failed,
-                  std::string(kControlNotSaved) + ": " + error_text(error), error});
+            fail(failed_file_step(kControlNotSaved, errno));
             return false;
         }
         return true;

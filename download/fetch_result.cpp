@@ -1,6 +1,9 @@
 #include "download/fetch_result.h"
 
+#include <cerrno>
 #include <utility>
+
+#include "text/error_text.h"
 
 namespace vx {
 
@@ -11,6 +14,12 @@ FileFetchResult with_failure(FileFetchResult result, FetchError why) {
     result.system_error = why.system_error;
     result.curl_code = why.curl_code;
     return result;
+}
+
+FetchError failed_file_step(std::string_view what, int error) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return {full ? FetchFailure::disk_full : FetchFailure::write_failed,
+            std::string(what) + ": " + error_text(error), error};
 }
 
 bool FileFetchResult::transient() const {

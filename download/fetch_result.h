@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "download/origin_attributes.h"
 #include "download/rate_limit.h"
@@ -104,6 +105,11 @@ struct FileFetchResult : Outcome {
     // 408 and 429.
     bool transient() const;
 };
+
+// A file step (a write, a save, a rename) that failed with errno `error`: a
+// full disk or quota is disk_full, anything else write_failed, and the
+// reason says what failed in the system's words.
+FetchError failed_file_step(std::string_view what, int error);
 
 // The one way a failed result is made: its kind, its reason and what the
 // system said go together, whichever path failed.

@@ -121,6 +121,7 @@ class Driver final : public TransferSet {
     void close_all();
     void note_held(std::uint64_t new_bytes);
     void flush_held(bool due_only = false);
+    void control_not_saved();
     SegmentedFetchResult finish(SegmentedOutcome outcome, std::string reason, long status = 0);
 
     int fd_;
@@ -466,20 +467,24 @@ void Driver::close_all() {
     running_.clear();
 }
 
-// A map that cannot be kept would let a later run trust nothing or the wrong
-// bytes: the file fails, and says why.
 void Driver::note_held(std::uint64_t new_bytes) {
-    if (options_->control_file != nullptr &&
-        !options_->control_file->note(fd_, map_->ranges(), new_bytes) && !ending_) {
-        ending_ = SegmentedOutcome::failed;
-        result_.write_error = errno;
-        ending_reason_ = kControlNotSaved;
+    ControlFile* file = options_->control_file;
+    if (file != nullptr && !file->note(fd_, map_->ranges(), new_bytes)) {
+        control_not_saved();
     }
 }
 
 void Driver::flush_held(bool due_only) {
     ControlFile* file = options_->control_file;
-    if (file != nullptr && !(due_only ? file->save_if_due(fd_) : file->flush(fd_)) && !ending_) {
+    if (file != nullptr && !(due_only ? file->save_if_due(fd_) : file->flush(fd_))) {
+        control_not_saved();
+    }
+}
+
+// A map that cannot be kept would let a later run trust nothing or the wrong
+// bytes: the file fails, and says why (errno is the save's).
+void Driver::control_not_saved() {
+    if (!ending_) {
         ending_ = SegmentedOutcome::failed;
         result_.write_error = errno;
         ending_reason_ = kControlNotSaved;

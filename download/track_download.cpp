@@ -11,7 +11,6 @@
 #include "download/segmented_transfer.h"
 #include "http/curl_handle.h"
 #include "http/url_parts.h"
-#include "text/error_text.h"
 
 namespace vx {
 namespace {
@@ -85,9 +84,7 @@ std::string effective_address(CURL* easy, const std::string& fallback) {
 
 FetchError failure_of_ranges(const SegmentedFetchResult& ranges) {
     if (ranges.write_error != 0) {
-        const bool full = ranges.write_error == ENOSPC || ranges.write_error == EDQUOT;
-        return {full ? FetchFailure::disk_full : FetchFailure::write_failed,
-                ranges.reason + ": " + error_text(ranges.write_error), ranges.write_error};
+        return failed_file_step(ranges.reason, ranges.write_error);
     }
     if (ranges.status != 0) {
         return {FetchFailure::http_status, ranges.reason};
@@ -134,9 +131,7 @@ FileFetchResult TrackDownload::run() {
     }
     // Resaved at once: it may have dropped bytes past what it vouched for.
     if (held && !control_.begin(*held)) {
-        const int error = errno;
-        return failed({FetchFailure::write_failed,
-                       std::string(kControlNotSaved) + ": " + error_text(error), error});
+        return failed(failed_file_step(kControlNotSaved, errno));
     }
     std::optional<HeldPrefix> prefix;
     if (held && held->held_prefix() > 0) {
@@ -195,9 +190,7 @@ bool TrackDownload::start_over() {
         remove_hidden_file(hidden_sibling(target_, suffix));
     }
     if (!part_->keep_first(0)) {
-        result_ =
-            failed({FetchFailure::write_failed,
-                    "cannot empty the part file: " + error_text(part_->error()), part_->error()});
+        result_ = failed(failed_file_step("cannot empty the part file", part_->error()));
         return false;
     }
     return true;
@@ -261,9 +254,7 @@ FileFetchResult TrackDownload::fetch_rest_in_ranges(HandedOver handed) {
                                       .validator = handed.validator,
                                       .total = handed.total,
                                       .held = map.ranges()})) {
-        const int error = errno;
-        return failed({FetchFailure::write_failed,
-                       std::string(kControlNotSaved) + ": " + error_text(error), error});
+        return failed(failed_file_step(kControlNotSaved, errno));
     }
     return run_ranges(reached, handed.validator, std::move(map), std::move(handed.first));
 }
@@ -313,10 +304,8 @@ FileFetchResult TrackDownload::run_ranges(const std::string& address, const std:
     result_.received = map.held_bytes();
     switch (ranges.outcome) {
         case SegmentedOutcome::whole:
-            if (!record_and_commit(address, validator_from_if_range(validator))) {
-                return failed({FetchFailure::write_failed,
-                               "cannot move the file into place: " + part_->commit_failure(),
-                               part_->error()});
+            if (auto failure = record_and_commit(address, validator_from_if_range(validator))) {
+                return failed(std::move(*failure));
             }
             result_.ok = true;
             result_.status = 206;
@@ -372,10 +361,8 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
         if (!origin && held) {
             origin = validator_from_if_range(held->if_range);
         }
-        if (!record_and_commit(last.effective_url, origin)) {
-            return failed({FetchFailure::write_failed,
-                           "cannot move the file into place: " + part_->commit_failure(),
-                           part_->error()});
+        if (auto failure = record_and_commit(last.effective_url, origin)) {
+            return failed(std::move(*failure));
         }
         result_.ok = true;
         return result_;
@@ -395,17 +382,19 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
 // track never carries half of one; the control file goes after it, so that a
 // run killed in between leaves one that the next run's size check drops. Best
 // effort for the record: where attributes cannot be kept, the next fetch
-// simply downloads again.
-bool TrackDownload::record_and_commit(std::string_view reached,
-                                      const std::optional<TrackValidator>& origin) {
+// simply downloads again. The failure when the file could not be moved.
+std::optional<FetchError> TrackDownload::record_and_commit(
+    std::string_view reached, const std::optional<TrackValidator>& origin) {
     if (origin && !reached.empty()) {
         record_track_origin(part_->descriptor(), reached, url_, *origin, options_.set_attribute);
     }
     if (!part_->commit()) {
-        return false;
+        return FetchError{FetchFailure::write_failed,
+                          "cannot move the file into place: " + part_->commit_failure(),
+                          part_->error()};
     }
     control_.remove();
-    return true;
+    return std::nullopt;
 }
 
 FileFetchResult TrackDownload::failed(FetchError why) {

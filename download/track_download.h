@@ -46,7 +46,8 @@ class TrackDownload {
                                RangeMap map, std::optional<FirstResponse> first);
 
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
-    bool record_and_commit(std::string_view reached, const std::optional<TrackValidator>& origin);
+    std::optional<FetchError> record_and_commit(std::string_view reached,
+                                                const std::optional<TrackValidator>& origin);
     FileFetchResult failed(FetchError why);
 
     std::string url_;      // the row's address, as recorded
