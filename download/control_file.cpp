@@ -7,19 +7,13 @@
 #include "download/hidden_file.h"
 
 namespace vx {
-namespace {
-
-// Far more than the text of any control file of ours.
-constexpr std::size_t kMaxControlFileBytes = 1u << 20;
-
-}  // namespace
 
 std::filesystem::path control_file_path(const std::filesystem::path& target) {
     return hidden_sibling(target, kControlSuffix);
 }
 
 std::optional<std::string> HiddenControlStore::load() {
-    return read_hidden_file(path_, kMaxControlFileBytes);
+    return read_hidden_file(path_, kMaxControlBytes);
 }
 
 bool HiddenControlStore::save(std::string_view bytes) {

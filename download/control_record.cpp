@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view kHeading = "vellumix-control 1";
 constexpr std::string_view kUnknownTotal = "unknown";
-// A control file is rewritten twice a second; no honest one comes near this.
-constexpr std::size_t kMaxTextBytes = 1u << 20;
 
 // A field fits on its line: not empty, no control byte.
 bool one_line(std::string_view text) {
@@ -110,7 +108,7 @@ std::string serialise_control(const ControlRecord& record) {
 }
 
 ControlParse parse_control(std::string_view text) {
-    if (text.size() > kMaxTextBytes) {
+    if (text.size() > kMaxControlBytes) {
         return failed(ControlError::too_large);
     }
     const auto heading = next_line(text);

@@ -6,6 +6,7 @@
 // as a small text whose first line names the format and its version, so that
 // a later run resumes only bytes it can vouch for, and asks for the rest.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct ControlRecord {
 
     friend bool operator==(const ControlRecord&, const ControlRecord&) = default;
 };
+
+// A control file is rewritten twice a second; no honest one comes near this.
+inline constexpr std::size_t kMaxControlBytes = 1u << 20;
 
 // The control file's text. Empty when a field does not fit on its line (an
 // empty validator or address, a control byte): such a record is not saved.

@@ -1,11 +1,13 @@
 #pragma once
 
-// The one way the hidden files beside a track (part file, control file) are opened. Anyone who may
-// write to the download folder could plant something at a hidden name: a named pipe that would
-// block a reader, a link that would lead writes elsewhere, a file of their own with chosen bytes.
-// So a hidden file is used only when it is a regular file of ours, with one link and writable by
-// nobody else; anything else is never followed, read or blocked on: its name is removed when we may
-// remove it, else it is passed over, and a fresh file takes its place.
+// The one way the hidden files beside a track (part file, control file) are
+// opened. Anyone who may write to the download folder could plant something
+// at a hidden name: a named pipe that would block a reader, a link that would
+// lead writes elsewhere, a file of their own with chosen bytes. So a hidden
+// file is used only when it is a regular file of ours, with one link and
+// writable by nobody else; anything else is never followed, read or blocked
+// on: its name is removed when we may remove it, else it is passed over, and
+// a fresh file takes its place.
 
 #include <sys/stat.h>
 #include <sys/types.h>
