@@ -31,6 +31,7 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/places/folder_claim.h"
 #include "demo/demo_site.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/real_proxy.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
@@ -131,16 +132,11 @@ class CliRunTest : public ::testing::Test {
 
     Finished wait(pid_t pid, std::chrono::seconds limit = 60s) const {
         Finished finished;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return finished;
-            }
-            std::this_thread::sleep_for(5ms);
+        const std::optional<int> ended = testing::wait_within(pid, limit);
+        if (!ended) {
+            return finished;
         }
+        const int status = *ended;
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         finished.out = file_text(out_path);
         finished.err = file_text(err_path);

@@ -2,7 +2,6 @@
 // version, broken, of a later program, or something else at its name.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,12 +15,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/collection/collection_file.h"
 #include "app/collection/collection_schema.h"
 #include "app/collection/collection_store.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -79,21 +78,15 @@ std::optional<CollectionStatus> open_within_bound(const fs::path& file) {
     if (child < 0) {
         return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "the opening did not return within ten seconds";
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!WIFEXITED(status)) {
+    const std::optional<int> status = testing::wait_within(child, std::chrono::seconds(10));
+    if (!status) {
+        ADD_FAILURE() << "the opening did not return within ten seconds";
         return std::nullopt;
     }
-    return static_cast<CollectionStatus>(WEXITSTATUS(status));
+    if (!WIFEXITED(*status)) {
+        return std::nullopt;
+    }
+    return static_cast<CollectionStatus>(WEXITSTATUS(*status));
 }
 
 class CollectionFileTest : public ::testing::Test {

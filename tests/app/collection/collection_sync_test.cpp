@@ -3,10 +3,8 @@
 // neither wait on it nor lose it.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,12 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/collection/collection_file.h"
 #include "demo/demo_site.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -58,17 +57,12 @@ int run_program(const DemoSite& site, std::vector<std::string> arguments,
     if (spawned != 0) {
         return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // SIGTERM was not enough for the run this guards against.
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(5ms);
+    // SIGTERM was not enough for the run this guards against: it is killed.
+    const std::optional<int> ended = testing::wait_within(pid, limit);
+    if (!ended) {
+        return -1;
     }
+    const int status = *ended;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
