@@ -183,10 +183,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     connect(&search_button_, &QPushButton::clicked, this, &MainWindow::search_requested);
     connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
     connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
-    connect(&download_button_, &QPushButton::clicked, this, [this] {
-        download_all_clicked(environment());
-        download_run_ = slots_.worker_thread();
-    });
+    connect(&download_button_, &QPushButton::clicked, this,
+            [this] { start_download(std::nullopt); });
 }
 
 MainWindow::~MainWindow() {
@@ -250,11 +248,16 @@ std::filesystem::path MainWindow::download_folder() const {
 }
 
 void MainWindow::download_selected() {
-    WorkerEnvironment env = environment();
-    env.only_rows = selected_rows();
-    if (env.only_rows->empty()) {
-        return;
+    std::vector<RowHandle> rows = selected_rows();
+    if (!rows.empty()) {
+        start_download(std::move(rows));
     }
+}
+
+void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows) {
+    WorkerEnvironment env = environment();
+    env.only_rows = std::move(only_rows);
+    env.folder_claim = folder_claim_;
     download_all_clicked(env);
     download_run_ = slots_.worker_thread();
 }

@@ -40,6 +40,8 @@
 
 namespace vx {
 
+class FolderClaim;
+
 class MainWindow final : public QWidget {
     Q_OBJECT
 
@@ -93,6 +95,12 @@ class MainWindow final : public QWidget {
 
     // The folder tracks land in now: the settings' choice, else the program's folder.
     std::filesystem::path download_folder() const;
+    // The claim on download_folder(), handed on to each Download all, which
+    // holds it until it ends: a folder the window moved away from stays
+    // claimed while a run still writes there.
+    void set_folder_claim(std::shared_ptr<const FolderClaim> claim) {
+        folder_claim_ = std::move(claim);
+    }
 
     // Download all restricted to the selected rows.
     void download_selected();
@@ -125,6 +133,8 @@ class MainWindow final : public QWidget {
     static constexpr std::chrono::milliseconds kFrameCheckInterval{50};
 
     WorkerEnvironment environment();
+    // A Download all of `only_rows`, or of every row.
+    void start_download(std::optional<std::vector<RowHandle>> only_rows);
     void fit_outer_size_until_framed(int checks_left);
     void pause_button_clicked();
     void lay_out();
@@ -185,6 +195,7 @@ class MainWindow final : public QWidget {
     std::unique_ptr<QMessageBox> search_question_;
     // The last Download all started, to know whether it still runs.
     std::weak_ptr<Worker> download_run_;
+    std::shared_ptr<const FolderClaim> folder_claim_;
     DesktopNotices notices_;
     QTimer report_timer_;
     // Said once in the empty list's hint, until the first search.
