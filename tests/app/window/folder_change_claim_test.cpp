@@ -1,7 +1,8 @@
 // The program as it runs, its download folder changed during a Download all:
 // the old folder stays claimed (a sync there is refused) until the run that
-// writes there has ended, and the new one is claimed at once. Its own process,
-// since run_application makes the one QApplication.
+// writes there has ended, the new one is claimed at once, and moving back to
+// the old one meanwhile is no conflict with itself. Its own process, since
+// run_application makes the one QApplication.
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,12 @@ MainWindow* shown_window() {
 struct Seen {
     bool ran = false;
     FolderClaim::Result old_before = FolderClaim::Result::unchecked;
+    bool moved = false;
     FolderClaim::Result old_while_running = FolderClaim::Result::unchecked;
     FolderClaim::Result new_while_running = FolderClaim::Result::unchecked;
+    bool moved_back = false;
+    FolderClaim::Result new_after_back = FolderClaim::Result::unchecked;
+    bool moved_again = false;
     bool run_ended = false;
     FolderClaim::Result old_after = FolderClaim::Result::unchecked;
     FolderClaim::Result new_after = FolderClaim::Result::unchecked;
@@ -87,7 +92,6 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
         }
         seen.ran = true;
         seen.old_before = claim_now(locks, old_folder);
-        window->set_folder_chooser([&](const fs::path&) { return std::optional(new_folder); });
         window->search_requested();
         WorkerSlots& workers = window->worker_slots();
         const bool resolved = pump_until(
@@ -104,12 +108,22 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
             download_all->click();
             // Bytes on their way into the old folder.
             pump_until([&] { return site.media_bytes_sent() > 0; }, 10s);
-            const auto menu = window->track_list_menu();
-            if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
-                change->trigger();
-            }
+            const auto change_to = [&](const fs::path& folder) {
+                window->set_folder_chooser([folder](const fs::path&) { return folder; });
+                const auto menu = window->track_list_menu();
+                if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
+                    change->trigger();
+                }
+                return window->download_folder() == folder;
+            };
+            seen.moved = change_to(new_folder);
             seen.old_while_running = claim_now(locks, old_folder);
             seen.new_while_running = claim_now(locks, new_folder);
+            // Back to the folder the run holds, and away again: its claim is
+            // taken up, not refused as another program's.
+            seen.moved_back = change_to(old_folder);
+            seen.new_after_back = claim_now(locks, new_folder);
+            seen.moved_again = change_to(new_folder);
             seen.run_ended = pump_until([&] { return !window->download_all_running(); }, 60s);
             // The run's hold goes as its thread ends.
             pump_until([&] { return claim_now(locks, old_folder) == FolderClaim::Result::taken; },
@@ -127,8 +141,12 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
     EXPECT_EQ(exit_code, 0);
     ASSERT_TRUE(seen.ran) << "the window was never shown";
     EXPECT_EQ(seen.old_before, FolderClaim::Result::held);
+    EXPECT_TRUE(seen.moved);
     EXPECT_EQ(seen.old_while_running, FolderClaim::Result::held);
     EXPECT_EQ(seen.new_while_running, FolderClaim::Result::held);
+    EXPECT_TRUE(seen.moved_back);
+    EXPECT_EQ(seen.new_after_back, FolderClaim::Result::taken);  // no run there: let go
+    EXPECT_TRUE(seen.moved_again);
     EXPECT_TRUE(seen.run_ended);
     EXPECT_EQ(seen.old_after, FolderClaim::Result::taken);
     EXPECT_EQ(seen.new_after, FolderClaim::Result::held);
