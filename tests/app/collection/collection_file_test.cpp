@@ -273,6 +273,46 @@ TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsCompanionsAsTheyWere) {
     }
 }
 
+TEST_F(CollectionFileTest, AHotJournalLeftByACrashIsRolledBackAndTheCollectionKept) {
+    // The collection in rollback mode, as it is until its first change to
+    // WAL, holding a save.
+    const fs::path source = temp_.path() / "source.sqlite3";
+    {
+        OpenedCollection opened = open_collection_file(source, kNow);
+        ASSERT_TRUE(opened.db);
+        CollectionStore store(std::move(opened.db));
+        ASSERT_TRUE(store.record_save(
+            {.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3", .saved_at = 7}));
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &raw), SQLITE_OK);
+    const SqliteDb writer(raw);
+    ASSERT_TRUE(execute(writer.get(), "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2"));
+    // A transaction too large for the cache writes into the file before it
+    // commits; copied now, file and journal are what a crash leaves.
+    ASSERT_TRUE(execute(writer.get(),
+                        "BEGIN; DELETE FROM saves; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                        "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO tracks(identity, name, "
+                        "list_address, first_seen, last_seen) SELECT 'x' || i, "
+                        "printf('%.300c', 'n'), '', 0, 0 FROM n"));
+    const fs::path journal(file().string() + "-journal");
+    make_folder();
+    write_file(file(), read_file(source));
+    write_file(journal, read_file(source.string() + "-journal"));
+    ASSERT_GT(fs::file_size(journal), 0u);
+    execute(writer.get(), "ROLLBACK");
+
+    OpenedCollection opened = open_collection_file(file(), kNow);
+    EXPECT_EQ(opened.status, CollectionStatus::opened);
+    ASSERT_TRUE(opened.db);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(broken_files(folder()).empty());
+    CollectionStore store(std::move(opened.db));
+    EXPECT_TRUE(store.integrity_ok());
+    const std::vector<std::string> ids = {"http://a/1"};
+    EXPECT_EQ(store.saves_of(ids)[0], (SavedBefore{"/m", "1.mp3", 7}));
+}
+
 TEST_F(CollectionFileTest, ASecondBrokenFileInTheSameSecondGetsANameOfItsOwn) {
     make_folder();
     write_file(file(), "junk one");
