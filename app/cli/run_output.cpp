@@ -39,17 +39,39 @@ std::string track_object(std::string_view event, const TrackLine& track) {
            ",\"mp3\":" + json_string(track.mp3_address);
 }
 
-std::string summary_counts(const RunSummary& summary) {
-    std::string counts = "完成 " + std::to_string(summary.done) + "，未变 " +
-                         std::to_string(summary.unchanged) + "，失败 " +
-                         std::to_string(summary.failed) + "，剩余 " + std::to_string(summary.left);
-    if (summary.skipped > 0) {
-        counts += "，已下载过 " + std::to_string(summary.skipped);
+std::string counts_text(const RunSummary& summary) {
+    return "完成 " + std::to_string(summary.done) + "，未变 " + std::to_string(summary.unchanged) +
+           "，失败 " + std::to_string(summary.failed);
+}
+
+std::string left_text(const RunSummary& summary) {
+    return "，剩余 " + std::to_string(summary.left);
+}
+
+// Rows the options passed over, with why; both reasons named when both applied.
+std::string skipped_text(const RunSummary& summary) {
+    const int total = summary.skipped + summary.not_new;
+    if (total == 0) {
+        return {};
     }
-    return counts;
+    std::string reason;
+    if (summary.not_new > 0 && summary.skipped > 0) {
+        reason = "仅新曲目 " + std::to_string(summary.not_new) + "，已下载过 " +
+                 std::to_string(summary.skipped);
+    } else {
+        reason = summary.not_new > 0 ? "仅新曲目" : "已下载过";
+    }
+    return "，跳过 " + std::to_string(total) + "（" + reason + "）";
 }
 
 }  // namespace
+
+std::string summary_line(const RunSummary& summary) {
+    if (summary.interrupted) {
+        return "已中断：" + counts_text(summary) + left_text(summary) + skipped_text(summary);
+    }
+    return "全部结束：" + counts_text(summary) + skipped_text(summary);
+}
 
 std::string speed_text(double bytes_per_second) {
     if (bytes_per_second >= 1024.0 * 1024.0) {
@@ -199,7 +221,8 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
         const int room = std::max(columns_ - 1 - display_width(tail), 1);
         lines.push_back(cut_to_width(terminal_safe(one.track.name), room) + tail);
     }
-    std::string last = summary_counts(summary) + "，" + speed_text(summary.bytes_per_second);
+    std::string last = counts_text(summary) + left_text(summary) + skipped_text(summary) + "，" +
+                       speed_text(summary.bytes_per_second);
     if (summary.seconds_left) {
         last += "，还需 " + duration_text(*summary.seconds_left);
     }
@@ -232,6 +255,7 @@ void RunOutput::summary(const RunSummary& summary) {
                              ",\"unchanged\":" + std::to_string(summary.unchanged) +
                              ",\"failed\":" + std::to_string(summary.failed) +
                              ",\"skipped\":" + std::to_string(summary.skipped) +
+                             ",\"not_new\":" + std::to_string(summary.not_new) +
                              ",\"left\":" + std::to_string(summary.left) +
                              ",\"interrupted\":" + (summary.interrupted ? "true" : "false") + "}");
         return;
@@ -239,7 +263,7 @@ void RunOutput::summary(const RunSummary& summary) {
     if (quiet_ && summary.failed == 0) {
         return;
     }
-    print_line(err_, (summary.interrupted ? "已中断：" : "全部结束：") + summary_counts(summary));
+    print_line(err_, summary_line(summary));
 }
 
 }  // namespace vx

@@ -37,7 +37,8 @@ struct RunSummary {
     int unchanged = 0;
     int failed = 0;
     int skipped = 0;  // saved before, passed over (--skip-collected)
-    int left = 0;     // neither: not reached, or stopped
+    int not_new = 0;  // passed over as not new (--new-only)
+    int left = 0;     // none of these: not reached yet, or stopped
     double bytes_per_second = 0;
     std::optional<double> seconds_left = std::nullopt;
     bool interrupted = false;
@@ -85,6 +86,11 @@ class RunOutput {
     std::int64_t last_draw_ms_ = -1000;
     std::int64_t last_json_progress_ms_ = -1000;
 };
+
+// The run's last line: "全部结束：完成 N，未变 M，失败 K" or, stopped,
+// "已中断：完成 N，未变 M，失败 K，剩余 R"; then "，跳过 S（原因）" when rows were
+// passed over.
+std::string summary_line(const RunSummary& summary);
 
 // "1.2 MB/s", "512 KB/s" (KB of 1024 bytes).
 std::string speed_text(double bytes_per_second);

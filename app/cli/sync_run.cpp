@@ -128,24 +128,31 @@ class RowWatcher {
         std::vector<RunningTrack> running;
         RunSummary summary = counts_;
         summary.left = 0;
+        summary.not_new = 0;
         std::uint64_t bytes_left = 0;
         bool all_totals_known = true;
         for (int index = 0; index < tracks_.row_count(); ++index) {
             const std::optional<TrackRow> row = tracks_.row(index);
-            if (!row ||
-                (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end())) {
+            if (!row) {
                 continue;
             }
-            const bool told = told_.contains(index);
+            if (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end()) {
+                ++summary.not_new;
+                continue;
+            }
+            const bool ended = std::holds_alternative<TrackCollected>(row->state) ||
+                               std::holds_alternative<TrackDone>(row->state) ||
+                               std::holds_alternative<TrackFailed>(row->state);
+            if (ended && told_.contains(index)) {
+                continue;  // told and counted once; a failed row is not left
+            }
             if (std::holds_alternative<TrackCollected>(row->state)) {
-                if (!told) {
-                    told_.insert({index, true});
-                    ++counts_.skipped;
-                    output_.skipped(track_line(*row));
-                }
+                told_.insert({index, true});
+                ++counts_.skipped;
+                output_.skipped(track_line(*row));
                 continue;
             }
-            if (const auto* done = std::get_if<TrackDone>(&row->state); done && !told) {
+            if (const auto* done = std::get_if<TrackDone>(&row->state)) {
                 told_.insert({index, true});
                 if (done->note == unchanged_note()) {
                     ++counts_.unchanged;
@@ -154,8 +161,7 @@ class RowWatcher {
                     ++counts_.done;
                     output_.done(track_line(*row));
                 }
-            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state);
-                       failed && !told) {
+            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
                 told_.insert({index, true});
                 ++counts_.failed;
                 output_.failed(track_line(*row), failure_kind_name(failed->kind),

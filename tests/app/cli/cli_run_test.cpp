@@ -196,7 +196,7 @@ TEST_F(CliRunTest, SyncsAnEmptyFolderThenFindsEverythingUnchanged) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(holds_every_track());
     EXPECT_EQ(first.out, "");  // not a terminal: the lines are messages, on standard error
-    EXPECT_THAT(first.err, ::testing::HasSubstr("完成 4，未变 0，失败 0，剩余 0"));
+    EXPECT_THAT(first.err, ::testing::HasSubstr("全部结束：完成 4，未变 0，失败 0\n"));
     const std::uint64_t moved = site->media_bytes_sent();
     EXPECT_EQ(moved, list_bytes());
 
@@ -233,6 +233,8 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     std::this_thread::sleep_for(1100ms);
     const Finished old_list = run({"sync", "--new-only", "--folder", elsewhere.string(), listed});
     ASSERT_EQ(old_list.status, 0) << old_list.err;
+    EXPECT_THAT(old_list.err,
+                ::testing::HasSubstr("全部结束：完成 0，未变 0，失败 0，跳过 4（仅新曲目）"));
     EXPECT_EQ(site->media_bytes_sent(), first);
     EXPECT_FALSE(fs::exists(elsewhere / *track_file_name(site->tracks(5)[0].name)));
 
@@ -372,6 +374,9 @@ TEST_F(CliRunTest, EachOutcomeHasItsExitStatus) {
     EXPECT_EQ(some.status, 1) << some.err;
     const auto events = json_lines(some.out);
     ASSERT_EQ(count_events(events, "failed"), 1);
+    // Finished: the failed row is failed, not left.
+    EXPECT_EQ(events.back().value("failed").toInt(), 1);
+    EXPECT_EQ(events.back().value("left").toInt(), 0);
     for (const auto& event : events) {
         if (event.value("event").toString() == "failed") {
             EXPECT_EQ(event.value("kind").toString(), "http_status");
