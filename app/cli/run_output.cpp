@@ -103,6 +103,14 @@ void RunOutput::message(std::string_view utf8) {
     print_line(err_, "vellumix: " + terminal_safe(utf8));
 }
 
+void RunOutput::notice(std::string_view event, std::string_view utf8) {
+    if (mode_ == OutputMode::json) {
+        print_line(out_,
+                   "{\"event\":" + json_string(event) + ",\"message\":" + json_string(utf8) + "}");
+    }
+    print_line(err_, "vellumix: " + terminal_safe(utf8));
+}
+
 void RunOutput::listed(std::string_view address, int tracks) {
     if (quiet_) {
         return;

@@ -54,6 +54,9 @@ class RunOutput {
 
     // A message for the user, on standard error (a JSON "error" event too).
     void message(std::string_view utf8);
+    // Something the user should know that is no error, on standard error
+    // (with --json, also an event of its own: `event`, "message").
+    void notice(std::string_view event, std::string_view utf8);
 
     void listed(std::string_view address, int tracks);
     void resolved(const TrackLine& track);

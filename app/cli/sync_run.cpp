@@ -4,22 +4,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/cli/stop_signals.h"
 #include "app/collection/collection_file.h"
 #include "app/collection/list_keeper.h"
+#include "app/collection/opening_note.h"
 #include "app/core/list/track_state.h"
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
+#include "app/core/words/settings_words.h"
 #include "app/core/workers/workers.h"
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
@@ -205,11 +211,47 @@ class RowWatcher {
     std::optional<std::vector<RowHandle>> only_;
 };
 
+// How the collection's file opened, handed over from the collection's thread.
+class OpeningNews {
+  public:
+    CollectionWorker::Opened callback() {
+        return [this](CollectionStatus status, const fs::path& put_aside) {
+            {
+                const std::lock_guard lock(mutex_);
+                opened_ = {status, put_aside};
+            }
+            arrived_.notify_all();
+        };
+    }
+
+    // Waits for the file to be opened: a moment, before any job of the run.
+    std::pair<CollectionStatus, fs::path> wait() {
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return opened_.has_value(); });
+        return *opened_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::optional<std::pair<CollectionStatus, fs::path>> opened_;
+};
+
+std::string_view opening_event(CollectionStatus status, const fs::path& put_aside) {
+    if (!put_aside.empty()) {
+        return "collection_put_aside";
+    }
+    return status == CollectionStatus::too_new ? "collection_too_new" : "collection_unavailable";
+}
+
 }  // namespace
 
 int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
                OutputMode mode) {
     RunOutput output(mode, options.quiet, stdout, stderr, terminal_columns());
+    if (const auto narrowed = make_password_settings_private()) {
+        output.notice("settings_made_private", utf8(settings_made_private_note(*narrowed)));
+    }
 
     TransferSettings transfers = read_transfer_settings();
     transfers.parallel_downloads =
@@ -250,12 +292,20 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     env.skip_collected = options.skip_collected || read_skip_collected();
     // The same collection as the window's: a sync's visits and saves are
     // recorded, and the window's last list is left as it was.
+    OpeningNews opening;
     std::unique_ptr<ListKeeper> keeper;
     if (download) {
         keeper = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
                                  environment_text(std::getenv("HOME")), kCollectionFileName),
-            tracks, sites.catalogue_base, ListKeeper::Events{}, ListKeeper::LastList::left_alone);
+            tracks, sites.catalogue_base,
+            ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
+            ListKeeper::LastList::left_alone);
+        // A file put aside, or no collection, is said before the run starts.
+        const auto [status, put_aside] = opening.wait();
+        if (const Text note = collection_opening_note(status, put_aside); !note.empty()) {
+            output.notice(opening_event(status, put_aside), utf8(note));
+        }
         env.list_read = [&keeper](std::uint64_t generation) { keeper->list_read(generation); };
         env.track_saved = [&keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
     }

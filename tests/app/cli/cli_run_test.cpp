@@ -510,8 +510,11 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     start_site();
     testing::RealProxy proxy(testing::RealProxy::Kind::http, "alice", "s3cret");
     ASSERT_TRUE(proxy.running());
-    // From the settings file, whose password stays in it.
+    // From the settings file, whose password stays in it. Written by hand
+    // where others may read it: made private, and said so once.
     write_settings("[network]\nproxy=" + proxy.address() + "\n");
+    const fs::path settings = home() / ".config/vellumix/vellumix.conf";
+    fs::permissions(settings, fs::perms(0644));
     extra_environment = {
         "http_proxy=http://127.0.0.1:1"};  // "none" would ignore it; this is no "none"
     const Finished through = run({"sync", "--json", "--folder", folder().string()});
@@ -520,11 +523,16 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     EXPECT_EQ(proxy.forwarded(), static_cast<int>(site->requests().size()));
     EXPECT_EQ(through.out.find("s3cret"), std::string::npos);
     EXPECT_EQ(through.err.find("s3cret"), std::string::npos);
+    EXPECT_THAT(through.err,
+                ::testing::HasSubstr("设置文件含有密码，已改为仅本人可读：" + settings.string()));
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(count_events(json_lines(through.out), "settings_made_private"), 1);
 
     // --proxy none for this run: straight, whatever the settings and the environment say.
     const int before = proxy.forwarded();
     const Finished straight = run({"list", "--proxy", "none"});
     EXPECT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(straight.err.find("设置文件"), std::string::npos) << "said once";
     EXPECT_EQ(proxy.forwarded(), before);
 
     // A proxy that is not there: the list cannot be read, and the reason says why.
@@ -532,6 +540,34 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     const Finished failed = run({"list", "--proxy", dead});
     EXPECT_EQ(failed.status, 3);
     EXPECT_THAT(failed.err, ::testing::HasSubstr("代理服务器拒绝连接"));
+}
+
+// A broken collection is put aside and a new one made: the run says so on
+// standard error and, with --json, as an event of its own, and goes on.
+TEST_F(CliRunTest, ABrokenCollectionPutAsideIsSaid) {
+    start_site();
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "collection.sqlite3") << std::string(8192, 'x');
+    const Finished plain = run({"sync", "--folder", folder().string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_THAT(plain.err, ::testing::HasSubstr("曲目库文件已损坏，已另存为 collection.sqlite3"));
+    EXPECT_TRUE(holds_every_track());
+
+    std::ofstream(data_dir() / "collection.sqlite3", std::ios::trunc) << std::string(8192, 'y');
+    const Finished json = run({"sync", "--json", "--folder", folder().string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto events = json_lines(json.out);
+    ASSERT_EQ(count_events(events, "collection_put_aside"), 1) << json.out;
+    for (const QJsonObject& event : events) {
+        if (event.value("event").toString() == "collection_put_aside") {
+            EXPECT_THAT(event.value("message").toString().toStdString(),
+                        ::testing::HasSubstr("曲目库文件已损坏"));
+        }
+    }
+    EXPECT_THAT(json.err, ::testing::HasSubstr("曲目库文件已损坏"));
+    // A good collection opened is not mentioned.
+    const Finished quiet = run({"sync", "--folder", folder().string()});
+    EXPECT_EQ(quiet.err.find("曲目库"), std::string::npos) << quiet.err;
 }
 
 }  // namespace
