@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "app/cli/command_line.h"
@@ -66,6 +67,7 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     }
 
     const CommandLine line = parse_command_line(arguments);
+    blank_proxy_passwords(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
     switch (line.command) {
         case CommandLine::Command::help:
             print_to(stdout, usage_text());

@@ -570,5 +570,29 @@ TEST_F(CliRunTest, ABrokenCollectionPutAsideIsSaid) {
     EXPECT_EQ(quiet.err.find("曲目库"), std::string::npos) << quiet.err;
 }
 
+// Every user of the machine may read /proc/PID/cmdline: once parsed, the
+// password given with --proxy is blanked there for the rest of the run.
+TEST_F(CliRunTest, AProxyPasswordLeavesTheProcessArguments) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    start_site({.tracks_per_page = 2, .mp3_size = 2 * kMiB, .media_pace = 256 * 1024});
+    testing::RealProxy proxy(testing::RealProxy::Kind::http, "alice", "s3cret");
+    ASSERT_TRUE(proxy.running());
+    const pid_t pid = start({"sync", "--proxy", proxy.address(), "--folder", folder().string()});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (site->media_bytes_sent() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GT(site->media_bytes_sent(), 0u) << "the run never went through the proxy";
+    std::string arguments = file_text("/proc/" + std::to_string(pid) + "/cmdline");
+    ::kill(pid, SIGTERM);
+    wait(pid, 10s);
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    EXPECT_EQ(arguments.find("s3cret"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find("alice:******@127.0.0.1:"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find(" --folder " + folder().string() + " "), std::string::npos)
+        << arguments;
+    EXPECT_THAT(file_text(err_path), ::testing::Not(::testing::HasSubstr("s3cret")));
+}
+
 }  // namespace
 }  // namespace vx
