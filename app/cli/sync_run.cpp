@@ -275,6 +275,14 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             output.message("下载文件夹正被另一个 Vellumix 窗口或 sync 使用：" + folder.string());
             return kExitFolderInUse;
         }
+        // Without the lock another run could write the same files at once.
+        if (claim->result() == FolderClaim::Result::unchecked) {
+            const fs::path locks = locks_dir_of(places.data_dir);
+            output.message("无法锁定下载文件夹，没有下载：" + folder.string() +
+                           (locks.empty() ? std::string("（找不到用户的数据文件夹）")
+                                          : "（锁文件夹 " + locks.string() + " 不可用）"));
+            return kExitUsage;
+        }
     }
 
     StopSignals stop_signals;
@@ -297,7 +305,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (download) {
         keeper = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                 environment_text(std::getenv("HOME")), kCollectionFileName),
+                                 home_folder(std::getenv("HOME")), kCollectionFileName),
             tracks, sites.catalogue_base,
             ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
             ListKeeper::LastList::left_alone);

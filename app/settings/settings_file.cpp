@@ -12,13 +12,15 @@
 #include <string>
 
 #include "app/core/places/settings_file_path.h"
+#include "app/core/places/xdg_base_folder.h"
 #include "text/ascii_case.h"
 
 namespace vx {
 namespace {
 
 std::optional<QString> settings_path() {
-    const auto path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const std::string home = home_folder(std::getenv("HOME"));
+    const auto path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), home.c_str());
     if (path.empty()) {
         return std::nullopt;
     }

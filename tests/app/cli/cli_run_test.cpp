@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -102,7 +103,15 @@ class CliRunTest : public ::testing::Test {
             "QT_QPA_PLATFORM=offscreen",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vellumix-no-bus",
         };
-        environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+        if (bare_environment) {
+            environment.clear();
+        }
+        // An extra entry replaces the one of the same name.
+        for (const std::string& extra : extra_environment) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+            environment.push_back(extra);
+        }
         std::vector<char*> envp;
         for (std::string& entry : environment) {
             envp.push_back(entry.data());
@@ -186,6 +195,7 @@ class CliRunTest : public ::testing::Test {
     testing::TempFolder root;
     std::unique_ptr<DemoSite> site;
     std::vector<std::string> extra_environment;
+    bool bare_environment = false;  // as `env -i` starts it: only extra_environment
     fs::path out_path;
     fs::path err_path;
 };
@@ -592,6 +602,57 @@ TEST_F(CliRunTest, AProxyPasswordLeavesTheProcessArguments) {
     EXPECT_NE(arguments.find(" --folder " + folder().string() + " "), std::string::npos)
         << arguments;
     EXPECT_THAT(file_text(err_path), ::testing::Not(::testing::HasSubstr("s3cret")));
+}
+
+// With no place for the folder's lock, a sync downloads nothing: another
+// one could be writing the same files.
+TEST_F(CliRunTest, NoLockMeansNoDownload) {
+    start_site();
+    std::ofstream(root.path() / "plain-file") << "x";
+    extra_environment = {"XDG_DATA_HOME=" + (root.path() / "plain-file/data").string()};
+    const Finished refused = run({"sync", "--folder", folder().string()});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_THAT(refused.err, ::testing::HasSubstr("无法锁定下载文件夹"));
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    EXPECT_FALSE(holds_every_track());
+}
+
+// Started as `env -i` starts it, with no HOME and no XDG_DATA_HOME, a sync
+// takes its lock in the home folder the user database names: one that a
+// window or another sync holds there refuses it. Only the test's own lock
+// file and the folders it had to make are left there, and taken away after.
+TEST_F(CliRunTest, WithoutHomeTheLockIsInTheUsersHomeFolder) {
+    start_site();
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path data = fs::path(user->pw_dir) / ".local/share/vellumix";
+    const fs::path locks = locks_dir_of(data);
+    std::vector<fs::path> made;
+    for (fs::path at = locks; !at.empty() && at != at.root_path() && !fs::exists(at);
+         at = at.parent_path()) {
+        made.push_back(at);
+    }
+    bare_environment = true;
+    extra_environment = {};
+    {
+        const FolderClaim holder(locks, folder());
+        const fs::path lock = FolderClaim::lock_path(locks, folder());
+        const Finished refused = run({"sync", "--folder", folder().string()});
+        if (holder.result() == FolderClaim::Result::taken) {
+            EXPECT_EQ(refused.status, 4) << refused.err;
+        } else {
+            // A home folder that cannot hold the lock: no run at all.
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_THAT(refused.err, ::testing::HasSubstr("无法锁定下载文件夹"));
+        }
+        std::error_code error;
+        fs::remove(lock, error);
+    }
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    for (const fs::path& folder_made : made) {
+        std::error_code error;
+        fs::remove(folder_made, error);  // only when empty: nothing of anyone else's
+    }
 }
 
 }  // namespace
