@@ -1,6 +1,7 @@
 #include "app/cli/run_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -87,13 +88,23 @@ void RunOutput::set_columns(int columns) {
     columns_ = std::max(columns, 10);
 }
 
+void RunOutput::write_out(std::FILE* to, std::string_view bytes) {
+    if (to == out_ && out_closed_) {
+        return;
+    }
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
+    if (!written && errno == EPIPE && to == out_) {
+        out_closed_ = true;
+    }
+}
+
 void RunOutput::print_line(std::FILE* to, const std::string& line) {
     if (mode_ == OutputMode::terminal) {
         clear_progress();
     }
-    std::fwrite(line.data(), 1, line.size(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
+    write_out(to, line + "\n");
 }
 
 void RunOutput::message(std::string_view utf8) {
@@ -186,8 +197,7 @@ void RunOutput::clear_progress() {
         erase += "\x1b[" + std::to_string(drawn_lines_ - 1) + "A";
     }
     erase += "\x1b[J";
-    std::fwrite(erase.data(), 1, erase.size(), out_);
-    std::fflush(out_);  // before a message goes out on the other stream
+    write_out(out_, erase);  // flushed before a message goes out on the other stream
     drawn_lines_ = 0;
 }
 
@@ -247,8 +257,7 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
             block += "\n";
         }
     }
-    std::fwrite(block.data(), 1, block.size(), out_);
-    std::fflush(out_);
+    write_out(out_, block);
     drawn_lines_ = static_cast<int>(lines.size());
     last_drawn_ = std::move(lines);
 }
@@ -256,7 +265,6 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
 void RunOutput::summary(const RunSummary& summary) {
     if (mode_ == OutputMode::terminal) {
         clear_progress();
-        std::fflush(out_);
     }
     if (mode_ == OutputMode::json) {
         print_line(out_, "{\"event\":\"summary\",\"done\":" + std::to_string(summary.done) +

@@ -74,7 +74,13 @@ class RunOutput {
                   bool force = false);
     void summary(const RunSummary& summary);
 
+    // Whether standard output's reader has gone (a write met EPIPE): nothing
+    // more is written there, and the run stops.
+    bool out_closed() const { return out_closed_; }
+
   private:
+    // Written and flushed at once; a closed `out` is noted, not retried.
+    void write_out(std::FILE* to, std::string_view bytes);
     void track_ended(std::string_view event, std::string_view words, const TrackLine& track);
     void clear_progress();
     void print_line(std::FILE* to, const std::string& line);
@@ -88,6 +94,7 @@ class RunOutput {
     std::vector<std::string> last_drawn_;
     std::int64_t last_draw_ms_ = -1000;
     std::int64_t last_json_progress_ms_ = -1000;
+    bool out_closed_ = false;
 };
 
 // The run's last line: "全部结束：完成 N，未变 M，失败 K" or, stopped,

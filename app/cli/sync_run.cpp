@@ -97,8 +97,17 @@ int terminal_columns() {
     return 80;
 }
 
+// SIGPIPE stands for a closed standard output, which stops the run as a
+// signal does.
 int interrupted_status(int signal) {
-    return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+    switch (signal) {
+        case SIGTERM:
+            return kExitTerminated;
+        case SIGPIPE:
+            return kExitOutputClosed;
+        default:
+            return kExitInterrupted;
+    }
 }
 
 // The folder tracks land in: the option's, else the settings', else the
@@ -340,6 +349,11 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             if (draw) {
                 watcher.look(arrived.resized);
             }
+            // Nobody reads any more (`sync --json | head`): Stop, as Ctrl+C.
+            if (output.out_closed() && stop_signal == 0) {
+                stop_signal = SIGPIPE;
+                slots.close();
+            }
         }
     };
 
@@ -366,7 +380,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
-    for (int index = 0; index < tracks.row_count(); ++index) {
+    for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
         if (const auto row = tracks.row(index)) {
             if (download) {
                 output.resolved(track_line(*row));
@@ -374,6 +388,9 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
                 output.list_line(track_line(*row));
             }
         }
+    }
+    if (output.out_closed()) {
+        return kExitOutputClosed;
     }
     if (!download) {
         return list_cut_short ? kExitSomeFailed : kExitOk;
@@ -400,6 +417,9 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     output.summary(summary);
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
+    }
+    if (output.out_closed()) {
+        return kExitOutputClosed;  // the end went unread
     }
     return summary.failed > 0 || list_cut_short ? kExitSomeFailed : kExitOk;
 }

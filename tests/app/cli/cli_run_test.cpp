@@ -57,7 +57,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 struct Finished {
-    int status = -1;  // the exit status; -1 when it did not end in time
+    int status = -1;         // the exit status; -1 when it did not end in time
+    bool by_signal = false;  // killed by a signal (status is then 128 + it)
     std::string out;
     std::string err;
 };
@@ -151,6 +152,7 @@ class CliRunTest : public ::testing::Test {
             std::this_thread::sleep_for(5ms);
         }
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        finished.by_signal = WIFSIGNALED(status);
         finished.out = file_text(out_path);
         finished.err = file_text(err_path);
         return finished;
@@ -653,6 +655,53 @@ TEST_F(CliRunTest, WithoutHomeTheLockIsInTheUsersHomeFolder) {
         std::error_code error;
         fs::remove(folder_made, error);  // only when empty: nothing of anyone else's
     }
+}
+
+// `vellumix sync --json | head`: when the reader goes, the run stops as Stop
+// does. The track saved so far is in the collection, the one under way keeps
+// its bytes for the next run, and the status is 141, as SIGPIPE's would be.
+TEST_F(CliRunTest, AClosedOutputStopsTheRunAndKeepsWhatItHas) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    start_site({.tracks_per_page = 2, .mp3_size = 2 * kMiB, .media_pace = 1 * kMiB});
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    const pid_t pid = start({"sync", "--json", "--parallel", "1", "--folder", folder().string()},
+                            "pipe", pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    // Read until the first track is saved, then go away as `head` does.
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (read.find("\"event\":\"done\"") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        char buffer[4096];
+        const ssize_t count = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        read.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipe_ends[0]);
+    ASSERT_NE(read.find("\"event\":\"done\""), std::string::npos) << read;
+    const Finished stopped = wait(pid, 20s);
+    EXPECT_EQ(stopped.status, 141) << stopped.err;
+    EXPECT_FALSE(stopped.by_signal) << "ended by SIGPIPE, not as Stop";
+    const auto& tracks = site->tracks(5);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(file_text(track_path(tracks[0])), site->mp3_file(tracks[0]));
+    EXPECT_FALSE(fs::exists(track_path(tracks[1])));
+    const std::uint64_t sent = site->media_bytes_sent();
+    ASSERT_LT(sent, list_bytes()) << "the second track ended before the output closed";
+
+    // The next run: the saved track is in the collection, and the other one
+    // asks only for what its part file lacks.
+    const Finished next =
+        run({"sync", "--json", "--skip-collected", "--folder", folder().string()});
+    ASSERT_EQ(next.status, 0) << next.err;
+    const auto events = json_lines(next.out);
+    EXPECT_EQ(count_events(events, "skipped"), 1);
+    EXPECT_EQ(count_events(events, "done"), 1);
+    EXPECT_TRUE(holds_every_track());
+    EXPECT_LT(site->media_bytes_sent() - sent, site->mp3_file(tracks[1]).size());
 }
 
 }  // namespace
