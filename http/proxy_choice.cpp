@@ -255,7 +255,7 @@ std::string proxy_choice_shown(const ProxyChoice& choice) {
         return proxy_choice_setting(choice);
     }
     const std::size_t host = choice.address.find("://") + 3;
-    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + ":***@" +
+    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + "@" +
            choice.address.substr(host);
 }
 
