@@ -54,10 +54,8 @@ void set_up_parser(QCommandLineParser& parser, const Options& options) {
           "  list  列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。\n"
           "列表地址默认为窗口地址栏的起始地址。\n"
           "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误，或下载文件夹无法使用或锁定；\n"
-          "3 列表页无法读取或没有曲目；"
-          "4 文件夹正被窗口或另一个 sync 使用；130 被 SIGINT 中断；141 标准输出已关闭（如 | "
-          "head）；\n"
-          "143 被 SIGTERM 中断。"));
+          "3 列表页无法读取或没有曲目；4 文件夹正被窗口或另一个 sync 使用；\n"
+          "130 被 SIGINT 中断；141 标准输出已关闭（如 | head）；143 被 SIGTERM 中断。"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : options.all()) {
         parser.addOption(*option);
