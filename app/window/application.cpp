@@ -34,6 +34,8 @@ constexpr const char* kFolderInUseMessage =
     "下载文件夹正被另一个 Vellumix（窗口或 sync）使用，请等它结束后再打开。";
 constexpr const char* kFolderTakenMessage =
     "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
+constexpr const char* kFolderNotLockedNote =
+    "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹";
 constexpr const char* kProgramCaption = "Vellumix";
 
 }  // namespace
@@ -88,7 +90,12 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     }
     MainWindow window(sites, folders.program_dir,
                       collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                           environment_text(std::getenv("HOME")), collection_name));
+                                           home_folder(std::getenv("HOME")), collection_name));
+    // No lock at all (no data folder to hold one): the window still opens,
+    // as its user asked, and says what that risks.
+    if (claim->result() == FolderClaim::Result::unchecked) {
+        window.add_start_note(Text(utf8_to_cp936(kFolderNotLockedNote)));
+    }
     window.set_folder_claim(std::move(claim));
 
     const std::optional<int> early_exit = run_created_event(

@@ -67,6 +67,9 @@ class MainWindow final : public QWidget {
 
     // The track list's context menu as it would open now.
     std::unique_ptr<QMenu> track_list_menu();
+    // A note the empty list shows until the first search, after what the
+    // collection said (the settings file made private, a folder not locked).
+    void add_start_note(const Text& note);
     // How the menu and the run's notification open the download folder;
     // xdg-open by default.
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
@@ -200,6 +203,7 @@ class MainWindow final : public QWidget {
     QTimer report_timer_;
     // Said once in the empty list's hint, until the first search.
     Text collection_note_;
+    QString start_notes_;
     // After the workers (which tell it of their lists and saves) and before
     // the list, which it writes a last time as it goes.
     std::unique_ptr<CollectionBridge> collection_;
