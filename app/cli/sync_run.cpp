@@ -46,7 +46,7 @@ std::string utf8(const Text& text) {
 }
 
 TrackLine track_line(const TrackRow& row) {
-    return {row.handle.row, utf8(row.name), utf8(row.link), utf8(row.mp3_address)};
+    return {row.handle.row, row.name.str(), utf8(row.link), utf8(row.mp3_address)};
 }
 
 std::string_view failure_kind_name(FetchFailure failure) {

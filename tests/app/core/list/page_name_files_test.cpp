@@ -8,16 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/list/track_name.h"
 #include "app/core/list/unique_track_names.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-// The name a row holds for a name the page gave.
-std::string row_name(std::string_view page_name) {
-    return std::string(page_name);
-}
 
 std::string repeated(std::string_view part, int times) {
     std::string whole;
@@ -39,7 +35,7 @@ TEST_P(PageNameFilesTest, KeepsTheFileNameOfEveryValidName) {
     std::vector<ListedTrack> rows;
     for (const std::string& shown : GetParam().shown) {
         const std::string address = "http://media.test/" + std::to_string(rows.size()) + ".mp3";
-        rows.push_back(ListedTrack{row_name(utf8_to_cp936(shown)), address});
+        rows.push_back(ListedTrack{track_name_from_page(utf8_to_cp936(shown)), address});
     }
     EXPECT_EQ(unique_track_names(rows, {}), GetParam().files);
 }
