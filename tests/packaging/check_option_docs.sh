@@ -39,17 +39,18 @@ done
 warnings="$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)"
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 
+# The zsh and fish completions name each option and command in their own way.
+requires() {
+    local file="$1" what="$2" pattern="$3"
+    grep -qE -- "$pattern" "$completions/$file" || fail "$file lacks $what"
+}
 for option in "${options[@]}"; do
-    grep -qE "(^|[^[:alnum:]-])--$option([^[:alnum:]-]|\$)" "$completions/_vellumix" ||
-        fail "the zsh completion lacks --$option"
-    grep -qE -- "-l $option( |\$)" "$completions/vellumix.fish" ||
-        fail "the fish completion lacks --$option"
+    requires _vellumix "--$option" "(^|[^[:alnum:]-])--$option([^[:alnum:]-]|\$)"
+    requires vellumix.fish "--$option" "-l $option( |\$)"
 done
 for command in "${commands[@]}"; do
-    grep -qE "(\(|[[:space:]])$command\\\\:" "$completions/_vellumix" ||
-        fail "the zsh completion lacks the command $command"
-    grep -qE -- "-a $command " "$completions/vellumix.fish" ||
-        fail "the fish completion lacks the command $command"
+    requires _vellumix "the command $command" "(\(|[[:space:]])$command\\\\:"
+    requires vellumix.fish "the command $command" "-a $command "
 done
 
 # The bash completion for real: `complete` is given COMP_WORDS as bash would
