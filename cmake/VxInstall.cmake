@@ -16,6 +16,13 @@ set(VX_APP_ID "org.vellumix.Vellumix")
 set(_vx_packaging "${PROJECT_SOURCE_DIR}/packaging")
 
 install(TARGETS vellumix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program loses the compiler's .comment section too, as in every
+# Debian package (dh_strip); strip alone keeps it.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vellumix\"
+        COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(FILES "${_vx_packaging}/vellumix.desktop"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The release date of the AppStream data and the manual page is the newest

@@ -145,7 +145,7 @@ check_hardening() {
 check_documents() {
     local root="$1" deb="$2" version
     version="$(dpkg-deb -f "$deb" Version)"
-    [ "$(dpkg-parsechangelog -l <(zcat "$root/usr/share/doc/vellumix/changelog.gz") -S Version)" = \
+    [ "$(zcat "$root/usr/share/doc/vellumix/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = \
         "$version" ] || fail "the changelog's newest entry is not $version"
     [ "$(MANPATH="$root/usr/share/man" man -w vellumix)" = "$root/usr/share/man/man1/vellumix.1.gz" ] ||
         fail "man does not find the manual page"
