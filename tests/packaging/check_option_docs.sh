@@ -14,8 +14,11 @@ fail() {
 [ $# -eq 3 ] || { echo "usage: $0 <vellumix> <vellumix.1> <completions folder>" >&2; exit 2; }
 program="$1" page="$2" completions="$3"
 failed=0
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
 
-help="$(env -i HOME="$(mktemp -d)" PATH=/usr/bin:/bin LANG=C.UTF-8 "$program" --help)"
+mkdir "$scratch/home"
+help="$(env -i HOME="$scratch/home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$program" --help)"
 # Option lines begin with two spaces and the option ("  -h, --help", "  --folder <...>");
 # the descriptions' continuation lines are indented further.
 mapfile -t options < <(sed -nE 's/^  (-[[:alnum:]], )?--([[:alnum:]][[:alnum:]-]*).*/\2/p' <<<"$help")
@@ -55,9 +58,8 @@ done
 
 # The bash completion for real: `complete` is given COMP_WORDS as bash would
 # split the line, and what it offers is compared with what it should.
-folder="$(mktemp -d)"
-trap 'rm -rf "$folder"' EXIT
-mkdir "$folder/music" "$folder/mixes"
+folder="$scratch/folder"
+mkdir -p "$folder/music" "$folder/mixes"
 touch "$folder/music.txt"
 completed() {
     bash --norc --noprofile -c '
