@@ -103,17 +103,19 @@ std::optional<int> port_number(std::string_view digits) {
     return port;
 }
 
-// The proxy scheme curl is to use for the one the user wrote; nullopt for
+// The scheme curl is to be given for a proxy scheme as written, in lower
+// case. A bare socks:// would be SOCKS4 to curl, which resolves names on this
+// machine: it means a proxy that resolves them.
+std::string curl_proxy_scheme(std::string_view written) {
+    return same_ignoring_case(written, "socks") ? "socks5h" : lowered(written);
+}
+
+// The proxy scheme curl is to use for the one the user chose; nullopt for
 // one the program does not offer.
-std::optional<std::string_view> proxy_scheme(std::string_view written) {
-    if (same_ignoring_case(written, "http")) {
-        return "http";
-    }
-    if (same_ignoring_case(written, "socks5h") || same_ignoring_case(written, "socks")) {
-        return "socks5h";  // curl would take a bare socks:// for SOCKS4
-    }
-    if (same_ignoring_case(written, "socks5")) {
-        return "socks5";
+std::optional<std::string> proxy_scheme(std::string_view written) {
+    std::string scheme = curl_proxy_scheme(written);
+    if (scheme == "http" || scheme == "socks5h" || scheme == "socks5") {
+        return scheme;
     }
     return std::nullopt;
 }
@@ -227,7 +229,7 @@ std::optional<ProxyChoice> parse_proxy_choice(std::string_view text) {
     if (!valid_host(host) || !port) {
         return std::nullopt;
     }
-    choice.address = std::string(*scheme) + "://" + lowered(host) + ":" + std::to_string(*port);
+    choice.address = *scheme + "://" + lowered(host) + ":" + std::to_string(*port);
     return choice;
 }
 
@@ -253,7 +255,7 @@ std::string proxy_choice_shown(const ProxyChoice& choice) {
         return proxy_choice_setting(choice);
     }
     const std::size_t host = choice.address.find("://") + 3;
-    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + ":***@" +
+    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + "@" +
            choice.address.substr(host);
 }
 
@@ -314,7 +316,7 @@ ProxyRoute proxy_route(const ProxyChoice& choice, std::string_view url,
         proxy = "http://" + proxy;
     }
     const std::size_t scheme_end = proxy.find("://");
-    const std::string scheme = lowered(std::string_view(proxy).substr(0, scheme_end));
+    const std::string scheme = curl_proxy_scheme(std::string_view(proxy).substr(0, scheme_end));
     return {scheme + proxy.substr(scheme_end), {}, {}};
 }
 

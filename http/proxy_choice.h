@@ -32,7 +32,8 @@ std::optional<ProxyChoice> parse_proxy_choice(std::string_view text);
 
 // The choice as the settings file keeps it: credentials included.
 std::string proxy_choice_setting(const ProxyChoice& choice);
-// The choice as it may be printed or shown: a password never appears.
+// The choice as it may be printed or shown: the user name without the
+// password ("http://user@host:3128"); a password never appears.
 std::string proxy_choice_shown(const ProxyChoice& choice);
 
 // The environment's proxy variables, as curl reads them.

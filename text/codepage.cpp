@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "text/ascii_case.h"
+#include "text/utf8_char.h"
 
 namespace vx {
 namespace {
@@ -258,45 +259,6 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one UTF-8 character at s[i] (not ASCII). Gives the character, or
-// U+FFFD for the longest invalid or cut start of a sequence, and its length.
-std::pair<char32_t, std::size_t> decode_utf8(const unsigned char* s, std::size_t n, std::size_t i) {
-    const unsigned b = s[i];
-    std::size_t len;
-    char32_t c;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        c = b & 0x0F;
-        low = b == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = b == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        c = b & 0x07;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    } else {
-        return {kReplacement, 1};
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        if (i + k >= n) {
-            return {kReplacement, k};
-        }
-        const unsigned cb = s[i + k];
-        if (cb < low || cb > high) {
-            return {kReplacement, k};
-        }
-        low = 0x80;
-        high = 0xBF;
-        c = c << 6 | (cb & 0x3F);
-    }
-    return {c, len};
-}
-
 // The bytes of one code unit of a charset: an invalid unit is passed over
 // whole, or a UTF-16 text would go on out of step and every later character
 // would come out wrong.
@@ -426,7 +388,6 @@ std::string cp936_to_utf8(std::string_view text) {
 
 Bytes utf8_to_cp936(std::string_view text) {
     const Cp936Tables& t = tables();
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     Bytes out;
     out.reserve(n);
@@ -438,9 +399,9 @@ Bytes utf8_to_cp936(std::string_view text) {
             i += run;
             continue;
         }
-        const auto [c, len] = decode_utf8(s, n, i);
-        append_cp936(out, c, t);
-        i += len;
+        const Utf8Char one = utf8_char_at(text, i);
+        append_cp936(out, one.code, t);
+        i += one.length;
     }
     return out;
 }

@@ -6,8 +6,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "app/cli/command_line.h"
@@ -66,6 +68,7 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     }
 
     const CommandLine line = parse_command_line(arguments);
+    blank_proxy_passwords(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
     switch (line.command) {
         case CommandLine::Command::help:
             print_to(stdout, usage_text());
@@ -86,6 +89,13 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
         case CommandLine::Command::list:
             break;
     }
+    // A closed standard output is met as EPIPE and ends the run as Stop does,
+    // with its files and records saved. Only here: the window starts players
+    // and xdg-open, which must not inherit an ignored SIGPIPE.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     const OutputMode mode = output_mode(line.options.json);
     return run_tracks(line.options, sites, line.command == CommandLine::Command::sync, mode);
 }

@@ -3,7 +3,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "app/core/workers/transfer_settings.h"
 #include "http/url_parts.h"
@@ -27,8 +29,8 @@ struct Options {
     QCommandLineOption proxy{"proxy",
                              u("代理：none（不用代理）、system（环境变量 http_proxy 等）或地址 "
                                "http://、socks5h://、socks5://主机:端口。"
-                               "带密码的代理请写在设置文件或环境变量里，不要写在命令行上："
-                               "同一台机器上的其他用户能看到进程的参数。"),
+                               "命令行上的密码读取后即从进程参数中抹去，但在此之前同一台机器上的"
+                               "其他用户仍可能看到：带密码的代理最好写在设置文件或环境变量里。"),
                              u("地址")};
     QCommandLineOption all_pages{"all-pages",
                                  u("读取列表页分页链接到的全部页面（同一网站，最多 200 页）。")};
@@ -51,8 +53,9 @@ void set_up_parser(QCommandLineParser& parser, const Options& options) {
           "  sync  读取列表页，解析曲目并下载所有待下载的曲目，然后退出。\n"
           "  list  列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。\n"
           "列表地址默认为窗口地址栏的起始地址。\n"
-          "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误；3 列表页无法读取或没有曲目；\n"
-          "4 文件夹正被窗口或另一个 sync 使用；130 被 SIGINT 中断；143 被 SIGTERM 中断。"));
+          "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误，或下载文件夹无法使用或锁定；\n"
+          "3 列表页无法读取或没有曲目；4 文件夹正被窗口或另一个 sync 使用；\n"
+          "130 被 SIGINT 中断；141 标准输出已关闭（如 | head）；143 被 SIGTERM 中断。"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : options.all()) {
         parser.addOption(*option);
@@ -71,6 +74,22 @@ std::optional<std::uint64_t> whole_number(const QString& text, std::uint64_t low
         return std::nullopt;
     }
     return value;
+}
+
+// The password of a proxy address ("scheme://user:password@host:port"),
+// where parse_proxy_choice finds it, overwritten.
+void blank_password_in(char* value) {
+    const std::string_view text(value);
+    const std::size_t host_start = text.find("://");
+    const std::size_t at = text.rfind('@');
+    if (host_start == std::string_view::npos || at == std::string_view::npos ||
+        at < host_start + 3) {
+        return;
+    }
+    const std::size_t colon = text.find(':', host_start + 3);
+    if (colon < at) {
+        std::fill(value + colon + 1, value + at, '*');
+    }
 }
 
 CommandLine usage_error(const QString& error) {
@@ -166,6 +185,27 @@ CommandLine parse_command_line(const QStringList& arguments) {
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);
     return line;
+}
+
+void blank_proxy_passwords(std::span<char* const> argv) {
+    constexpr std::string_view kNames[] = {"--proxy", "-proxy"};
+    for (std::size_t i = 1; i < argv.size() && argv[i] != nullptr; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            return;  // what follows is no option
+        }
+        for (const std::string_view name : kNames) {
+            if (argument == name && i + 1 < argv.size() && argv[i + 1] != nullptr) {
+                blank_password_in(argv[++i]);
+                break;
+            }
+            if (argument.starts_with(name) && argument.size() > name.size() &&
+                argument[name.size()] == '=') {
+                blank_password_in(argv[i] + name.size() + 1);
+                break;
+            }
+        }
+    }
 }
 
 QString usage_text() {

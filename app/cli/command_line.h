@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "http/proxy_choice.h"
 
@@ -46,6 +47,12 @@ struct CommandLine {
 
 // `arguments` are the process's, the program's name first.
 CommandLine parse_command_line(const QStringList& arguments);
+
+// Overwrites with '*', in place, the password of every --proxy value among
+// `argv` (the process's own, the program's name first, up to a "--"): the
+// argument memory is what /proc/PID/cmdline shows every user of the machine.
+// Every length stays, so the arguments keep their layout.
+void blank_proxy_passwords(std::span<char* const> argv);
 
 // The usage text, in Chinese, as --help prints it.
 QString usage_text();

@@ -1,6 +1,7 @@
 #include "app/cli/run_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -39,17 +40,39 @@ std::string track_object(std::string_view event, const TrackLine& track) {
            ",\"mp3\":" + json_string(track.mp3_address);
 }
 
-std::string summary_counts(const RunSummary& summary) {
-    std::string counts = "完成 " + std::to_string(summary.done) + "，未变 " +
-                         std::to_string(summary.unchanged) + "，失败 " +
-                         std::to_string(summary.failed) + "，剩余 " + std::to_string(summary.left);
-    if (summary.skipped > 0) {
-        counts += "，已下载过 " + std::to_string(summary.skipped);
+std::string counts_text(const RunSummary& summary) {
+    return "完成 " + std::to_string(summary.done) + "，未变 " + std::to_string(summary.unchanged) +
+           "，失败 " + std::to_string(summary.failed);
+}
+
+std::string left_text(const RunSummary& summary) {
+    return "，剩余 " + std::to_string(summary.left);
+}
+
+// Rows the options passed over, with why; both reasons named when both applied.
+std::string skipped_text(const RunSummary& summary) {
+    const int total = summary.skipped + summary.not_new;
+    if (total == 0) {
+        return {};
     }
-    return counts;
+    std::string reason;
+    if (summary.not_new > 0 && summary.skipped > 0) {
+        reason = "仅新曲目 " + std::to_string(summary.not_new) + "，已下载过 " +
+                 std::to_string(summary.skipped);
+    } else {
+        reason = summary.not_new > 0 ? "仅新曲目" : "已下载过";
+    }
+    return "，跳过 " + std::to_string(total) + "（" + reason + "）";
 }
 
 }  // namespace
+
+std::string summary_line(const RunSummary& summary) {
+    if (summary.interrupted) {
+        return "已中断：" + counts_text(summary) + left_text(summary) + skipped_text(summary);
+    }
+    return "全部结束：" + counts_text(summary) + skipped_text(summary);
+}
 
 std::string speed_text(double bytes_per_second) {
     if (bytes_per_second >= 1024.0 * 1024.0) {
@@ -65,18 +88,36 @@ void RunOutput::set_columns(int columns) {
     columns_ = std::max(columns, 10);
 }
 
+void RunOutput::write_out(std::FILE* to, std::string_view bytes) {
+    if (to == out_ && out_closed_) {
+        return;
+    }
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
+    if (!written && errno == EPIPE && to == out_) {
+        out_closed_ = true;
+    }
+}
+
 void RunOutput::print_line(std::FILE* to, const std::string& line) {
     if (mode_ == OutputMode::terminal) {
         clear_progress();
     }
-    std::fwrite(line.data(), 1, line.size(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
+    write_out(to, line + "\n");
 }
 
 void RunOutput::message(std::string_view utf8) {
     if (mode_ == OutputMode::json) {
         print_line(out_, "{\"event\":\"error\",\"message\":" + json_string(utf8) + "}");
+    }
+    print_line(err_, "vellumix: " + terminal_safe(utf8));
+}
+
+void RunOutput::notice(std::string_view event, std::string_view utf8) {
+    if (mode_ == OutputMode::json) {
+        print_line(out_,
+                   "{\"event\":" + json_string(event) + ",\"message\":" + json_string(utf8) + "}");
     }
     print_line(err_, "vellumix: " + terminal_safe(utf8));
 }
@@ -156,8 +197,7 @@ void RunOutput::clear_progress() {
         erase += "\x1b[" + std::to_string(drawn_lines_ - 1) + "A";
     }
     erase += "\x1b[J";
-    std::fwrite(erase.data(), 1, erase.size(), out_);
-    std::fflush(out_);  // before a message goes out on the other stream
+    write_out(out_, erase);  // flushed before a message goes out on the other stream
     drawn_lines_ = 0;
 }
 
@@ -199,7 +239,8 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
         const int room = std::max(columns_ - 1 - display_width(tail), 1);
         lines.push_back(cut_to_width(terminal_safe(one.track.name), room) + tail);
     }
-    std::string last = summary_counts(summary) + "，" + speed_text(summary.bytes_per_second);
+    std::string last = counts_text(summary) + left_text(summary) + skipped_text(summary) + "，" +
+                       speed_text(summary.bytes_per_second);
     if (summary.seconds_left) {
         last += "，还需 " + duration_text(*summary.seconds_left);
     }
@@ -216,8 +257,7 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
             block += "\n";
         }
     }
-    std::fwrite(block.data(), 1, block.size(), out_);
-    std::fflush(out_);
+    write_out(out_, block);
     drawn_lines_ = static_cast<int>(lines.size());
     last_drawn_ = std::move(lines);
 }
@@ -225,13 +265,13 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
 void RunOutput::summary(const RunSummary& summary) {
     if (mode_ == OutputMode::terminal) {
         clear_progress();
-        std::fflush(out_);
     }
     if (mode_ == OutputMode::json) {
         print_line(out_, "{\"event\":\"summary\",\"done\":" + std::to_string(summary.done) +
                              ",\"unchanged\":" + std::to_string(summary.unchanged) +
                              ",\"failed\":" + std::to_string(summary.failed) +
                              ",\"skipped\":" + std::to_string(summary.skipped) +
+                             ",\"not_new\":" + std::to_string(summary.not_new) +
                              ",\"left\":" + std::to_string(summary.left) +
                              ",\"interrupted\":" + (summary.interrupted ? "true" : "false") + "}");
         return;
@@ -239,7 +279,7 @@ void RunOutput::summary(const RunSummary& summary) {
     if (quiet_ && summary.failed == 0) {
         return;
     }
-    print_line(err_, (summary.interrupted ? "已中断：" : "全部结束：") + summary_counts(summary));
+    print_line(err_, summary_line(summary));
 }
 
 }  // namespace vx

@@ -37,7 +37,8 @@ struct RunSummary {
     int unchanged = 0;
     int failed = 0;
     int skipped = 0;  // saved before, passed over (--skip-collected)
-    int left = 0;     // neither: not reached, or stopped
+    int not_new = 0;  // passed over as not new (--new-only)
+    int left = 0;     // none of these: not reached yet, or stopped
     double bytes_per_second = 0;
     std::optional<double> seconds_left = std::nullopt;
     bool interrupted = false;
@@ -53,6 +54,9 @@ class RunOutput {
 
     // A message for the user, on standard error (a JSON "error" event too).
     void message(std::string_view utf8);
+    // Something the user should know that is no error, on standard error
+    // (with --json, also an event of its own: `event`, "message").
+    void notice(std::string_view event, std::string_view utf8);
 
     void listed(std::string_view address, int tracks);
     void resolved(const TrackLine& track);
@@ -70,7 +74,13 @@ class RunOutput {
                   bool force = false);
     void summary(const RunSummary& summary);
 
+    // Whether standard output's reader has gone (a write met EPIPE): nothing
+    // more is written there, and the run stops.
+    bool out_closed() const { return out_closed_; }
+
   private:
+    // Written and flushed at once; a closed `out` is noted, not retried.
+    void write_out(std::FILE* to, std::string_view bytes);
     void track_ended(std::string_view event, std::string_view words, const TrackLine& track);
     void clear_progress();
     void print_line(std::FILE* to, const std::string& line);
@@ -84,7 +94,13 @@ class RunOutput {
     std::vector<std::string> last_drawn_;
     std::int64_t last_draw_ms_ = -1000;
     std::int64_t last_json_progress_ms_ = -1000;
+    bool out_closed_ = false;
 };
+
+// The run's last line: "全部结束：完成 N，未变 M，失败 K" or, stopped,
+// "已中断：完成 N，未变 M，失败 K，剩余 R"; then "，跳过 S（原因）" when rows were
+// passed over.
+std::string summary_line(const RunSummary& summary);
 
 // "1.2 MB/s", "512 KB/s" (KB of 1024 bytes).
 std::string speed_text(double bytes_per_second);

@@ -4,22 +4,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/cli/stop_signals.h"
 #include "app/collection/collection_file.h"
 #include "app/collection/list_keeper.h"
+#include "app/collection/opening_note.h"
 #include "app/core/list/track_state.h"
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
+#include "app/core/words/settings_words.h"
 #include "app/core/workers/workers.h"
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
@@ -91,8 +97,17 @@ int terminal_columns() {
     return 80;
 }
 
+// SIGPIPE stands for a closed standard output, which stops the run as a
+// signal does.
 int interrupted_status(int signal) {
-    return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+    switch (signal) {
+        case SIGTERM:
+            return kExitTerminated;
+        case SIGPIPE:
+            return kExitOutputClosed;
+        default:
+            return kExitInterrupted;
+    }
 }
 
 // The folder tracks land in: the option's, else the settings', else the
@@ -128,24 +143,31 @@ class RowWatcher {
         std::vector<RunningTrack> running;
         RunSummary summary = counts_;
         summary.left = 0;
+        summary.not_new = 0;
         std::uint64_t bytes_left = 0;
         bool all_totals_known = true;
         for (int index = 0; index < tracks_.row_count(); ++index) {
             const std::optional<TrackRow> row = tracks_.row(index);
-            if (!row ||
-                (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end())) {
+            if (!row) {
                 continue;
             }
-            const bool told = told_.contains(index);
+            if (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end()) {
+                ++summary.not_new;
+                continue;
+            }
+            const bool ended = std::holds_alternative<TrackCollected>(row->state) ||
+                               std::holds_alternative<TrackDone>(row->state) ||
+                               std::holds_alternative<TrackFailed>(row->state);
+            if (ended && told_.contains(index)) {
+                continue;  // told and counted once; a failed row is not left
+            }
             if (std::holds_alternative<TrackCollected>(row->state)) {
-                if (!told) {
-                    told_.insert({index, true});
-                    ++counts_.skipped;
-                    output_.skipped(track_line(*row));
-                }
+                told_.insert({index, true});
+                ++counts_.skipped;
+                output_.skipped(track_line(*row));
                 continue;
             }
-            if (const auto* done = std::get_if<TrackDone>(&row->state); done && !told) {
+            if (const auto* done = std::get_if<TrackDone>(&row->state)) {
                 told_.insert({index, true});
                 if (done->note == unchanged_note()) {
                     ++counts_.unchanged;
@@ -154,8 +176,7 @@ class RowWatcher {
                     ++counts_.done;
                     output_.done(track_line(*row));
                 }
-            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state);
-                       failed && !told) {
+            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
                 told_.insert({index, true});
                 ++counts_.failed;
                 output_.failed(track_line(*row), failure_kind_name(failed->kind),
@@ -199,11 +220,47 @@ class RowWatcher {
     std::optional<std::vector<RowHandle>> only_;
 };
 
+// How the collection's file opened, handed over from the collection's thread.
+class OpeningNews {
+  public:
+    CollectionWorker::Opened callback() {
+        return [this](CollectionStatus status, const fs::path& put_aside) {
+            {
+                const std::lock_guard lock(mutex_);
+                opened_ = {status, put_aside};
+            }
+            arrived_.notify_all();
+        };
+    }
+
+    // Waits for the file to be opened: a moment, before any job of the run.
+    std::pair<CollectionStatus, fs::path> wait() {
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return opened_.has_value(); });
+        return *opened_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::optional<std::pair<CollectionStatus, fs::path>> opened_;
+};
+
+std::string_view opening_event(CollectionStatus status, const fs::path& put_aside) {
+    if (!put_aside.empty()) {
+        return "collection_put_aside";
+    }
+    return status == CollectionStatus::too_new ? "collection_too_new" : "collection_unavailable";
+}
+
 }  // namespace
 
 int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
                OutputMode mode) {
     RunOutput output(mode, options.quiet, stdout, stderr, terminal_columns());
+    if (const auto narrowed = make_password_settings_private()) {
+        output.notice("settings_made_private", utf8(settings_made_private_note(*narrowed)));
+    }
 
     TransferSettings transfers = read_transfer_settings();
     transfers.parallel_downloads =
@@ -227,6 +284,14 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             output.message("下载文件夹正被另一个 Vellumix 窗口或 sync 使用：" + folder.string());
             return kExitFolderInUse;
         }
+        // Without the lock another run could write the same files at once.
+        if (claim->result() == FolderClaim::Result::unchecked) {
+            const fs::path locks = locks_dir_of(places.data_dir);
+            output.message("无法锁定下载文件夹，没有下载：" + folder.string() +
+                           (locks.empty() ? std::string("（找不到用户的数据文件夹）")
+                                          : "（锁文件夹 " + locks.string() + " 不可用）"));
+            return kExitUsage;
+        }
     }
 
     StopSignals stop_signals;
@@ -244,12 +309,20 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     env.skip_collected = options.skip_collected || read_skip_collected();
     // The same collection as the window's: a sync's visits and saves are
     // recorded, and the window's last list is left as it was.
+    OpeningNews opening;
     std::unique_ptr<ListKeeper> keeper;
     if (download) {
         keeper = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                 environment_text(std::getenv("HOME")), kCollectionFileName),
-            tracks, sites.catalogue_base, ListKeeper::Events{}, ListKeeper::LastList::left_alone);
+                                 home_folder(std::getenv("HOME")), kCollectionFileName),
+            tracks, sites.catalogue_base,
+            ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
+            ListKeeper::LastList::left_alone);
+        // A file put aside, or no collection, is said before the run starts.
+        const auto [status, put_aside] = opening.wait();
+        if (const Text note = collection_opening_note(status, put_aside); !note.empty()) {
+            output.notice(opening_event(status, put_aside), utf8(note));
+        }
         env.list_read = [&keeper](std::uint64_t generation) { keeper->list_read(generation); };
         env.track_saved = [&keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
     }
@@ -275,6 +348,11 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             }
             if (draw) {
                 watcher.look(arrived.resized);
+            }
+            // Nobody reads any more (`sync --json | head`): Stop, as Ctrl+C.
+            if (output.out_closed() && stop_signal == 0) {
+                stop_signal = SIGPIPE;
+                slots.close();
             }
         }
     };
@@ -302,7 +380,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
-    for (int index = 0; index < tracks.row_count(); ++index) {
+    for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
         if (const auto row = tracks.row(index)) {
             if (download) {
                 output.resolved(track_line(*row));
@@ -310,6 +388,9 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
                 output.list_line(track_line(*row));
             }
         }
+    }
+    if (output.out_closed()) {
+        return kExitOutputClosed;
     }
     if (!download) {
         return list_cut_short ? kExitSomeFailed : kExitOk;
@@ -336,6 +417,9 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     output.summary(summary);
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
+    }
+    if (output.out_closed()) {
+        return kExitOutputClosed;  // the end went unread
     }
     return summary.failed > 0 || list_cut_short ? kExitSomeFailed : kExitOk;
 }

@@ -12,13 +12,14 @@ namespace vx {
 
 // The exit statuses of a run without a window.
 enum ExitStatus : int {
-    kExitOk = 0,             // every due track saved or unchanged
-    kExitSomeFailed = 1,     // some failed
-    kExitUsage = 2,          // the command line, or a folder that cannot be used
-    kExitNoList = 3,         // the list page could not be read or held no tracks
-    kExitFolderInUse = 4,    // a window or another sync holds the folder
-    kExitInterrupted = 130,  // SIGINT
-    kExitTerminated = 143,   // SIGTERM
+    kExitOk = 0,              // every due track saved or unchanged
+    kExitSomeFailed = 1,      // some failed
+    kExitUsage = 2,           // the command line, or a folder that cannot be used
+    kExitNoList = 3,          // the list page could not be read or held no tracks
+    kExitFolderInUse = 4,     // a window or another sync holds the folder
+    kExitInterrupted = 130,   // SIGINT
+    kExitOutputClosed = 141,  // standard output's reader went away, as SIGPIPE would end it
+    kExitTerminated = 143,    // SIGTERM
 };
 
 // `download`: sync; otherwise list. `mode` as the caller found standard output.

@@ -3,42 +3,31 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/utf8_char.h"
+
 namespace vx {
 namespace {
-
-struct Decoded {
-    char32_t code = 0;
-    std::size_t length = 1;
-};
-
-// One character of UTF-8; a byte that starts none is taken alone, as U+FFFD.
-Decoded decode_at(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) {
-        return {0xFFFD, 1};
-    }
-    char32_t code = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return {0xFFFD, 1};
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    return {code, length};
-}
 
 bool is_control(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
+// The marks that reorder or break the text around them: a name could make a
+// line read other than its bytes say, or split it in two.
+bool is_layout_mark(char32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x2028 || code == 0x2029;
+}
+
 std::string hex_escape(char32_t code) {
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(code));
+    return escaped;
+}
+
+std::string code_escape(char32_t code) {
+    char escaped[16];
+    std::snprintf(escaped, sizeof escaped, "\\u{%04X}", static_cast<unsigned>(code));
     return escaped;
 }
 
@@ -64,11 +53,15 @@ std::string terminal_safe(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded one = decode_at(utf8, at);
-        if (is_control(one.code)) {
+        const Utf8Char one = utf8_char_at(utf8, at);
+        if (!one.valid) {
+            for (std::size_t i = 0; i < one.length; ++i) {
+                out += hex_escape(static_cast<unsigned char>(utf8[at + i]));
+            }
+        } else if (is_control(one.code)) {
             out += hex_escape(one.code);
-        } else if (one.code == 0xFFFD && one.length == 1) {
-            out += hex_escape(static_cast<unsigned char>(utf8[at]));
+        } else if (is_layout_mark(one.code)) {
+            out += code_escape(one.code);
         } else {
             out.append(utf8.substr(at, one.length));
         }
@@ -80,16 +73,16 @@ std::string terminal_safe(std::string_view utf8) {
 std::string json_string(std::string_view utf8) {
     std::string out = "\"";
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded one = decode_at(utf8, at);
-        if (one.code == '"' || one.code == '\\') {
+        const Utf8Char one = utf8_char_at(utf8, at);
+        if (!one.valid) {
+            out += "\\uFFFD";  // JSON is UTF-8: no byte of a broken sequence goes out
+        } else if (one.code == '"' || one.code == '\\') {
             out += '\\';
             out += static_cast<char>(one.code);
         } else if (is_control(one.code)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(one.code));
             out += escaped;
-        } else if (one.code == 0xFFFD && one.length == 1) {
-            out += "\\uFFFD";  // not UTF-8: JSON holds no such byte
         } else {
             out.append(utf8.substr(at, one.length));
         }
@@ -101,7 +94,7 @@ std::string json_string(std::string_view utf8) {
 int display_width(std::string_view utf8) {
     int columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded one = decode_at(utf8, at);
+        const Utf8Char one = utf8_char_at(utf8, at);
         columns += code_width(one.code);
         at += one.length;
     }
@@ -112,7 +105,7 @@ std::string cut_to_width(std::string_view utf8, int columns) {
     int used = 0;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const Decoded one = decode_at(utf8, at);
+        const Utf8Char one = utf8_char_at(utf8, at);
         const int width = code_width(one.code);
         if (used + width > columns) {
             break;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <system_error>
@@ -21,7 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 3> kFileSuffixes = {"", "-wal", "-shm"};
+// The database and the files SQLite keeps beside it: each is checked and put
+// aside alike, since SQLite opens any of them (a hot journal is read at every
+// open, and a FIFO there would block it for ever).
+constexpr std::array<std::string_view, 4> kFileSuffixes = {"", "-wal", "-shm", "-journal"};
 
 fs::path with_suffix(const fs::path& file, std::string_view suffix) {
     return fs::path(file.string() + std::string(suffix));
@@ -69,11 +75,21 @@ std::string broken_suffix(std::int64_t now) {
     return std::string(".broken-") + stamp;
 }
 
-// Renames the file and its -wal and -shm together, under a name no earlier
-// broken file holds. The new name of the file itself.
+// Whether any of the file's names with `suffix` is taken.
+bool suffix_taken(const fs::path& file, const std::string& suffix) {
+    return std::any_of(kFileSuffixes.begin(), kFileSuffixes.end(), [&](std::string_view part) {
+        struct stat info {};
+        const fs::path name = with_suffix(file, suffix + std::string(part));
+        return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+    });
+}
+
+// Renames the file and its -wal, -shm and -journal together, under names no
+// earlier broken file holds (any of them may be there alone). The new name of
+// the file itself.
 fs::path put_aside(const fs::path& file, std::int64_t now) {
     std::string suffix = broken_suffix(now);
-    for (int attempt = 2; entry_at(with_suffix(file, suffix)) != Entry::absent; ++attempt) {
+    for (int attempt = 2; suffix_taken(file, suffix); ++attempt) {
         suffix = broken_suffix(now) + "-" + std::to_string(attempt);
     }
     for (const std::string_view part : kFileSuffixes) {
@@ -87,10 +103,78 @@ fs::path put_aside(const fs::path& file, std::int64_t now) {
     return with_suffix(file, suffix);
 }
 
-enum class Attempt { ok, broken, too_new, failed };
+// recover: the file has a hot journal, which only a connection that may
+// write rolls back; the checks are made again once it has.
+enum class Attempt { ok, broken, too_new, recover, failed };
 
 bool is_broken_code(int code) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+Attempt failure_of(int code, sqlite3* db) {
+    const int last = sqlite3_errcode(db);
+    if (is_broken_code(code) || is_broken_code(last)) {
+        return Attempt::broken;
+    }
+    return code == SQLITE_READONLY || last == SQLITE_READONLY ? Attempt::recover : Attempt::failed;
+}
+
+// SQLite is not left to judge a file it cannot read: it would delete the WAL
+// beside a file of no pages unread, and play a journal into a file that is
+// not a database. Such a file is put aside with its companions as they are.
+bool begins_as_database(const fs::path& file) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        return false;
+    }
+    static constexpr char kHeader[] = "SQLite format 3";  // with its zero: 16 bytes
+    char header[sizeof kHeader] = {};
+    const ssize_t got = ::pread(fd.get(), header, sizeof header, 0);
+    if (got == 0) {
+        struct stat wal {};
+        const fs::path wal_path = with_suffix(file, "-wal");
+        return ::lstat(wal_path.c_str(), &wal) != 0 || wal.st_size == 0;
+    }
+    return got == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header, kHeader, sizeof header) == 0;
+}
+
+// The version and the health, read before anything is written: a later
+// program's file stays as it is, and a broken one is put aside as it is.
+Attempt check_contents(sqlite3* db) {
+    Statement version(db, "PRAGMA user_version");
+    const int read = version ? version.step() : sqlite3_errcode(db);
+    if (read != SQLITE_ROW) {
+        return failure_of(read, db);
+    }
+    if (version.integer(0) > kCollectionVersion) {
+        return Attempt::too_new;
+    }
+    version = Statement();
+
+    Statement check(db, "PRAGMA quick_check");
+    const int checked = check ? check.step() : sqlite3_errcode(db);
+    if (checked == SQLITE_ROW) {
+        return check.text(0) == "ok" ? Attempt::ok : Attempt::broken;
+    }
+    return failure_of(checked, db);
+}
+
+// The checks on a connection that cannot write and never checkpoints as it
+// closes: no WAL is folded into the file and none is deleted. (SQLite may
+// still write the -shm, an index it rebuilds from the WAL.)
+Attempt check_read_only(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+    const SqliteDb db(raw);
+    if (opened != SQLITE_OK) {
+        return failure_of(opened, db.get());
+    }
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    return check_contents(db.get());
 }
 
 // The change to WAL needs the file to itself and does not wait for the busy
@@ -129,35 +213,34 @@ Attempt attempt_open(const fs::path& file, SqliteDb& db) {
             return Attempt::failed;
         }
     }
+    if (!begins_as_database(file)) {
+        return Attempt::broken;
+    }
+    Attempt checked = check_read_only(file);
+    if (checked != Attempt::ok && checked != Attempt::recover) {
+        return checked;
+    }
+
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(
         file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
         nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) {
-        return is_broken_code(opened) ? Attempt::broken : Attempt::failed;
+        return failure_of(opened, db.get());
     }
+    // Until the file is known to be ours to write, closing it folds nothing:
+    // another program may make it a later version meanwhile.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     sqlite3_extended_result_codes(db.get(), 0);
-
-    // Read before anything is written: a later program's file stays as it is.
-    Statement version(db.get(), "PRAGMA user_version");
-    const int read = version ? version.step() : sqlite3_errcode(db.get());
-    if (read != SQLITE_ROW) {
-        return is_broken_code(read) || is_broken_code(sqlite3_errcode(db.get())) ? Attempt::broken
-                                                                                 : Attempt::failed;
+    if (checked == Attempt::recover) {
+        // This connection's first read rolls the journal back.
+        checked = check_contents(db.get());
+        if (checked != Attempt::ok) {
+            return checked == Attempt::recover ? Attempt::failed : checked;
+        }
     }
-    if (version.integer(0) > kCollectionVersion) {
-        return Attempt::too_new;
-    }
-    version = Statement();
-
-    Statement check(db.get(), "PRAGMA quick_check");
-    const int checked = check ? check.step() : sqlite3_errcode(db.get());
-    if (checked != SQLITE_ROW || check.text(0) != "ok") {
-        return checked == SQLITE_ROW || is_broken_code(checked) ? Attempt::broken : Attempt::failed;
-    }
-    check = Statement();
 
     // WAL: a writer never blocks the readers, and a killed process leaves
     // every committed transaction whole. NORMAL syncs at checkpoints only,
@@ -170,6 +253,7 @@ Attempt attempt_open(const fs::path& file, SqliteDb& db) {
 
     switch (migrate_collection(db.get())) {
         case Migration::done:
+            sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
             return Attempt::ok;
         case Migration::too_new:
             return Attempt::too_new;

@@ -1,9 +1,11 @@
 #pragma once
 
 // Where the collection lives and how its file is opened: made private where
-// it is new, put aside where it is broken or is not a plain file of the
-// user's, left alone where a later program wrote it. Opening never fails the
-// program: at worst it runs without a collection.
+// it is new, put aside where it is broken or where it or a file SQLite keeps
+// beside it (-wal, -shm, -journal) is not a plain file of the user's, left
+// alone where a later program wrote it. Its version and health are read
+// without writing, so a later or broken file keeps its bytes and its WAL.
+// Opening never fails the program: at worst it runs without a collection.
 
 #include <cstdint>
 #include <filesystem>

@@ -6,19 +6,21 @@
 
 #include <QSettings>
 #include <QString>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/core/places/settings_file_path.h"
+#include "app/core/places/xdg_base_folder.h"
 #include "text/ascii_case.h"
 
 namespace vx {
 namespace {
 
 std::optional<QString> settings_path() {
-    const auto path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const std::string home = home_folder(std::getenv("HOME"));
+    const auto path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), home.c_str());
     if (path.empty()) {
         return std::nullopt;
     }
@@ -41,29 +43,68 @@ int read_count(const QSettings& settings, std::string_view key) {
     return parallel_count(read_text(settings, key));
 }
 
-// The file as its owner alone may read it, made so when it does not exist
-// yet. QSettings replaces the file through a new one that keeps these
-// permissions, so the password never lies in a file others could read.
-bool make_owner_only(const std::string& file) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// The missing folders on the way to `folder`, each made 0700, as the base
+// folder rule asks; the program's own folder is narrowed to its owner too.
+void make_private_folders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return;
+        }
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+        ::chmod(folder.c_str(), 0700);
+    }
+}
+
+// The settings file as its owner alone may read it. Made 0600 when it does
+// not exist yet, never through a link: QSettings replaces the file through a
+// new one that keeps the old one's mode, so what it writes stays private. An
+// existing file is narrowed when `private_now` (a password goes in). False
+// when there is no file it could write.
+bool settings_file_ready(const std::string& file, bool private_now) {
+    make_private_folders(std::filesystem::path(file).parent_path());
+    const int made =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        return true;
+    }
+    if (errno != EEXIST) {
+        return false;
+    }
+    if (!private_now) {
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
-    const bool made = ::fchmod(fd, 0600) == 0;
+    struct stat info {};
+    const bool narrowed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                          info.st_uid == ::geteuid() && ::fchmod(fd, 0600) == 0;
     ::close(fd);
-    return made;
+    return narrowed;
 }
 
-void write_value(std::string_view key, const QVariant& value) {
+// The settings file, open for one change; nothing is written when the file
+// has no place or could not be made private.
+template <typename Change>
+void change_settings(bool holds_password, Change change) {
     const auto path = settings_path();
-    if (!path) {
+    if (!path || !settings_file_ready(path->toStdString(), holds_password)) {
         return;
     }
     QSettings settings(*path, QSettings::IniFormat);
-    settings.setValue(key_name(key), value);
+    change(settings);
     settings.sync();
+}
+
+void write_value(std::string_view key, const QVariant& value) {
+    change_settings(false, [&](QSettings& settings) { settings.setValue(key_name(key), value); });
 }
 
 }  // namespace
@@ -96,13 +137,7 @@ std::optional<std::filesystem::path> read_download_folder() {
 }
 
 void write_download_folder(const std::filesystem::path& folder) {
-    const auto path = settings_path();
-    if (!path) {
-        return;
-    }
-    QSettings settings(*path, QSettings::IniFormat);
-    settings.setValue(key_name(kDownloadFolderKey), QString::fromStdString(folder.string()));
-    settings.sync();
+    write_value(kDownloadFolderKey, QString::fromStdString(folder.string()));
 }
 
 ProxyChoice read_proxy_choice() {
@@ -116,16 +151,35 @@ ProxyChoice read_proxy_choice() {
 }
 
 void write_proxy_choice(const ProxyChoice& choice) {
+    // A password is never written where others could read it.
+    change_settings(!choice.password.empty(), [&](QSettings& settings) {
+        settings.setValue(key_name(kProxyKey),
+                          QString::fromStdString(proxy_choice_setting(choice)));
+    });
+}
+
+std::optional<std::filesystem::path> make_password_settings_private() {
     const auto path = settings_path();
     if (!path) {
-        return;
+        return std::nullopt;
     }
-    if (!choice.password.empty() && !make_owner_only(path->toStdString())) {
-        return;  // a password is never written where others could read it
+    const std::string file = path->toStdString();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
     }
-    QSettings settings(*path, QSettings::IniFormat);
-    settings.setValue(key_name(kProxyKey), QString::fromStdString(proxy_choice_setting(choice)));
-    settings.sync();
+    struct stat info {};
+    std::optional<std::filesystem::path> narrowed;
+    // Only the user's own regular file: someone else's is not ours to change.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0) {
+        const ProxyChoice choice = read_proxy_choice();
+        if (!choice.user_name.empty() && ::fchmod(fd, 0600) == 0) {
+            narrowed = file;
+        }
+    }
+    ::close(fd);
+    return narrowed;
 }
 
 bool read_skip_collected() {
@@ -200,18 +254,14 @@ WindowPlacement read_window_placement() {
 }
 
 void write_window_placement(const WindowPlacement& placement) {
-    const auto path = settings_path();
-    if (!path) {
-        return;
-    }
-    QSettings settings(*path, QSettings::IniFormat);
-    if (placement.size) {
-        settings.setValue(key_name(kWindowWidthKey), placement.size->width);
-        settings.setValue(key_name(kWindowHeightKey), placement.size->height);
-    }
-    settings.setValue(key_name(kWindowMaximizedKey),
-                      placement.maximized ? QStringLiteral("true") : QStringLiteral("false"));
-    settings.sync();
+    change_settings(false, [&](QSettings& settings) {
+        if (placement.size) {
+            settings.setValue(key_name(kWindowWidthKey), placement.size->width);
+            settings.setValue(key_name(kWindowHeightKey), placement.size->height);
+        }
+        settings.setValue(key_name(kWindowMaximizedKey),
+                          placement.maximized ? QStringLiteral("true") : QStringLiteral("false"));
+    });
 }
 
 }  // namespace vx

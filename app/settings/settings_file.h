@@ -2,7 +2,8 @@
 
 // The program's one settings file, read and written with QSettings. It holds
 // only what goes beyond the original behaviour; every absent or invalid value
-// means that behaviour.
+// means that behaviour. Every write makes the file 0600 in a 0700 folder
+// when it is missing.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,10 @@ ProxyChoice read_proxy_choice();
 // Saves the choice. A file that holds a password is made readable by its
 // owner alone before the password goes in; nothing when the file has no place.
 void write_proxy_choice(const ProxyChoice& choice);
+// A settings file of the user's own whose proxy carries a user name and
+// password, and that others may read (written by hand), made 0600. Its path
+// when it was changed, to be told once; none otherwise.
+std::optional<std::filesystem::path> make_password_settings_private();
 // Whether Download all passes over tracks saved before; off by default.
 bool read_skip_collected();
 void write_skip_collected(bool skip);

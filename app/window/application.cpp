@@ -24,6 +24,7 @@
 #include "app/window/main_window.h"
 #include "app/window/qt_translation.h"
 #include "app/window/single_instance.h"
+#include "app/window/window_folder_claims.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -33,6 +34,8 @@ constexpr const char* kFolderInUseMessage =
     "下载文件夹正被另一个 Vellumix（窗口或 sync）使用，请等它结束后再打开。";
 constexpr const char* kFolderTakenMessage =
     "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
+constexpr const char* kFolderNotLockedNote =
+    "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹";
 constexpr const char* kProgramCaption = "Vellumix";
 
 }  // namespace
@@ -77,8 +80,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     }
     // A sync run from cron has no runtime folder for a socket: the folder's
     // lock is what it and the window both hold.
-    auto claim = std::make_unique<FolderClaim>(
-        locks_dir_of(folders.data_dir), read_download_folder().value_or(folders.program_dir));
+    WindowFolderClaims claims(locks_dir_of(folders.data_dir));
+    std::shared_ptr<const FolderClaim> claim =
+        claims.claim(read_download_folder().value_or(folders.program_dir));
     if (claim->result() == FolderClaim::Result::held) {
         desktop_startup_seam().show_message(utf8_to_cp936(kFolderInUseMessage),
                                             Text(kProgramCaption));
@@ -86,7 +90,13 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     }
     MainWindow window(sites, folders.program_dir,
                       collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                           environment_text(std::getenv("HOME")), collection_name));
+                                           home_folder(std::getenv("HOME")), collection_name));
+    // No lock at all (no data folder to hold one): the window still opens,
+    // as its user asked, and says what that risks.
+    if (claim->result() == FolderClaim::Result::unchecked) {
+        window.add_start_note(Text(utf8_to_cp936(kFolderNotLockedNote)));
+    }
+    window.set_folder_claim(std::move(claim));
 
     const std::optional<int> early_exit = run_created_event(
         folders, sites, desktop_startup_seam(), [] { QApplication::processEvents(); },
@@ -101,16 +111,15 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     instance->on_activate([&window] { bring_forward(window); });
     // Another download folder chosen: later starts for that folder come here.
     // Where another window already holds it, that one was asked forward and
-    // this window keeps its claim.
+    // this window keeps its claim. The old folder's claim goes once no
+    // Download all writes there any more.
     window.on_download_folder_changed(
-        [&window, &instance, &claim,
-         &folders](const std::filesystem::path& folder) -> std::optional<Text> {
-            auto moved_claim =
-                std::make_unique<FolderClaim>(locks_dir_of(folders.data_dir), folder);
+        [&window, &instance, &claims](const std::filesystem::path& folder) -> std::optional<Text> {
+            std::shared_ptr<const FolderClaim> moved_claim = claims.claim(folder);
             if (moved_claim->result() == FolderClaim::Result::held) {
                 return Text(utf8_to_cp936(kFolderTakenMessage));
             }
-            claim = std::move(moved_claim);
+            window.set_folder_claim(std::move(moved_claim));
             auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
             if (moved->start() == InstanceStart::already_running) {
                 return std::nullopt;

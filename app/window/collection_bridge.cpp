@@ -3,27 +3,9 @@
 #include <chrono>
 #include <utility>
 
-#include "app/core/words/collection_words.h"
+#include "app/collection/opening_note.h"
 
 namespace vx {
-namespace {
-
-Text opening_note(CollectionStatus status, const std::filesystem::path& put_aside) {
-    switch (status) {
-        case CollectionStatus::opened:
-            return {};
-        case CollectionStatus::made_after_broken:
-            return collection_put_aside_note(put_aside);
-        case CollectionStatus::too_new:
-            return collection_too_new_note();
-        case CollectionStatus::unavailable:
-            return put_aside.empty() ? collection_unavailable_note()
-                                     : collection_put_aside_note(put_aside);
-    }
-    return {};
-}
-
-}  // namespace
 
 CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
                                    const Text& catalogue_base, Window window, QObject* parent)
@@ -35,7 +17,7 @@ CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList&
     // Each runs on the collection's thread and leaves its news here.
     ListKeeper::Events events;
     events.opened = [this](CollectionStatus status, const std::filesystem::path& put_aside) {
-        const Text note = opening_note(status, put_aside);
+        const Text note = collection_opening_note(status, put_aside);
         if (!note.empty()) {
             post([this, note] { window_.note ? window_.note(note) : void(); });
         }

@@ -16,6 +16,7 @@
 #include "app/core/program_version.h"
 #include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
+#include "app/core/words/settings_words.h"
 #include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
 #include "app/window/accessible_texts.h"
@@ -151,6 +152,10 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     setTabOrder(&stop_button_, &download_button_);
     setTabOrder(&download_button_, &track_list_);
 
+    // A password others could read is the user's alone from now on.
+    if (const auto narrowed = make_password_settings_private()) {
+        start_notes_ = to_qstring(settings_made_private_note(*narrowed));
+    }
     notices_.on_open_folder([this] {
         open_url_(QUrl::fromLocalFile(QString::fromStdString(download_folder().string())));
     });
@@ -183,10 +188,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     connect(&search_button_, &QPushButton::clicked, this, &MainWindow::search_requested);
     connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
     connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
-    connect(&download_button_, &QPushButton::clicked, this, [this] {
-        download_all_clicked(environment());
-        download_run_ = slots_.worker_thread();
-    });
+    connect(&download_button_, &QPushButton::clicked, this,
+            [this] { start_download(std::nullopt); });
 }
 
 MainWindow::~MainWindow() {
@@ -250,11 +253,16 @@ std::filesystem::path MainWindow::download_folder() const {
 }
 
 void MainWindow::download_selected() {
-    WorkerEnvironment env = environment();
-    env.only_rows = selected_rows();
-    if (env.only_rows->empty()) {
-        return;
+    std::vector<RowHandle> rows = selected_rows();
+    if (!rows.empty()) {
+        start_download(std::move(rows));
     }
+}
+
+void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows) {
+    WorkerEnvironment env = environment();
+    env.only_rows = std::move(only_rows);
+    env.folder_claim = folder_claim_;
     download_all_clicked(env);
     download_run_ = slots_.worker_thread();
 }
@@ -330,14 +338,27 @@ void MainWindow::show_open_failure(const Text& message) {
     open_failure_box_->open();
 }
 
+void MainWindow::add_start_note(const Text& note) {
+    if (!start_notes_.isEmpty()) {
+        start_notes_ += QString::fromUtf8("；");
+    }
+    start_notes_ += to_qstring(note);
+    take_reports();
+}
+
 void MainWindow::take_reports() {
     const SearchOutcome search = reports_.search_outcome();
     // What became of the collection is said until the first search.
     if (search.kind != SearchOutcome::Kind::not_searched) {
         collection_note_ = Text();
+        start_notes_.clear();
     }
     const QString hint = to_qstring(empty_list_hint(search));
-    track_list_.set_empty_hint(collection_note_.empty() ? hint : to_qstring(collection_note_));
+    QString notes = to_qstring(collection_note_);
+    if (!start_notes_.isEmpty()) {
+        notes += (notes.isEmpty() ? QString() : QString::fromUtf8("；")) + start_notes_;
+    }
+    track_list_.set_empty_hint(notes.isEmpty() ? hint : notes);
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {

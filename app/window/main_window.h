@@ -40,6 +40,8 @@
 
 namespace vx {
 
+class FolderClaim;
+
 class MainWindow final : public QWidget {
     Q_OBJECT
 
@@ -65,6 +67,9 @@ class MainWindow final : public QWidget {
 
     // The track list's context menu as it would open now.
     std::unique_ptr<QMenu> track_list_menu();
+    // A note the empty list shows until the first search, after what the
+    // collection said (the settings file made private, a folder not locked).
+    void add_start_note(const Text& note);
     // How the menu and the run's notification open the download folder;
     // xdg-open by default.
     void set_url_opener(std::function<void(const QUrl&)> open_url) {
@@ -93,6 +98,12 @@ class MainWindow final : public QWidget {
 
     // The folder tracks land in now: the settings' choice, else the program's folder.
     std::filesystem::path download_folder() const;
+    // The claim on download_folder(), handed on to each Download all, which
+    // holds it until it ends: a folder the window moved away from stays
+    // claimed while a run still writes there.
+    void set_folder_claim(std::shared_ptr<const FolderClaim> claim) {
+        folder_claim_ = std::move(claim);
+    }
 
     // Download all restricted to the selected rows.
     void download_selected();
@@ -125,6 +136,8 @@ class MainWindow final : public QWidget {
     static constexpr std::chrono::milliseconds kFrameCheckInterval{50};
 
     WorkerEnvironment environment();
+    // A Download all of `only_rows`, or of every row.
+    void start_download(std::optional<std::vector<RowHandle>> only_rows);
     void fit_outer_size_until_framed(int checks_left);
     void pause_button_clicked();
     void lay_out();
@@ -185,10 +198,12 @@ class MainWindow final : public QWidget {
     std::unique_ptr<QMessageBox> search_question_;
     // The last Download all started, to know whether it still runs.
     std::weak_ptr<Worker> download_run_;
+    std::shared_ptr<const FolderClaim> folder_claim_;
     DesktopNotices notices_;
     QTimer report_timer_;
     // Said once in the empty list's hint, until the first search.
     Text collection_note_;
+    QString start_notes_;
     // After the workers (which tell it of their lists and saves) and before
     // the list, which it writes a last time as it goes.
     std::unique_ptr<CollectionBridge> collection_;

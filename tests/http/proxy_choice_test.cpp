@@ -128,6 +128,16 @@ TEST(ProxyChoice, EachChoiceRoutesARequest) {
     const ProxyEnvironment only_all{.all_proxy = "socks5://127.0.0.1:9"};
     EXPECT_EQ(proxy_route(system, "http://a.example/", only_all).proxy, "socks5://127.0.0.1:9");
     EXPECT_FALSE(proxy_route(system, "http://a.example/", only_all).http_proxy());
+
+    // A bare socks:// in the environment is taken as the setting takes it:
+    // the proxy resolves the names, never this machine (curl's SOCKS4).
+    for (const char* bare : {"socks://127.0.0.1:1080", "SOCKS://127.0.0.1:1080"}) {
+        const ProxyEnvironment socks{.all_proxy = bare};
+        EXPECT_EQ(proxy_route(system, "http://a.example/", socks).proxy, "socks5h://127.0.0.1:1080")
+            << bare;
+    }
+    const ProxyEnvironment socks4{.all_proxy = "socks4://127.0.0.1:1080"};
+    EXPECT_EQ(proxy_route(system, "http://a.example/", socks4).proxy, "socks4://127.0.0.1:1080");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class FolderClaim {
     enum class Result {
         taken,      // this process now holds the folder
         held,       // another process holds it
-        unchecked,  // no lock file could be made: go on as if alone
+        unchecked,  // no lock could be taken: nothing may write to the folder
     };
 
     // Tries once, without waiting. `locks_dir` is made (0700) when missing.

@@ -29,7 +29,7 @@ FolderFacts process_folder_facts(const std::filesystem::path& music_location) {
         facts.executable_dir_mode = st.st_mode & 07777;
     }
     facts.music_location = music_location;
-    facts.home = std::string(environment_text(std::getenv("HOME")));
+    facts.home = home_folder(std::getenv("HOME"));
     facts.xdg_data_home = std::string(environment_text(std::getenv("XDG_DATA_HOME")));
     return facts;
 }

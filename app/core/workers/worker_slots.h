@@ -30,6 +30,7 @@ namespace vx {
 
 class WorkerSlots;
 
+class FolderClaim;
 class PacedTrackList;
 class SearchFeed;
 
@@ -63,6 +64,10 @@ struct WorkerEnvironment {
     std::shared_ptr<const SearchFeed> search_feed = nullptr;
     // Download all passes over rows whose track was saved before.
     bool skip_collected = false;
+    // The claim on `download_folder`, held by a Download all until it ends:
+    // the folder stays this program's while the run writes there, even once
+    // the window has moved to another. None: nothing held.
+    std::shared_ptr<const FolderClaim> folder_claim = nullptr;
     // Told, on the worker's thread, that a search has read the whole list of
     // its generation, and that a track is in place; none: untold.
     std::function<void(std::uint64_t generation)> list_read = {};

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -31,6 +32,7 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/places/folder_claim.h"
 #include "demo/demo_site.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/real_proxy.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
@@ -56,7 +58,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 struct Finished {
-    int status = -1;  // the exit status; -1 when it did not end in time
+    int status = -1;         // the exit status; -1 when it did not end in time
+    bool by_signal = false;  // killed by a signal (status is then 128 + it)
     std::string out;
     std::string err;
 };
@@ -102,7 +105,15 @@ class CliRunTest : public ::testing::Test {
             "QT_QPA_PLATFORM=offscreen",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vellumix-no-bus",
         };
-        environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+        if (bare_environment) {
+            environment.clear();
+        }
+        // An extra entry replaces the one of the same name.
+        for (const std::string& extra : extra_environment) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+            environment.push_back(extra);
+        }
         std::vector<char*> envp;
         for (std::string& entry : environment) {
             envp.push_back(entry.data());
@@ -131,17 +142,13 @@ class CliRunTest : public ::testing::Test {
 
     Finished wait(pid_t pid, std::chrono::seconds limit = 60s) const {
         Finished finished;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return finished;
-            }
-            std::this_thread::sleep_for(5ms);
+        const std::optional<int> ended = testing::wait_within(pid, limit);
+        if (!ended) {
+            return finished;
         }
+        const int status = *ended;
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        finished.by_signal = WIFSIGNALED(status);
         finished.out = file_text(out_path);
         finished.err = file_text(err_path);
         return finished;
@@ -186,6 +193,7 @@ class CliRunTest : public ::testing::Test {
     testing::TempFolder root;
     std::unique_ptr<DemoSite> site;
     std::vector<std::string> extra_environment;
+    bool bare_environment = false;  // as `env -i` starts it: only extra_environment
     fs::path out_path;
     fs::path err_path;
 };
@@ -196,7 +204,7 @@ TEST_F(CliRunTest, SyncsAnEmptyFolderThenFindsEverythingUnchanged) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(holds_every_track());
     EXPECT_EQ(first.out, "");  // not a terminal: the lines are messages, on standard error
-    EXPECT_THAT(first.err, ::testing::HasSubstr("完成 4，未变 0，失败 0，剩余 0"));
+    EXPECT_THAT(first.err, ::testing::HasSubstr("全部结束：完成 4，未变 0，失败 0\n"));
     const std::uint64_t moved = site->media_bytes_sent();
     EXPECT_EQ(moved, list_bytes());
 
@@ -233,6 +241,8 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     std::this_thread::sleep_for(1100ms);
     const Finished old_list = run({"sync", "--new-only", "--folder", elsewhere.string(), listed});
     ASSERT_EQ(old_list.status, 0) << old_list.err;
+    EXPECT_THAT(old_list.err,
+                ::testing::HasSubstr("全部结束：完成 0，未变 0，失败 0，跳过 4（仅新曲目）"));
     EXPECT_EQ(site->media_bytes_sent(), first);
     EXPECT_FALSE(fs::exists(elsewhere / *track_file_name(site->tracks(5)[0].name)));
 
@@ -372,6 +382,9 @@ TEST_F(CliRunTest, EachOutcomeHasItsExitStatus) {
     EXPECT_EQ(some.status, 1) << some.err;
     const auto events = json_lines(some.out);
     ASSERT_EQ(count_events(events, "failed"), 1);
+    // Finished: the failed row is failed, not left.
+    EXPECT_EQ(events.back().value("failed").toInt(), 1);
+    EXPECT_EQ(events.back().value("left").toInt(), 0);
     for (const auto& event : events) {
         if (event.value("event").toString() == "failed") {
             EXPECT_EQ(event.value("kind").toString(), "http_status");
@@ -505,8 +518,11 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     start_site();
     testing::RealProxy proxy(testing::RealProxy::Kind::http, "alice", "s3cret");
     ASSERT_TRUE(proxy.running());
-    // From the settings file, whose password stays in it.
+    // From the settings file, whose password stays in it. Written by hand
+    // where others may read it: made private, and said so once.
     write_settings("[network]\nproxy=" + proxy.address() + "\n");
+    const fs::path settings = home() / ".config/vellumix/vellumix.conf";
+    fs::permissions(settings, fs::perms(0644));
     extra_environment = {
         "http_proxy=http://127.0.0.1:1"};  // "none" would ignore it; this is no "none"
     const Finished through = run({"sync", "--json", "--folder", folder().string()});
@@ -515,11 +531,16 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     EXPECT_EQ(proxy.forwarded(), static_cast<int>(site->requests().size()));
     EXPECT_EQ(through.out.find("s3cret"), std::string::npos);
     EXPECT_EQ(through.err.find("s3cret"), std::string::npos);
+    EXPECT_THAT(through.err,
+                ::testing::HasSubstr("设置文件含有密码，已改为仅本人可读：" + settings.string()));
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(count_events(json_lines(through.out), "settings_made_private"), 1);
 
     // --proxy none for this run: straight, whatever the settings and the environment say.
     const int before = proxy.forwarded();
     const Finished straight = run({"list", "--proxy", "none"});
     EXPECT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(straight.err.find("设置文件"), std::string::npos) << "said once";
     EXPECT_EQ(proxy.forwarded(), before);
 
     // A proxy that is not there: the list cannot be read, and the reason says why.
@@ -527,6 +548,156 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheChosenProxy) {
     const Finished failed = run({"list", "--proxy", dead});
     EXPECT_EQ(failed.status, 3);
     EXPECT_THAT(failed.err, ::testing::HasSubstr("代理服务器拒绝连接"));
+}
+
+// A broken collection is put aside and a new one made: the run says so on
+// standard error and, with --json, as an event of its own, and goes on.
+TEST_F(CliRunTest, ABrokenCollectionPutAsideIsSaid) {
+    start_site();
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "collection.sqlite3") << std::string(8192, 'x');
+    const Finished plain = run({"sync", "--folder", folder().string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_THAT(plain.err, ::testing::HasSubstr("曲目库文件已损坏，已另存为 collection.sqlite3"));
+    EXPECT_TRUE(holds_every_track());
+
+    std::ofstream(data_dir() / "collection.sqlite3", std::ios::trunc) << std::string(8192, 'y');
+    const Finished json = run({"sync", "--json", "--folder", folder().string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto events = json_lines(json.out);
+    ASSERT_EQ(count_events(events, "collection_put_aside"), 1) << json.out;
+    for (const QJsonObject& event : events) {
+        if (event.value("event").toString() == "collection_put_aside") {
+            EXPECT_THAT(event.value("message").toString().toStdString(),
+                        ::testing::HasSubstr("曲目库文件已损坏"));
+        }
+    }
+    EXPECT_THAT(json.err, ::testing::HasSubstr("曲目库文件已损坏"));
+    // A good collection opened is not mentioned.
+    const Finished quiet = run({"sync", "--folder", folder().string()});
+    EXPECT_EQ(quiet.err.find("曲目库"), std::string::npos) << quiet.err;
+}
+
+// Every user of the machine may read /proc/PID/cmdline: once parsed, the
+// password given with --proxy is blanked there for the rest of the run.
+TEST_F(CliRunTest, AProxyPasswordLeavesTheProcessArguments) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    start_site({.tracks_per_page = 2, .mp3_size = 2 * kMiB, .media_pace = 256 * 1024});
+    testing::RealProxy proxy(testing::RealProxy::Kind::http, "alice", "s3cret");
+    ASSERT_TRUE(proxy.running());
+    const pid_t pid = start({"sync", "--proxy", proxy.address(), "--folder", folder().string()});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (site->media_bytes_sent() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GT(site->media_bytes_sent(), 0u) << "the run never went through the proxy";
+    std::string arguments = file_text("/proc/" + std::to_string(pid) + "/cmdline");
+    ::kill(pid, SIGTERM);
+    wait(pid, 10s);
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    EXPECT_EQ(arguments.find("s3cret"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find("alice:******@127.0.0.1:"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find(" --folder " + folder().string() + " "), std::string::npos)
+        << arguments;
+    EXPECT_THAT(file_text(err_path), ::testing::Not(::testing::HasSubstr("s3cret")));
+}
+
+// With no place for the folder's lock, a sync downloads nothing: another
+// one could be writing the same files.
+TEST_F(CliRunTest, NoLockMeansNoDownload) {
+    start_site();
+    std::ofstream(root.path() / "plain-file") << "x";
+    extra_environment = {"XDG_DATA_HOME=" + (root.path() / "plain-file/data").string()};
+    const Finished refused = run({"sync", "--folder", folder().string()});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_THAT(refused.err, ::testing::HasSubstr("无法锁定下载文件夹"));
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    EXPECT_FALSE(holds_every_track());
+}
+
+// Started as `env -i` starts it, with no HOME and no XDG_DATA_HOME, a sync
+// takes its lock in the home folder the user database names: one that a
+// window or another sync holds there refuses it. Only the test's own lock
+// file and the folders it had to make are left there, and taken away after.
+TEST_F(CliRunTest, WithoutHomeTheLockIsInTheUsersHomeFolder) {
+    start_site();
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path data = fs::path(user->pw_dir) / ".local/share/vellumix";
+    const fs::path locks = locks_dir_of(data);
+    std::vector<fs::path> made;
+    for (fs::path at = locks; !at.empty() && at != at.root_path() && !fs::exists(at);
+         at = at.parent_path()) {
+        made.push_back(at);
+    }
+    bare_environment = true;
+    extra_environment = {};
+    {
+        const FolderClaim holder(locks, folder());
+        const fs::path lock = FolderClaim::lock_path(locks, folder());
+        const Finished refused = run({"sync", "--folder", folder().string()});
+        if (holder.result() == FolderClaim::Result::taken) {
+            EXPECT_EQ(refused.status, 4) << refused.err;
+        } else {
+            // A home folder that cannot hold the lock: no run at all.
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_THAT(refused.err, ::testing::HasSubstr("无法锁定下载文件夹"));
+        }
+        std::error_code error;
+        fs::remove(lock, error);
+    }
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    for (const fs::path& folder_made : made) {
+        std::error_code error;
+        fs::remove(folder_made, error);  // only when empty: nothing of anyone else's
+    }
+}
+
+// `vellumix sync --json | head`: when the reader goes, the run stops as Stop
+// does. The track saved so far is in the collection, the one under way keeps
+// its bytes for the next run, and the status is 141, as SIGPIPE's would be.
+TEST_F(CliRunTest, AClosedOutputStopsTheRunAndKeepsWhatItHas) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    start_site({.tracks_per_page = 2, .mp3_size = 2 * kMiB, .media_pace = 1 * kMiB});
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    const pid_t pid = start({"sync", "--json", "--parallel", "1", "--folder", folder().string()},
+                            "pipe", pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    // Read until the first track is saved, then go away as `head` does.
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (read.find("\"event\":\"done\"") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        char buffer[4096];
+        const ssize_t count = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        read.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipe_ends[0]);
+    ASSERT_NE(read.find("\"event\":\"done\""), std::string::npos) << read;
+    const Finished stopped = wait(pid, 20s);
+    EXPECT_EQ(stopped.status, 141) << stopped.err;
+    EXPECT_FALSE(stopped.by_signal) << "ended by SIGPIPE, not as Stop";
+    const auto& tracks = site->tracks(5);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(file_text(track_path(tracks[0])), site->mp3_file(tracks[0]));
+    EXPECT_FALSE(fs::exists(track_path(tracks[1])));
+    const std::uint64_t sent = site->media_bytes_sent();
+    ASSERT_LT(sent, list_bytes()) << "the second track ended before the output closed";
+
+    // The next run: the saved track is in the collection, and the other one
+    // asks only for what its part file lacks.
+    const Finished next =
+        run({"sync", "--json", "--skip-collected", "--folder", folder().string()});
+    ASSERT_EQ(next.status, 0) << next.err;
+    const auto events = json_lines(next.out);
+    EXPECT_EQ(count_events(events, "skipped"), 1);
+    EXPECT_EQ(count_events(events, "done"), 1);
+    EXPECT_TRUE(holds_every_track());
+    EXPECT_LT(site->media_bytes_sent() - sent, site->mp3_file(tracks[1]).size());
 }
 
 }  // namespace

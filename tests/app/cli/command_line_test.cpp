@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "app/cli/command_line.h"
 
 namespace vx {
@@ -79,6 +83,41 @@ TEST(CommandLine, AProxyPasswordIsNeverRepeated) {
     const CommandLine line = parsed({"sync", "--proxy", "gopher://u:hunter2@h:1"});
     ASSERT_EQ(line.command, Command::usage_error);
     EXPECT_FALSE(line.error.contains("hunter2"));
+}
+
+// A proxy password on the command line is blanked in the argument memory
+// itself, every byte of it and nothing else; the layout stays.
+TEST(CommandLine, AProxyPasswordIsBlankedInTheArguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"sync", "--proxy", "http://bob:s3cret@h:3128"},
+         {"sync", "--proxy", "http://bob:******@h:3128"}},
+        {{"sync", "--proxy=socks5h://bob:p%3Aw@h:1080", "--json"},
+         {"sync", "--proxy=socks5h://bob:*****@h:1080", "--json"}},
+        {{"list", "-proxy", "http://a@b:c@d@h:1"}, {"list", "-proxy", "http://a@b:***@h:1"}},
+        {{"sync", "--proxy", "http://bob@h:3128"}, {"sync", "--proxy", "http://bob@h:3128"}},
+        {{"sync", "--proxy", "http://bob:@h:3128"}, {"sync", "--proxy", "http://bob:@h:3128"}},
+        {{"sync", "--proxy", "system", "http://u:p@list/"},
+         {"sync", "--proxy", "system", "http://u:p@list/"}},
+        {{"sync", "--proxy"}, {"sync", "--proxy"}},
+        {{"sync", "--", "--proxy", "http://u:p@h:1"}, {"sync", "--", "--proxy", "http://u:p@h:1"}},
+        {{"sync", "--proxyx=http://u:p@h:1"}, {"sync", "--proxyx=http://u:p@h:1"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> memory = {"vellumix"};
+        memory.insert(memory.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : memory) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        blank_proxy_passwords(std::span<char* const>(argv.data(), argv.size() - 1));
+        const std::vector<std::string> after(memory.begin() + 1, memory.end());
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 }  // namespace

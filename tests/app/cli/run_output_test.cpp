@@ -51,8 +51,35 @@ TEST(RunOutput, JsonIsOneEscapedObjectALine) {
         "{\"event\":\"failed\",\"row\":3,\"name\":\"evil\\u0009\\u001B]0;pwned\\u0007\\u000Aname\","
         "\"link\":\"/play/1.htm\",\"mp3\":\"http://m.example:8588/a.mp3\","
         "\"kind\":\"http_status\",\"reason\":\"服务器拒绝：HTTP 404\"}\n"
-        "{\"event\":\"summary\",\"done\":1,\"unchanged\":2,\"failed\":1,\"skipped\":0,\"left\":0,"
-        "\"interrupted\":false}\n");
+        "{\"event\":\"summary\",\"done\":1,\"unchanged\":2,\"failed\":1,\"skipped\":0,"
+        "\"not_new\":0,\"left\":0,\"interrupted\":false}\n");
+}
+
+// A finished run has nothing left: its failed rows are failed, not remaining.
+TEST(RunOutput, TheSummaryLineSaysWhatEndedAndWhatWasPassedOver) {
+    struct Case {
+        RunSummary summary;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{.done = 4}, "全部结束：完成 4，未变 0，失败 0"},
+        {{.done = 2, .unchanged = 1, .failed = 1}, "全部结束：完成 2，未变 1，失败 1"},
+        {{.done = 1, .not_new = 36}, "全部结束：完成 1，未变 0，失败 0，跳过 36（仅新曲目）"},
+        {{.skipped = 3}, "全部结束：完成 0，未变 0，失败 0，跳过 3（已下载过）"},
+        {{.skipped = 2, .not_new = 5},
+         "全部结束：完成 0，未变 0，失败 0，跳过 7（仅新曲目 5，已下载过 2）"},
+        {{.done = 1, .failed = 1, .left = 2, .interrupted = true},
+         "已中断：完成 1，未变 0，失败 1，剩余 2"},
+        {{.done = 1, .not_new = 4, .left = 2, .interrupted = true},
+         "已中断：完成 1，未变 0，失败 0，剩余 2，跳过 4（仅新曲目）"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(summary_line(c.summary), c.line);
+        Captured captured;
+        RunOutput output(OutputMode::plain, false, captured.out.get(), captured.err.get());
+        output.summary(c.summary);
+        EXPECT_EQ(Captured::text(captured.err.get()), std::string(c.line) + "\n");
+    }
 }
 
 TEST(RunOutput, QuietTellsFailuresOnly) {

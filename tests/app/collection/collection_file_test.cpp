@@ -3,18 +3,24 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/collection/collection_file.h"
 #include "app/collection/collection_schema.h"
 #include "app/collection/collection_store.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -48,6 +54,39 @@ std::vector<fs::path> broken_files(const fs::path& folder) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// A file in WAL mode whose last commits `write` made wait in its -wal: the
+// writer never checkpoints, not even as it closes.
+void write_with_pending_wal(const fs::path& path, const std::function<void(sqlite3*)>& write) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const SqliteDb db(raw);
+    ASSERT_TRUE(execute(db.get(), "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0"));
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    write(db.get());
+}
+
+// Opens the collection in a child process, which is killed should it not
+// return within ten seconds (a FIFO opened for reading waits for ever): its
+// status, or none when it hung.
+std::optional<CollectionStatus> open_within_bound(const fs::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(static_cast<int>(open_collection_file(file, kNow).status));
+    }
+    if (child < 0) {
+        return std::nullopt;
+    }
+    const std::optional<int> status = testing::wait_within(child, std::chrono::seconds(10));
+    if (!status) {
+        ADD_FAILURE() << "the opening did not return within ten seconds";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(*status)) {
+        return std::nullopt;
+    }
+    return static_cast<CollectionStatus>(WEXITSTATUS(*status));
 }
 
 class CollectionFileTest : public ::testing::Test {
@@ -161,44 +200,63 @@ TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
     EXPECT_EQ(store.saves_of(ids)[0], (SavedBefore{"/m", "1.mp3", 7}));
 }
 
-TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsWalAndShm) {
+TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsCompanionsAsTheyWere) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> spoil;
-        // SQLite itself ends an empty -wal of a file it could read.
-        bool wal_left = true;
+        // The companions' names, each with the bytes planted there or left by
+        // the spoiling; the -shm only where SQLite has no reason to write it.
+        std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {"not a database", [](const fs::path& path) { write_file(path, std::string(5000, 'x')); }},
-        {"pages overwritten",
+        {"not a database",
          [](const fs::path& path) {
-             {
-                 OpenedCollection opened = open_collection_file(path, kNow);
-                 CollectionStore store(std::move(opened.db));
-                 StoredList list{"http://a/list", {}};
-                 for (int i = 0; i < 400; ++i) {
-                     list.rows.push_back(
-                         {.name = std::string(200, 'n'), .link = "/" + std::to_string(i)});
-                 }
-                 ASSERT_TRUE(store.replace_last_list(list));
-             }
-             // Checkpointed on close: the pages are in the file itself.
+             write_file(path, std::string(5000, 'x'));
+             write_file(fs::path(path.string() + "-wal"), std::string(4000, 'w'));
+             write_file(fs::path(path.string() + "-shm"), std::string(3000, 's'));
+             write_file(fs::path(path.string() + "-journal"), std::string(2000, 'j'));
+         },
+         {"-wal", "-shm", "-journal"}},
+        {"no pages beside a wal",
+         [](const fs::path& path) {
+             write_file(path, "");
+             write_file(fs::path(path.string() + "-wal"), std::string(4000, 'w'));
+         },
+         {"-wal"}},
+        {"pages overwritten, a commit pending in the wal",
+         [](const fs::path& path) {
+             write_with_pending_wal(path, [](sqlite3* db) {
+                 ASSERT_TRUE(execute(db,
+                                     "CREATE TABLE t(x);"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < 400) INSERT INTO t SELECT "
+                                     "printf('%.200c', 'n') FROM n;"
+                                     "PRAGMA wal_checkpoint(TRUNCATE);"
+                                     "INSERT INTO t VALUES('pending')"));
+             });
+             // The pages the checkpoint wrote into the file itself.
              std::string bytes = read_file(path);
              ASSERT_GT(bytes.size(), 3 * 4096u);
              for (std::size_t at = 4096 + 100; at < bytes.size(); at += 997) {
                  bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
              }
              write_file(path, bytes);
+             // A journal kept after its transaction: its header zeroed, not hot.
+             write_file(fs::path(path.string() + "-journal"), std::string(512, '\0') + "old");
          },
-         false},
+         {"-wal", "-journal"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder());
         make_folder();
         c.spoil(file());
-        write_file(fs::path(file().string() + "-wal"), "");
         const std::string spoiled = read_file(file());
+        std::vector<std::string> companions;
+        for (const std::string& part : c.kept) {
+            ASSERT_TRUE(fs::exists(file().string() + part)) << part;
+            companions.push_back(read_file(file().string() + part));
+        }
 
         OpenedCollection opened = open_collection_file(file(), kNow);
         EXPECT_EQ(opened.status, CollectionStatus::made_after_broken);
@@ -206,13 +264,53 @@ TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsWalAndShm) {
         EXPECT_EQ(opened.put_aside.filename().string(),
                   "collection.sqlite3.broken-20261211-144000");
         EXPECT_EQ(read_file(opened.put_aside), spoiled);
-        if (c.wal_left) {
-            EXPECT_TRUE(fs::exists(fs::path(opened.put_aside.string() + "-wal")));
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            EXPECT_EQ(read_file(opened.put_aside.string() + c.kept[i]), companions[i]) << c.kept[i];
         }
         CollectionStore store(std::move(opened.db));
         EXPECT_TRUE(store.integrity_ok());
         EXPECT_FALSE(store.load_last_list());
     }
+}
+
+TEST_F(CollectionFileTest, AHotJournalLeftByACrashIsRolledBackAndTheCollectionKept) {
+    // The collection in rollback mode, as it is until its first change to
+    // WAL, holding a save.
+    const fs::path source = temp_.path() / "source.sqlite3";
+    {
+        OpenedCollection opened = open_collection_file(source, kNow);
+        ASSERT_TRUE(opened.db);
+        CollectionStore store(std::move(opened.db));
+        ASSERT_TRUE(store.record_save(
+            {.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3", .saved_at = 7}));
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &raw), SQLITE_OK);
+    const SqliteDb writer(raw);
+    ASSERT_TRUE(execute(writer.get(), "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2"));
+    // A transaction too large for the cache writes into the file before it
+    // commits; copied now, file and journal are what a crash leaves.
+    ASSERT_TRUE(execute(writer.get(),
+                        "BEGIN; DELETE FROM saves; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                        "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO tracks(identity, name, "
+                        "list_address, first_seen, last_seen) SELECT 'x' || i, "
+                        "printf('%.300c', 'n'), '', 0, 0 FROM n"));
+    const fs::path journal(file().string() + "-journal");
+    make_folder();
+    write_file(file(), read_file(source));
+    write_file(journal, read_file(source.string() + "-journal"));
+    ASSERT_GT(fs::file_size(journal), 0u);
+    execute(writer.get(), "ROLLBACK");
+
+    OpenedCollection opened = open_collection_file(file(), kNow);
+    EXPECT_EQ(opened.status, CollectionStatus::opened);
+    ASSERT_TRUE(opened.db);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(broken_files(folder()).empty());
+    CollectionStore store(std::move(opened.db));
+    EXPECT_TRUE(store.integrity_ok());
+    const std::vector<std::string> ids = {"http://a/1"};
+    EXPECT_EQ(store.saves_of(ids)[0], (SavedBefore{"/m", "1.mp3", 7}));
 }
 
 TEST_F(CollectionFileTest, ASecondBrokenFileInTheSameSecondGetsANameOfItsOwn) {
@@ -228,53 +326,122 @@ TEST_F(CollectionFileTest, ASecondBrokenFileInTheSameSecondGetsANameOfItsOwn) {
 }
 
 TEST_F(CollectionFileTest, ALaterProgramsFileIsLeftUntouched) {
-    {
-        OpenedCollection opened = open_collection_file(file(), kNow);
-        ASSERT_TRUE(execute(opened.db.get(), "PRAGMA user_version = 99"));
-    }
-    const std::string before = read_file(file());
-    const OpenedCollection opened = open_collection_file(file(), kNow);
-    EXPECT_EQ(opened.status, CollectionStatus::too_new);
-    EXPECT_FALSE(opened.db);
-    EXPECT_EQ(read_file(file()), before);
-    EXPECT_TRUE(broken_files(folder()).empty());
-}
-
-TEST_F(CollectionFileTest, ALinkAFifoOrAFolderAtThePathIsNeverFollowed) {
-    const fs::path elsewhere = temp_.path() / "elsewhere.sqlite3";
     struct Case {
         const char* what;
-        std::function<void()> plant;
+        bool pending_wal;
     };
-    const Case cases[] = {
-        {"link to a file",
-         [&] {
-             write_file(elsewhere, "someone else's");
-             fs::create_symlink(elsewhere, file());
-         }},
-        {"link to nowhere", [&] { fs::create_symlink(temp_.path() / "missing", file()); }},
-        {"fifo", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
-        {"folder", [&] { fs::create_directory(file()); }},
-        {"link at the wal",
-         [&] {
-             write_file(elsewhere, "someone else's");
-             fs::create_symlink(elsewhere, fs::path(file().string() + "-wal"));
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Case c : {Case{"checkpointed", false}, Case{"a commit pending in the wal", true}}) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder());
-        fs::remove(elsewhere);
         make_folder();
-        c.plant();
-        OpenedCollection opened = open_collection_file(file(), kNow);
-        EXPECT_EQ(opened.status, CollectionStatus::made_after_broken);
-        ASSERT_TRUE(opened.db);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
-        if (fs::exists(elsewhere)) {
-            EXPECT_EQ(read_file(elsewhere), "someone else's");
+        const fs::path wal(file().string() + "-wal");
+        if (c.pending_wal) {
+            write_with_pending_wal(file(), [](sqlite3* db) {
+                ASSERT_TRUE(execute(db,
+                                    "CREATE TABLE later(x); PRAGMA wal_checkpoint(TRUNCATE);"
+                                    "INSERT INTO later VALUES(1); PRAGMA user_version = 99"));
+            });
+            ASSERT_GT(fs::file_size(wal), 0u);
+        } else {
+            OpenedCollection opened = open_collection_file(file(), kNow);
+            ASSERT_TRUE(execute(opened.db.get(), "PRAGMA user_version = 99"));
         }
-        EXPECT_FALSE(broken_files(folder()).empty());
+        const std::string before = read_file(file());
+        const std::string wal_before = c.pending_wal ? read_file(wal) : std::string();
+
+        const OpenedCollection opened = open_collection_file(file(), kNow);
+        EXPECT_EQ(opened.status, CollectionStatus::too_new);
+        EXPECT_FALSE(opened.db);
+        EXPECT_EQ(read_file(file()), before);
+        if (c.pending_wal) {
+            EXPECT_EQ(read_file(wal), wal_before);
+        }
+        EXPECT_TRUE(broken_files(folder()).empty());
+    }
+}
+
+TEST_F(CollectionFileTest, NothingAtAnyOfItsNamesBlocksIsFollowedOrIsDeleted) {
+    const fs::path elsewhere = temp_.path() / "elsewhere";
+    enum class Kind { fifo, link_to_file, link_to_fifo, link_to_nowhere, folder, other_users };
+    struct Plant {
+        const char* what;
+        Kind kind;
+    };
+    const Plant plants[] = {
+        {"fifo", Kind::fifo},
+        {"link to a file", Kind::link_to_file},
+        {"link to a fifo", Kind::link_to_fifo},
+        {"link to nowhere", Kind::link_to_nowhere},
+        {"folder", Kind::folder},
+        {"another user's file", Kind::other_users},
+    };
+    for (const std::string part : {"", "-wal", "-shm", "-journal"}) {
+        for (const Plant& plant : plants) {
+            SCOPED_TRACE("at \"" + part + "\": " + plant.what);
+            if (plant.kind == Kind::other_users && ::geteuid() != 0) {
+                continue;  // only root can give a file away
+            }
+            fs::remove_all(folder());
+            fs::remove_all(elsewhere);
+            make_folder();
+            // The user's collection, holding a save, with the thing beside it
+            // or in its place.
+            {
+                OpenedCollection opened = open_collection_file(file(), kNow);
+                ASSERT_TRUE(opened.db);
+                CollectionStore store(std::move(opened.db));
+                ASSERT_TRUE(store.record_save(
+                    {.identity = "http://a/1", .folder = "/m", .file_name = "1.mp3"}));
+            }
+            const fs::path at(file().string() + part);
+            if (part.empty()) {
+                for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+                    fs::remove(file().string() + companion);
+                }
+            }
+            switch (plant.kind) {
+                case Kind::fifo:
+                    ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+                    break;
+                case Kind::link_to_file:
+                    write_file(elsewhere, "someone else's");
+                    fs::create_symlink(elsewhere, at);
+                    break;
+                case Kind::link_to_fifo:
+                    ASSERT_EQ(::mkfifo(elsewhere.c_str(), 0600), 0);
+                    fs::create_symlink(elsewhere, at);
+                    break;
+                case Kind::link_to_nowhere:
+                    fs::create_symlink(temp_.path() / "missing", at);
+                    break;
+                case Kind::folder:
+                    fs::create_directory(at);
+                    break;
+                case Kind::other_users:
+                    write_file(at, "someone else's");
+                    ASSERT_EQ(::chown(at.c_str(), 4242, 4242), 0);
+                    break;
+            }
+            struct stat planted {};
+            ASSERT_EQ(::lstat(at.c_str(), &planted), 0);
+
+            EXPECT_EQ(open_within_bound(file()), CollectionStatus::made_after_broken);
+            // A new collection in its place; the thing moved beside it as it was.
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+            const fs::path aside(folder() / ("collection.sqlite3.broken-20261211-144000" + part));
+            struct stat moved {};
+            ASSERT_EQ(::lstat(aside.c_str(), &moved), 0);
+            EXPECT_EQ(moved.st_ino, planted.st_ino);
+            EXPECT_EQ(moved.st_mode, planted.st_mode);
+            if (plant.kind == Kind::link_to_file) {
+                EXPECT_EQ(read_file(elsewhere), "someone else's");
+            }
+            if (!part.empty()) {
+                // The user's saves went aside with it, whole.
+                EXPECT_GT(fs::file_size(folder() / "collection.sqlite3.broken-20261211-144000"),
+                          0u);
+            }
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -178,6 +180,79 @@ TEST_F(SettingsFile, ProxyChoiceAndItsPasswordStayPrivate) {
     write_transfer_setting(kParallelDownloadsKey, 2);
     EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(read_proxy_choice(), *choice);
+}
+
+// Whatever writes the file first makes it 0600 in a 0700 folder: a password
+// written into it later by hand is the user's alone.
+TEST_F(SettingsFile, EveryWriteMakesThePrivateFileFirst) {
+    using Write = void (*)();
+    const Write writes[] = {
+        [] { write_transfer_setting(kParallelDownloadsKey, 2); },
+        [] { write_download_folder("/music"); },
+        [] { write_speed_limit(64); },
+        [] { write_all_pages(true); },
+        [] { write_proxy_choice(ProxyChoice{.mode = ProxyChoice::Mode::system}); },
+        [] { write_skip_collected(true); },
+        [] {
+            write_window_placement({.size = WindowPlacement::Size{640, 480}});
+        },
+    };
+    const ::mode_t old_mask = ::umask(022);
+    for (const Write write_one : writes) {
+        const testing::TempFolder config;
+        setenv("XDG_CONFIG_HOME", (config.path() / "made").c_str(), 1);
+        const auto file = config.path() / "made" / "vellumix" / "vellumix.conf";
+        write_one();
+        const auto mode = [](const std::filesystem::path& path) {
+            return std::filesystem::symlink_status(path).permissions() &
+                   std::filesystem::perms::all;
+        };
+        using std::filesystem::perms;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(mode(file), perms::owner_read | perms::owner_write);
+        EXPECT_EQ(mode(file.parent_path()), perms::owner_all);
+        EXPECT_EQ(mode(file.parent_path().parent_path()), perms::owner_all);
+    }
+    ::umask(old_mask);
+}
+
+// A file others may read, written by hand with a proxy password in it, is
+// narrowed once and said so; one without a password, or already private, is
+// left as it is.
+TEST_F(SettingsFile, AReadablePasswordIsMadePrivateOnce) {
+    using std::filesystem::perms;
+    const auto mode = [this] { return std::filesystem::status(file()).permissions() & perms::all; };
+    struct Case {
+        const char* content;
+        perms before;
+        bool narrowed;
+    };
+    const Case cases[] = {
+        {"[network]\nproxy=http://bob:s3cret@10.0.0.1:3128\n", perms(0644), true},
+        {"[network]\nproxy=socks5h://bob:s3cret@10.0.0.1:1080\n", perms(0640), true},
+        {"[network]\nproxy=http://10.0.0.1:3128\n", perms(0644), false},
+        {"[network]\nproxy=system\n", perms(0644), false},
+        {"[network]\nproxy=http://bob:s3cret@10.0.0.1:3128\n", perms(0600), false},
+    };
+    for (const Case& c : cases) {
+        write(c.content);
+        std::filesystem::permissions(file(), c.before);
+        const auto narrowed = make_password_settings_private();
+        EXPECT_EQ(narrowed.has_value(), c.narrowed) << c.content;
+        EXPECT_EQ(mode(), c.narrowed ? perms(0600) : c.before) << c.content;
+        if (narrowed) {
+            EXPECT_EQ(*narrowed, file());
+            EXPECT_FALSE(make_password_settings_private()) << "said once";
+        }
+    }
+    // A link is never followed to someone else's file.
+    const auto target = config_.path() / "elsewhere.conf";
+    std::ofstream(target) << "[network]\nproxy=http://bob:s3cret@10.0.0.1:3128\n";
+    std::filesystem::permissions(target, perms(0644));
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink(target, file());
+    EXPECT_FALSE(make_password_settings_private());
+    EXPECT_EQ(std::filesystem::status(target).permissions() & perms::all, perms(0644));
 }
 
 }  // namespace

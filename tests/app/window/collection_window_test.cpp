@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +296,26 @@ TEST_F(CollectionWindowTest, TheHintSaysOnceWhatBecameOfTheFile) {
     open_window();
     EXPECT_TRUE(wait_for([&] { return hint() == utf8("曲目库由更新的版本写成，本次不记录曲目"); }))
         << hint().toStdString();
+}
+
+// A settings file written by hand with a proxy password, that others could
+// read, is made private as the window opens, and the hint says so beside
+// what became of the collection.
+TEST_F(CollectionWindowTest, AReadablePasswordInTheSettingsIsMadePrivateAndSaid) {
+    start_site();
+    write_settings("[network]\nproxy=http://bob:s3cret@127.0.0.1:1\n");
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumix/vellumix.conf";
+    fs::permissions(settings, fs::perms(0644));
+    fs::create_directories(collection_file().parent_path());
+    std::ofstream(collection_file()) << "not a database at all";
+    open_window();
+    const QString said =
+        utf8("设置文件含有密码，已改为仅本人可读：") + QString::fromStdString(settings.string());
+    EXPECT_TRUE(wait_for([&] {
+        return hint().startsWith(utf8("曲目库文件已损坏")) && hint().endsWith(said);
+    })) << hint().toStdString();
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_FALSE(hint().contains(utf8("s3cret")));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "app/core/places/xdg_base_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace vx {
 namespace {
@@ -27,6 +31,26 @@ TEST(XdgBaseFolder, TheVariableWhenAbsoluteElseHome) {
             << "'" << c.value << "' '" << c.home << "'";
     }
     EXPECT_EQ(environment_text(nullptr), "");
+}
+
+// A run from `env -i` or a bare cron job has no HOME: the user database's
+// home folder stands in, and only an absolute HOME is taken.
+TEST(XdgBaseFolder, TheHomeFolderFallsBackToTheUserDatabase) {
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string from_database = user->pw_dir;
+    const struct {
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"/home/someone", "/home/someone"},
+        {nullptr, from_database},
+        {"", from_database},
+        {"relative/home", from_database},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(home_folder(c.home), c.expected) << (c.home ? c.home : "(unset)");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The program as it runs, its download folder changed during a Download all:
+// the old folder stays claimed (a sync there is refused) until the run that
+// writes there has ended, the new one is claimed at once, and moving back to
+// the old one meanwhile is no conflict with itself. Its own process, since
+// run_application makes the one QApplication.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/core/places/folder_claim.h"
+#include "app/window/application.h"
+#include "app/window/control_names.h"
+#include "app/window/main_window.h"
+#include "demo/demo_site.h"
+#include "tests/app/window/window_fixture.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::pump_until;
+
+// What a claim of another program on `folder` finds, now.
+FolderClaim::Result claim_now(const fs::path& locks_dir, const fs::path& folder) {
+    return FolderClaim(locks_dir, folder).result();
+}
+
+MainWindow* shown_window() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+struct Seen {
+    bool ran = false;
+    FolderClaim::Result old_before = FolderClaim::Result::unchecked;
+    bool moved = false;
+    FolderClaim::Result old_while_running = FolderClaim::Result::unchecked;
+    FolderClaim::Result new_while_running = FolderClaim::Result::unchecked;
+    bool moved_back = false;
+    FolderClaim::Result new_after_back = FolderClaim::Result::unchecked;
+    bool moved_again = false;
+    bool run_ended = false;
+    FolderClaim::Result old_after = FolderClaim::Result::unchecked;
+    FolderClaim::Result new_after = FolderClaim::Result::unchecked;
+};
+
+TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
+    const testing::TempFolder root;
+    const fs::path data_home = root.path() / "data";
+    const fs::path config_home = root.path() / "config";
+    const fs::path runtime = root.path() / "runtime";
+    const fs::path old_folder = root.path() / "old";
+    const fs::path new_folder = root.path() / "new";
+    for (const fs::path& folder :
+         {data_home, config_home / "vellumix", runtime, old_folder, new_folder}) {
+        fs::create_directories(folder);
+    }
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::ofstream(config_home / "vellumix" / "vellumix.conf")
+        << "[download]\nfolder=" << old_folder.string() << "\n";
+    const fs::path locks = locks_dir_of(data_home / "vellumix");
+
+    // Two tracks, each taking about two seconds to arrive.
+    DemoSite site(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = 120'000, .media_pace = 60'000});
+    ASSERT_TRUE(site.serving());
+
+    Seen seen;
+    const auto drive = [&] {
+        MainWindow* window = shown_window();
+        if (window == nullptr) {
+            QApplication::exit(98);
+            return;
+        }
+        seen.ran = true;
+        seen.old_before = claim_now(locks, old_folder);
+        window->search_requested();
+        WorkerSlots& workers = window->worker_slots();
+        const bool resolved = pump_until(
+            [&] {
+                const auto search = workers.search_thread();
+                const auto resolve = workers.worker_thread();
+                return search && search->finished() && resolve && resolve->finished() &&
+                       window->track_list_model().rowCount() > 0;
+            },
+            20s);
+        auto* download_all =
+            window->findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton));
+        if (resolved && download_all != nullptr) {
+            download_all->click();
+            // Bytes on their way into the old folder.
+            pump_until([&] { return site.media_bytes_sent() > 0; }, 10s);
+            const auto change_to = [&](const fs::path& folder) {
+                window->set_folder_chooser([folder](const fs::path&) { return folder; });
+                const auto menu = window->track_list_menu();
+                if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
+                    change->trigger();
+                }
+                return window->download_folder() == folder;
+            };
+            seen.moved = change_to(new_folder);
+            seen.old_while_running = claim_now(locks, old_folder);
+            seen.new_while_running = claim_now(locks, new_folder);
+            // Back to the folder the run holds, and away again: its claim is
+            // taken up, not refused as another program's.
+            seen.moved_back = change_to(old_folder);
+            seen.new_after_back = claim_now(locks, new_folder);
+            seen.moved_again = change_to(new_folder);
+            seen.run_ended = pump_until([&] { return !window->download_all_running(); }, 60s);
+            // The run's hold goes as its thread ends.
+            pump_until([&] { return claim_now(locks, old_folder) == FolderClaim::Result::taken; },
+                       5s);
+            seen.old_after = claim_now(locks, old_folder);
+            seen.new_after = claim_now(locks, new_folder);
+        }
+        window->close();
+    };
+
+    const char* argv[] = {"folder_change_claim_test", nullptr};
+    const int exit_code = run_application(1, const_cast<char**>(argv), site.addresses(),
+                                          [&] { QTimer::singleShot(0, qApp, drive); });
+
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_TRUE(seen.ran) << "the window was never shown";
+    EXPECT_EQ(seen.old_before, FolderClaim::Result::held);
+    EXPECT_TRUE(seen.moved);
+    EXPECT_EQ(seen.old_while_running, FolderClaim::Result::held);
+    EXPECT_EQ(seen.new_while_running, FolderClaim::Result::held);
+    EXPECT_TRUE(seen.moved_back);
+    EXPECT_EQ(seen.new_after_back, FolderClaim::Result::taken);  // no run there: let go
+    EXPECT_TRUE(seen.moved_again);
+    EXPECT_TRUE(seen.run_ended);
+    EXPECT_EQ(seen.old_after, FolderClaim::Result::taken);
+    EXPECT_EQ(seen.new_after, FolderClaim::Result::held);
+    // The run wrote its tracks where it started.
+    for (const DemoTrack& track : site.tracks(5)) {
+        EXPECT_TRUE(fs::is_regular_file(old_folder / *track_file_name(track.name)));
+    }
+
+    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::remove(program_dir.parent_path() /
+               (program_dir.filename().string() + "{df6546sd4fwer}.she"));
+}
+
+}  // namespace
+}  // namespace vx
