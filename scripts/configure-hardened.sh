@@ -15,4 +15,5 @@ if [ -f "$build/CMakeCache.txt" ] &&
     ! grep -q '^CMAKE_TOOLCHAIN_FILE:.*/cmake/hardening\.cmake$' "$build/CMakeCache.txt"; then
     fresh=(--fresh)
 fi
-cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/hardening.cmake" "$@"
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/hardening.cmake" "$@"

@@ -2,9 +2,10 @@
 # lists; tests/packaging checks that none is missing.
 
 set -l commands sync list
+set -l no_command "not __fish_seen_subcommand_from $commands"
 complete -c vellumix -f
-complete -c vellumix -n "not __fish_seen_subcommand_from $commands" -a sync -d 'Download every due track of the list, then exit'
-complete -c vellumix -n "not __fish_seen_subcommand_from $commands" -a list -d 'Print the tracks of the list'
+complete -c vellumix -n $no_command -a sync -d 'Download every due track of the list, then exit'
+complete -c vellumix -n $no_command -a list -d 'Print the tracks of the list'
 complete -c vellumix -s h -l help -d 'Show the usage and exit'
 complete -c vellumix -s v -l version -d 'Show the version and exit'
 complete -c vellumix -l folder -x -a '(__fish_complete_directories)' -d 'Download into this folder'

@@ -11,9 +11,11 @@ commands="$1/compile_commands.json"
 
 # Ninja writes one "command" line per compiled file.
 total="$(grep -c '"command":' "$commands" || true)"
-[ "$total" -gt 0 ] || { echo "check_hardening_flags: no compile commands in $commands" >&2; exit 1; }
+[ "$total" -gt 0 ] ||
+    { echo "check_hardening_flags: no compile commands in $commands" >&2; exit 1; }
 status=0
-for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protection -fcf-protection; do
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protection \
+    -fcf-protection; do
     lacking="$(grep '"command":' "$commands" | grep -vc -- " $flag\\( \\|\"\\)" || true)"
     if [ "$lacking" -ne 0 ]; then
         echo "check_hardening_flags: $lacking of $total compile commands lack $flag, such as:" >&2

@@ -21,7 +21,8 @@ mkdir "$scratch/home"
 help="$(env -i HOME="$scratch/home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$program" --help)"
 # Option lines begin with two spaces and the option ("  -h, --help", "  --folder <...>");
 # the descriptions' continuation lines are indented further.
-mapfile -t options < <(sed -nE 's/^  (-[[:alnum:]], )?--([[:alnum:]][[:alnum:]-]*).*/\2/p' <<<"$help")
+mapfile -t options < <(sed -nE 's/^  (-[[:alnum:]], )?--([[:alnum:]][[:alnum:]-]*).*/\2/p' \
+    <<<"$help")
 mapfile -t short_options < <(sed -nE 's/^  -([[:alnum:]]), --.*/\1/p' <<<"$help")
 # The commands are the usage line's alternatives: "... [options] sync|list [address]".
 mapfile -t commands < <(head -n1 <<<"$help" | tr ' ' '\n' | grep -E '^[a-z]+(\|[a-z]+)+$' |

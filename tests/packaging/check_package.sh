@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its file list and dependencies, what lintian says
 # of it, its desktop entry, AppStream data, changelog, copyright file and
-# manual page, the hardening of its program, and the unpacked program itself. The
-# program has no command line and talks to fixed hosts under .example, so it
+# manual page, the hardening of its program, and the unpacked program itself.
+# The program has no command line and talks to fixed hosts under .example, so it
 # is run as it ships: in a private network and mount namespace, where a hosts
 # file of our own sends those hosts to loopback and socat forwards their ports
 # (80 and 8588) to the demo site. It runs as an ordinary user (nobody), for
@@ -116,9 +116,10 @@ check_lintian() {
     [ "$status" -eq 0 ] || { echo "$report" >&2; fail "lintian: an error or a warning ($status)"; }
     local accepted unexpected
     accepted="$(printf '%s\n' "${lintian_accepted[@]}" | cut -d' ' -f1)"
-    unexpected="$(grep -E '^[A-Z]: ' <<<"$report" | awk '{ print $3 }' | grep -vxF "$accepted" ||
-        true)"
-    [ -z "$unexpected" ] || { echo "$report" >&2; fail "lintian: tags nobody accepted: $unexpected"; }
+    unexpected="$(grep -E '^[A-Z]: ' <<<"$report" | awk '{ print $3 }' |
+        grep -vxF "$accepted" || true)"
+    [ -z "$unexpected" ] ||
+        { echo "$report" >&2; fail "lintian: tags nobody accepted: $unexpected"; }
     echo "lintian: ok"
 }
 
@@ -145,13 +146,15 @@ check_hardening() {
 check_documents() {
     local root="$1" deb="$2" version
     version="$(dpkg-deb -f "$deb" Version)"
-    [ "$(zcat "$root/usr/share/doc/vellumix/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = \
-        "$version" ] || fail "the changelog's newest entry is not $version"
-    [ "$(MANPATH="$root/usr/share/man" man -w vellumix)" = "$root/usr/share/man/man1/vellumix.1.gz" ] ||
+    local newest page="$root/usr/share/man/man1/vellumix.1.gz"
+    newest="$(zcat "$root/usr/share/doc/vellumix/changelog.gz" |
+        dpkg-parsechangelog -l - -S Version)"
+    [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+    [ "$(MANPATH="$root/usr/share/man" man -w vellumix)" = "$page" ] ||
         fail "man does not find the manual page"
     local warnings
-    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l \
-        "$root/usr/share/man/man1/vellumix.1.gz" 2>&1 >/dev/null)"
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" \
+        2>&1 >/dev/null)"
     [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
     echo "changelog and manual page: ok"
 }
