@@ -111,12 +111,24 @@ std::optional<std::uint64_t> PartFile::free_bytes() const {
     return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
+bool PartFile::seal() {
+    errno = 0;
+    if (Outcome sealed = seal_track_file(fd_.get(), part_file_path(target_)); !sealed.ok) {
+        error_ = errno != 0 ? errno : EIO;
+        commit_failure_ = std::move(sealed.reason);
+        return false;
+    }
+    return true;
+}
+
 bool PartFile::commit() {
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
     errno = 0;
-    if (Outcome moved = finish_track_file(fd_.get(), part_file_path(target_), target_); !moved.ok) {
-        error_ = errno != 0 ? errno : EIO;
+    TrackFileMove moved = move_track_file(fd_.get(), part_file_path(target_), target_);
+    if (!moved.ok) {
+        error_ = errno != 0 && !moved.replaced ? errno : EIO;
+        replaced_ = moved.replaced;
         commit_failure_ = std::move(moved.reason);
         return false;
     }

@@ -48,6 +48,7 @@ class TrackDownload {
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
     std::optional<FetchError> record_and_commit(std::string_view reached,
                                                 const std::optional<TrackValidator>& origin);
+    RefusedBody refused_body() const;
     FileFetchResult failed(FetchError why);
 
     std::string url_;      // the row's address, as recorded
@@ -60,6 +61,7 @@ class TrackDownload {
     // Set when the server did not serve ranges as asked: the file is not
     // split again in this run.
     bool ranges_refused_ = false;
+    std::string body_type_;  // the Content-Type of the response that started the body, if known
     FileFetchResult result_;
 };
 
