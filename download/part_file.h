@@ -26,7 +26,11 @@ struct PartFileOpening;
 class PartFile {
   public:
     // Opens or creates the part file of `target` and locks it, its bytes kept.
+    // `stand_in` names where its hidden siblings live (see hidden_folder.h);
+    // by default beside the target.
     static PartFileOpening open(const std::filesystem::path& target);
+    static PartFileOpening open(const std::filesystem::path& target,
+                                const std::filesystem::path& stand_in);
 
     PartFile(PartFile&& other) noexcept = default;
     PartFile& operator=(PartFile&&) = delete;
@@ -63,10 +67,12 @@ class PartFile {
     void discard();
 
   private:
-    PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size);
+    PartFile(UniqueFd fd, std::filesystem::path target, std::filesystem::path path,
+             std::uint64_t size);
 
     UniqueFd fd_;  // closing it releases the lock
     std::filesystem::path target_;
+    std::filesystem::path path_;  // the part file's own
     std::uint64_t size_ = 0;
     int error_ = 0;
     std::string commit_failure_;

@@ -107,7 +107,8 @@ TrackDownload::TrackDownload(std::string_view url, std::filesystem::path target,
       address_(escape_spaces(url)),
       target_(std::move(target)),
       options_(options),
-      control_store_(target_),
+      hidden_(target_),
+      control_store_(hidden_.stand_in()),
       control_(control_store_) {}
 
 FileFetchResult TrackDownload::run() {
@@ -126,6 +127,9 @@ FileFetchResult TrackDownload::run() {
         return failed({FetchFailure::stopped, "stopped"});
     }
     ensure_curl_started();
+    if (hidden_.failed()) {
+        return failed(failed_file_step(hidden_.reason(), hidden_.error()));
+    }
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
     }
@@ -160,7 +164,7 @@ FileFetchResult TrackDownload::run() {
 }
 
 std::optional<FetchError> TrackDownload::open_part_file() {
-    PartFileOpening opening = PartFile::open(target_);
+    PartFileOpening opening = PartFile::open(target_, hidden_.stand_in());
     if (!opening.ok) {
         return FetchError{opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
                           opening.reason, opening.busy ? 0 : opening.error};
@@ -193,7 +197,7 @@ std::optional<ControlRecord> TrackDownload::vouched_bytes() {
 bool TrackDownload::start_over() {
     control_.remove();
     for (const std::string_view suffix : kOldSideSuffixes) {
-        remove_hidden_file(hidden_sibling(target_, suffix));
+        remove_hidden_file(hidden_sibling(hidden_.stand_in(), suffix));
     }
     if (!part_->keep_first(0)) {
         result_ = failed(failed_file_step("cannot empty the part file", part_->error()));

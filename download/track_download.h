@@ -20,6 +20,7 @@
 #include "download/control_file.h"
 #include "download/fetch_exchange.h"
 #include "download/fetch_result.h"
+#include "download/hidden_folder.h"
 #include "download/part_file.h"
 #include "download/split_rule.h"
 
@@ -55,6 +56,7 @@ class TrackDownload {
     std::string address_;  // as curl takes it
     std::filesystem::path target_;
     const FileFetchOptions& options_;
+    HiddenFolder hidden_;  // before the control store, which lives in it
     std::optional<PartFile> part_;
     HiddenControlStore control_store_;
     ControlFile control_;
