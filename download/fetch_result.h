@@ -67,8 +67,8 @@ struct FetchProgress {
 
 // A step the caller adds to a download's finish: it works on the judged body
 // through the part file's descriptor only, before the file is made durable,
-// recorded and moved into place. A failure fails the track, which is then
-// left as it was.
+// recorded and moved into place. A failure fails the track: the track in
+// place stays as it was, and the body is dropped.
 using FinishStep = std::function<std::optional<FetchError>(int fd)>;
 
 struct FileFetchOptions {

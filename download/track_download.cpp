@@ -429,6 +429,10 @@ std::optional<FetchError> TrackDownload::record_and_commit(
     }
     for (const FinishStep& step : options_.finish_steps) {
         if (auto failure = step(part_->fd())) {
+            // The bytes are no longer those the control file vouches for.
+            part_->discard();
+            control_.remove();
+            result_.received = 0;
             return failure;
         }
     }

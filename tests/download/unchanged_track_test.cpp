@@ -354,6 +354,7 @@ TEST_F(UnchangedTrack, AFailedFinishStepReplacesNothing) {
     const auto origin = read_track_origin(kept.get());
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->validator.value, "\"v1\"");
+    expect_only_the_track();  // the step may have changed the body: nothing is kept of it
 }
 
 }  // namespace
