@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +31,7 @@ int run_import(std::span<const std::filesystem::path> folders) {
     for (const std::filesystem::path& folder : folders) {
         ImportFolderOpening opening = open_import_folder(folder);
         if (!opening.folder) {
-            say(stderr, "vellumix: 无法读取文件夹 " + folder.string() + "：" +
-                            std::strerror(opening.error));
+            say(stderr, "vellumix: " + import_folder_refused(folder, opening.error));
             return kExitUsage;
         }
         opened.push_back(std::move(*opening.folder));
@@ -62,7 +60,7 @@ int run_import(std::span<const std::filesystem::path> folders) {
         say(stderr, "vellumix: " + cp936_to_utf8(note.view()));
     }
     if (!count) {
-        say(stderr, "vellumix: 收藏库无法写入，未导入任何曲目。");
+        say(stderr, "vellumix: " + std::string(kImportNotRecorded));
         return kExitSomeFailed;
     }
     say(stdout, import_summary(*count));

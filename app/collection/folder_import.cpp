@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -184,6 +185,10 @@ std::optional<ImportCount> import_folders(CollectionStore& store,
         return std::nullopt;
     }
     return count;
+}
+
+std::string import_folder_refused(const std::filesystem::path& folder, int error) {
+    return "无法读取文件夹 " + folder.string() + "：" + std::strerror(error);
 }
 
 std::string import_summary(const ImportCount& count) {

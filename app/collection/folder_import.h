@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/collection/collection_store.h"
@@ -51,5 +52,9 @@ std::optional<ImportCount> import_folders(CollectionStore& store,
 
 // The words for what an import found.
 std::string import_summary(const ImportCount& count);
+// The words for a folder that could not be read (`error` an errno).
+std::string import_folder_refused(const std::filesystem::path& folder, int error);
+// The words for an import the collection could not take.
+inline constexpr std::string_view kImportNotRecorded = "收藏库无法使用，未导入任何曲目。";
 
 }  // namespace vx
