@@ -196,6 +196,20 @@ void write_skip_collected(bool skip) {
     write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
 }
 
+bool read_playlist() {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const std::optional<std::string> value = read_text(settings, kPlaylistKey);
+    return setting_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
+}
+
+void write_playlist(bool on) {
+    write_value(kPlaylistKey, QString::fromLatin1(on ? "true" : "false"));
+}
+
 void write_transfer_setting(std::string_view key, int count) {
     write_value(key, parallel_count(std::to_string(count)));
 }
