@@ -365,6 +365,10 @@ void MainWindow::take_reports() {
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
+        // Even a run that found nothing due ends with the list's playlist.
+        if (run.end == DownloadRunReport::End::finished && read_playlist()) {
+            announce_playlist(save_list_playlist(tracks_, download_run_folder_));
+        }
         if (run.due <= 0) {
             continue;  // a run with nothing to do shows nothing
         }
@@ -382,9 +386,6 @@ void MainWindow::take_reports() {
                     .skipped = run.skipped,
                 });
                 end_run_in_title(run);
-                if (read_playlist()) {
-                    announce_playlist(save_list_playlist(tracks_, download_run_folder_));
-                }
                 break;
             case DownloadRunReport::End::stopped:
                 notices_.clear_progress();
