@@ -428,7 +428,8 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (keeper) {
         keeper->flush();  // every save is recorded before the run ends
     }
-    if (options.playlist || read_playlist()) {
+    // As the window's: a run that was stopped leaves the playlist as it was.
+    if (stop_signal == 0 && (options.playlist || read_playlist())) {
         const PlaylistSaving playlist = save_list_playlist(tracks, folder);
         output.notice(playlist_event(playlist.kind), playlist_note(playlist));
     }
