@@ -185,7 +185,8 @@ Outcome remove_hidden_file(const std::filesystem::path& path) {
     return Outcome::failure("cannot remove " + quoted(path) + ": " + error_text(errno));
 }
 
-Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes) {
+Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
+                            mode_t mode) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string staged = (folder / ".vellumix-XXXXXX").string();
     UniqueFd fd(::mkostemp(staged.data(), O_CLOEXEC));  // mode 0600, made with O_EXCL
@@ -196,6 +197,10 @@ Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view 
     const WriteAllResult write = write_all(fd.get(), bytes);
     int error = write.error;
     bool written = write.ok();
+    if (written && mode != 0600 && ::fchmod(fd.get(), mode) != 0) {
+        error = errno;
+        written = false;
+    }
     if (written && !fd.close()) {
         error = errno;
         written = false;

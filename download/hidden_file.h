@@ -53,8 +53,9 @@ Outcome remove_hidden_file(const std::filesystem::path& path);
 
 // Writes `bytes` to a new file in the same folder and renames it over `path`,
 // so that a reader finds the old bytes or the new, never a mix, and whatever
-// stood at `path` is replaced, not written through.
-Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes);
+// stood at `path` is replaced, not written through. The new file has `mode`.
+Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
+                            mode_t mode = 0600);
 
 // The suffixes of a track's hidden files: its part file and the control file
 // that vouches for the part file's bytes.

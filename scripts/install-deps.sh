@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # qt6-translations-l10n: Qt's own dialogs in Chinese, like the window.
-common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev
+common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev libtag1-dev
         libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n)
 # dbus-run-session gives the desktop-notice tests a private session bus;
 # tinyproxy and microsocks are the real proxies the proxy tests start on

@@ -38,12 +38,15 @@ struct Options {
                                       u("跳过以前下载过的曲目（任何文件夹、任何文件名）。")};
     QCommandLineOption new_only{"new-only", u("只下载从未下载过、且在此列表第一次使用 --new-only "
                                               "之后才出现的曲目；今晚失败的新曲目明天会再试。")};
+    QCommandLineOption playlist{"playlist",
+                                u("下载后在文件夹中保存此列表的播放列表（以列表页标题命名的 "
+                                  ".m3u8，按列表顺序，只列文件夹中有的曲目）。")};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 13> all() const {
+    std::array<const QCommandLineOption*, 14> all() const {
         return {&help,  &version,   &folder,         &parallel, &resolves, &connections, &limit,
-                &proxy, &all_pages, &skip_collected, &new_only, &json,     &quiet};
+                &proxy, &all_pages, &skip_collected, &new_only, &playlist, &json,        &quiet};
     }
 };
 
@@ -197,6 +200,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
     }
     run.skip_collected = parser.isSet(options.skip_collected);
     run.new_only = parser.isSet(options.new_only);
+    run.playlist = parser.isSet(options.playlist);
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);
     return line;

@@ -29,6 +29,8 @@ struct RunOptions {
     bool skip_collected = false;
     // Only tracks never saved and first seen since this list's first such run.
     bool new_only = false;
+    // Save the list's playlist in the folder after the run.
+    bool playlist = false;
     // Set: read every page the list page's pager links to.
     std::optional<bool> all_pages;
     // The list page's address as given (UTF-8); none: the address box's

@@ -23,6 +23,7 @@
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
+#include "app/core/playlist/list_playlist.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
@@ -257,6 +258,18 @@ std::string_view opening_event(CollectionStatus status, const fs::path& put_asid
     return status == CollectionStatus::too_new ? "collection_too_new" : "collection_unavailable";
 }
 
+std::string_view playlist_event(PlaylistSaving::Kind kind) {
+    switch (kind) {
+        case PlaylistSaving::Kind::written:
+            return "playlist_saved";
+        case PlaylistSaving::Kind::in_the_way:
+            return "playlist_skipped";
+        case PlaylistSaving::Kind::failed:
+            break;
+    }
+    return "playlist_failed";
+}
+
 }  // namespace
 
 int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
@@ -414,6 +427,11 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     watcher.look(true);
     if (keeper) {
         keeper->flush();  // every save is recorded before the run ends
+    }
+    // As the window's: a run that was stopped leaves the playlist as it was.
+    if (stop_signal == 0 && (options.playlist || read_playlist())) {
+        const PlaylistSaving playlist = save_list_playlist(tracks, folder);
+        output.notice(playlist_event(playlist.kind), playlist_note(playlist));
     }
     RunSummary summary = watcher.summary();
     summary.interrupted = stop_signal != 0;

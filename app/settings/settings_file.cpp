@@ -107,6 +107,16 @@ void write_value(std::string_view key, const QVariant& value) {
     change_settings(false, [&](QSettings& settings) { settings.setValue(key_name(key), value); });
 }
 
+// The switch under `key`; off without a settings file.
+bool read_switch(std::string_view key) {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    return setting_switch(read_text(settings, key));
+}
+
 }  // namespace
 
 TransferSettings read_transfer_settings() {
@@ -183,17 +193,19 @@ std::optional<std::filesystem::path> make_password_settings_private() {
 }
 
 bool read_skip_collected() {
-    const auto path = settings_path();
-    if (!path) {
-        return false;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    const std::optional<std::string> value = read_text(settings, kSkipCollectedKey);
-    return setting_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
+    return read_switch(kSkipCollectedKey);
 }
 
 void write_skip_collected(bool skip) {
     write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
+}
+
+bool read_playlist() {
+    return read_switch(kPlaylistKey);
+}
+
+void write_playlist(bool on) {
+    write_value(kPlaylistKey, QString::fromLatin1(on ? "true" : "false"));
 }
 
 void write_transfer_setting(std::string_view key, int count) {
@@ -205,12 +217,7 @@ bool setting_switch(std::optional<std::string_view> value) {
 }
 
 bool read_all_pages() {
-    const auto path = settings_path();
-    if (!path) {
-        return false;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    return setting_switch(read_text(settings, kAllPagesKey));
+    return read_switch(kAllPagesKey);
 }
 
 void write_all_pages(bool on) {

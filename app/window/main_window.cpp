@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/list/finished_track_file.h"
+#include "app/core/playlist/list_playlist.h"
 #include "app/core/program_version.h"
 #include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
@@ -27,6 +28,7 @@
 #include "app/window/row_progress.h"
 #include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
+#include "text/codepage.h"
 
 namespace vx {
 namespace {
@@ -267,6 +269,7 @@ void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows)
     env.folder_claim = folder_claim_;
     download_all_clicked(env);
     download_run_ = slots_.worker_thread();
+    download_run_folder_ = env.download_folder;
 }
 
 bool MainWindow::download_all_running() const {
@@ -394,6 +397,10 @@ void MainWindow::take_reports() {
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const DownloadRunReport& run : reports_.take_run_changes()) {
+        // Even a run that found nothing due ends with the list's playlist.
+        if (run.end == DownloadRunReport::End::finished && read_playlist()) {
+            announce_playlist(save_list_playlist(tracks_, download_run_folder_));
+        }
         if (run.due <= 0) {
             continue;  // a run with nothing to do shows nothing
         }
@@ -417,6 +424,13 @@ void MainWindow::take_reports() {
                 end_run_in_title(run);
                 break;
         }
+    }
+}
+
+// A playlist saved as asked goes without saying; one that could not be is told.
+void MainWindow::announce_playlist(const PlaylistSaving& saving) {
+    if (saving.kind != PlaylistSaving::Kind::written) {
+        notices_.announce(Text(utf8_to_cp936(playlist_note(saving))));
     }
 }
 

@@ -41,6 +41,7 @@
 namespace vx {
 
 class FolderClaim;
+struct PlaylistSaving;
 
 class MainWindow final : public QWidget {
     Q_OBJECT
@@ -152,6 +153,7 @@ class MainWindow final : public QWidget {
     void take_reports();
     // The title follows the latest Download all while it runs, at most once
     // a second, and is the program's own again when it ends or stops.
+    void announce_playlist(const PlaylistSaving& saving);
     void follow_run_in_title(const DownloadRunReport& run);
     void end_run_in_title(const DownloadRunReport& run);
     void show_run_in_title();
@@ -200,8 +202,10 @@ class MainWindow final : public QWidget {
     // What the last import found.
     std::unique_ptr<QMessageBox> import_box_;
     std::unique_ptr<QMessageBox> search_question_;
-    // The last Download all started, to know whether it still runs.
+    // The last Download all started, to know whether it still runs, and the
+    // folder it saves to, where its playlist goes.
     std::weak_ptr<Worker> download_run_;
+    std::filesystem::path download_run_folder_;
     std::shared_ptr<const FolderClaim> folder_claim_;
     DesktopNotices notices_;
     QTimer report_timer_;

@@ -137,6 +137,12 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     skip->setChecked(read_skip_collected());
     QObject::connect(skip, &QAction::toggled, menu.get(),
                      [](bool checked) { write_skip_collected(checked); });
+    // Written at the end of each Download all from then on.
+    QAction* playlist = menu->addAction(QString::fromUtf8("保存播放列表"));
+    playlist->setCheckable(true);
+    playlist->setChecked(read_playlist());
+    QObject::connect(playlist, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_playlist(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -230,6 +230,18 @@ INSTANTIATE_TEST_SUITE_P(Entries, PlantedEntryTest, ::testing::ValuesIn(kPlants)
                              return std::string(info.param.name);
                          });
 
+// A file shown to the user, written the same way, gets the mode it asks for.
+TEST(HiddenFileReplace, GivesTheModeAsked) {
+    const testing::TempFolder folder;
+    for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0640}}) {
+        const std::filesystem::path path = folder.path() / "list.m3u8";
+        ASSERT_TRUE(replace_hidden_file(path, "#EXTM3U\n", mode).ok);
+        struct stat facts {};
+        ASSERT_EQ(::lstat(path.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, mode);
+    }
+}
+
 TEST(HiddenFileTrust, FileSystemsWithoutOwnersCheckOnlyTypeAndLinks) {
     struct stat facts {};
     facts.st_mode = S_IFREG | 0777;

@@ -7,7 +7,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kExtension = ".mp3";
 constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";  // U+3000
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";     // U+FFFD
 
@@ -79,9 +78,13 @@ std::string joined_safe(const std::vector<std::string_view>& characters) {
 }  // namespace
 
 std::optional<std::string> track_file_name(std::string_view name) {
+    return clean_file_name(name, ".mp3");
+}
+
+std::optional<std::string> clean_file_name(std::string_view name, std::string_view extension) {
     std::vector<std::string_view> characters = characters_of(name);
     trim(characters);
-    keep_room(characters, kMaxNameBytes - kExtension.size());
+    keep_room(characters, kMaxNameBytes - extension.size());
     // Shortening may have left a space or a dot at the end.
     trim(characters);
 
@@ -89,7 +92,7 @@ std::optional<std::string> track_file_name(std::string_view name) {
     if (file.empty() || file == "." || file == "..") {
         return std::nullopt;
     }
-    return file + std::string(kExtension);
+    return file + std::string(extension);
 }
 
 }  // namespace vx

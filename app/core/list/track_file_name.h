@@ -18,4 +18,8 @@ namespace vx {
 // boundary. nullopt when nothing usable is left.
 std::optional<std::string> track_file_name(std::string_view name);
 
+// The same cleaning for any file the program names after a text of the site,
+// with `extension` (".m3u8", say) in place of ".mp3".
+std::optional<std::string> clean_file_name(std::string_view name, std::string_view extension);
+
 }  // namespace vx

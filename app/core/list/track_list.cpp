@@ -18,6 +18,7 @@ void TrackList::clear(const Text& list_address) {
     const std::lock_guard lock(mutex_);
     ++generation_;
     list_address_ = list_address;
+    title_.clear();
     rows_.clear();
     first_changed_ = last_changed_ = -1;
     first_unsaved_ = last_unsaved_ = -1;
@@ -135,6 +136,20 @@ bool TrackList::set_saved_file(RowHandle handle, const std::filesystem::path& fi
 int TrackList::row_count() const {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(rows_.size());
+}
+
+bool TrackList::set_title(std::uint64_t generation, const std::string& title) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_) {
+        return false;
+    }
+    title_ = title;
+    return true;
+}
+
+std::string TrackList::title() const {
+    const std::lock_guard lock(mutex_);
+    return title_;
 }
 
 std::uint64_t TrackList::generation() const {

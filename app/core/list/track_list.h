@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/core/list/track_state.h"
@@ -93,8 +94,13 @@ class TrackList {
     bool fill_if_untouched(std::uint64_t generation, const Text& list_address,
                            const std::vector<TrackRow>& rows);
 
+    // The list page's title (UTF-8), while the list is still of `generation`.
+    bool set_title(std::uint64_t generation, const std::string& title);
+
     int row_count() const;
     std::uint64_t generation() const;
+    // The first list page's title; empty when it had none or was not read.
+    std::string title() const;
     // The address of the list the rows were read from.
     Text list_address() const;
     // The row as it is now, with its handle; nothing when it does not exist.
@@ -134,6 +140,7 @@ class TrackList {
     mutable std::mutex mutex_;
     std::uint64_t generation_ = 1;
     Text list_address_;
+    std::string title_;
     std::vector<Row> rows_;
     int first_changed_ = -1;
     int last_changed_ = -1;

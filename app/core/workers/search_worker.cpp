@@ -3,6 +3,7 @@
 
 #include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
+#include "app/core/site/list_page_title.h"
 #include "app/core/site/list_pager.h"
 #include "app/core/words/failure_phrases.h"
 #include "app/core/words/list_hint.h"
@@ -113,6 +114,9 @@ void search_worker(const WorkerContext& context) {
     const ListPage first =
         fetch_list_page(context, address, all_pages ? &connections : nullptr, false);
     const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
+    // The first page's title names the list, as its playlist's file.
+    context.env.tracks.set_title(generation,
+                                 track_name_from_page(list_page_title(first.text).view()));
     const SearchOutcome outcome = with_tracks(first.outcome, matches);
 
     // The collection records the visit once the list is read, as far as it

@@ -34,6 +34,7 @@
 #include "app/core/list/track_name.h"
 #include "app/core/places/folder_claim.h"
 #include "demo/demo_site.h"
+#include "demo/list_page.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/real_proxy.h"
 #include "tests/support/temp_folder.h"
@@ -817,6 +818,141 @@ TEST_F(CliRunTest, ImportOfAFolderThatCannotBeReadGivesTwo) {
     }
     const Finished none = run({"import"});
     EXPECT_EQ(none.status, 2);
+}
+
+// The playlist of a list: off unless asked, then named after the list page's
+// title, in the list's order, and only of the tracks in the folder.
+class PlaylistRunTest : public CliRunTest {
+  protected:
+    fs::path playlist(const std::string& name) const { return folder() / name; }
+    std::vector<std::string> playlists() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            if (entry.path().extension() == ".m3u8") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The list index page with `tracks`, its title replaced by `title` (code
+    // page 936) or, when none, without a title element.
+    void serve_list(const std::vector<DemoTrack>& tracks, std::optional<std::string> title) {
+        std::string page = list_page(5, tracks);
+        const std::size_t open = page.find("<title>");
+        const std::size_t close = page.find("</title>");
+        if (title) {
+            page.replace(open + 7, close - open - 7, *title);
+        } else {
+            page.erase(open, close + 8 - open);
+        }
+        site->put_page(list_page_path(5).str(), std::move(page));
+    }
+    static std::string entry(const std::string& name, const std::string& file, int seconds) {
+        return "#EXTINF:" + std::to_string(seconds) + "," + name + "\n" + file + "\n";
+    }
+    static mode_t new_file_mode() {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }
+};
+
+TEST_F(PlaylistRunTest, IsOffByDefaultThenListsTheTracksInOrder) {
+    // Frames of known length: 31 seconds of silence in each file.
+    start_site({.tracks_per_page = 4, .mp3_size = 500000});
+    ASSERT_EQ(run({"sync", "--folder", folder().string()}).status, 0);
+    EXPECT_TRUE(playlists().empty());
+
+    const Finished asked = run({"sync", "--playlist", "--folder", folder().string()});
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    const std::string name = "舞曲列表 - 舞曲网.m3u8";
+    EXPECT_THAT(asked.err, ::testing::HasSubstr("已保存播放列表：" + playlist(name).string()));
+    ASSERT_EQ(playlists(), std::vector<std::string>{name});
+    std::string expected = "#EXTM3U\n";
+    for (const DemoTrack& track : site->tracks(5)) {
+        expected += entry(track_name_from_page(track.name), track_path(track).filename(), 31);
+    }
+    EXPECT_EQ(file_text(playlist(name)), expected);
+    struct stat facts {};
+    ASSERT_EQ(::lstat(playlist(name).c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, new_file_mode());
+    for (const auto& entry : fs::directory_iterator(folder())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".vellumix-")) << entry.path();
+    }
+
+    // The settings switch it on as well, and a list of the same title
+    // replaces its own playlist.
+    write_settings("[download]\nplaylist=true\n");
+    fs::remove(track_path(site->tracks(5)[2]));
+    const Finished set = run({"sync", "--json", "--folder", folder().string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(count_events(json_lines(set.out), "playlist_saved"), 1);
+    EXPECT_EQ(file_text(playlist(name)), expected);  // the missing track fetched again
+}
+
+// Rows of one name save to " (2)" files; a track that failed is not listed;
+// a new title gives a new file and leaves the old one; no title gives
+// "播放列表.m3u8".
+TEST_F(PlaylistRunTest, FollowsTheRowsAndTheTitle) {
+    start_site();
+    std::vector<DemoTrack> tracks = site->tracks(5);
+    tracks[2].name = tracks[0].name;
+    const std::string first = track_name_from_page(tracks[0].name);
+    site->set_fault("/" + tracks[3].media_id.str() + ".mp3", Fault::not_found);
+    serve_list(tracks, "\xC0\xCF\xB8\xE8");  // 老歌
+    const Finished failed = run({"sync", "--playlist", "--folder", folder().string()});
+    ASSERT_EQ(failed.status, 1) << failed.err;
+    const std::string old_text =
+        "#EXTM3U\n" + entry(first, first + ".mp3", 0) +
+        entry(track_name_from_page(tracks[1].name), track_path(tracks[1]).filename(), 0) +
+        entry(first, first + " (2).mp3", 0);
+    EXPECT_EQ(file_text(playlist("老歌.m3u8")), old_text);
+
+    site->set_fault("/" + tracks[3].media_id.str() + ".mp3", Fault::none);
+    serve_list(tracks, "\xD0\xC2\xB8\xE8 / 2026");  // 新歌 / 2026
+    ASSERT_EQ(run({"sync", "--playlist", "--folder", folder().string()}).status, 0);
+    EXPECT_EQ(file_text(playlist("新歌 _ 2026.m3u8")),
+              old_text +
+                  entry(track_name_from_page(tracks[3].name), track_path(tracks[3]).filename(), 0));
+    EXPECT_EQ(file_text(playlist("老歌.m3u8")), old_text);
+
+    serve_list(tracks, std::nullopt);
+    ASSERT_EQ(run({"sync", "--playlist", "--folder", folder().string()}).status, 0);
+    EXPECT_EQ(file_text(playlist("播放列表.m3u8")), file_text(playlist("新歌 _ 2026.m3u8")));
+    EXPECT_EQ(playlists(),
+              (std::vector<std::string>{"播放列表.m3u8", "新歌 _ 2026.m3u8", "老歌.m3u8"}));
+}
+
+// What stands at the playlist's name: a link is replaced, never written
+// through; a folder or a FIFO stays, and the run says so.
+TEST_F(PlaylistRunTest, ReplacesALinkAndPassesOverAFolderOrFifo) {
+    start_site();
+    fs::create_directories(folder());
+    const std::string name = "舞曲列表 - 舞曲网.m3u8";
+    const fs::path outside = root.path() / "outside.txt";
+    std::ofstream(outside) << "mine";
+    fs::create_symlink(outside, playlist(name));
+    ASSERT_EQ(run({"sync", "--playlist", "--folder", folder().string()}).status, 0);
+    EXPECT_EQ(file_text(outside), "mine");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(playlist(name))));
+    EXPECT_THAT(file_text(playlist(name)), ::testing::StartsWith("#EXTM3U\n#EXTINF:"));
+
+    for (const bool fifo : {false, true}) {
+        fs::remove(playlist(name));
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(playlist(name).c_str(), 0600), 0);
+        } else {
+            fs::create_directory(playlist(name));
+        }
+        const Finished skipped =
+            run({"sync", "--json", "--playlist", "--folder", folder().string()});
+        ASSERT_EQ(skipped.status, 0) << skipped.err;
+        EXPECT_EQ(count_events(json_lines(skipped.out), "playlist_skipped"), 1);
+        EXPECT_THAT(skipped.err, ::testing::HasSubstr("没有保存播放列表"));
+        EXPECT_EQ(fs::symlink_status(playlist(name)).type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::directory);
+    }
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TEST_F(SettingsFile, EveryWriteMakesThePrivateFileFirst) {
         [] { write_all_pages(true); },
         [] { write_proxy_choice(ProxyChoice{.mode = ProxyChoice::Mode::system}); },
         [] { write_skip_collected(true); },
+        [] { write_playlist(true); },
         [] {
             write_window_placement({.size = WindowPlacement::Size{640, 480}});
         },
@@ -260,6 +261,19 @@ TEST_F(SettingsFile, AReadablePasswordIsMadePrivateOnce) {
 
 namespace vx {
 namespace {
+
+TEST_F(SettingsFile, PlaylistIsOffUnlessSwitchedOn) {
+    EXPECT_FALSE(read_playlist());
+    write("[download]\nplaylist=1\n");
+    EXPECT_TRUE(read_playlist());
+    write("[download]\nskip_collected=true\n");
+    EXPECT_FALSE(read_playlist());
+    write_playlist(true);
+    EXPECT_TRUE(read_playlist());
+    EXPECT_TRUE(read_skip_collected());  // the other switch stays
+    write_playlist(false);
+    EXPECT_FALSE(read_playlist());
+}
 
 TEST_F(SettingsFile, SkipCollectedReadsTrueOrOneAndIsOffOtherwise) {
     EXPECT_FALSE(read_skip_collected());

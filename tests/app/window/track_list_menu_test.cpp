@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/list/track_name.h"
 #include "app/settings/settings_file.h"
 #include "app/window/menu_accelerators.h"
 #include "tests/app/window/window_fixture.h"
@@ -214,6 +215,38 @@ TEST_F(TrackListMenuTest, AllPagesIsWrittenShownAndFollowedByTheNextSearch) {
     click(kSearchButton);
     ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
     EXPECT_EQ(tracks().row_count(), 36);
+}
+
+// Once switched on, each Download all that ends writes the list's playlist,
+// even one that found nothing left to fetch.
+TEST_F(TrackListMenuTest, PlaylistIsWrittenAfterEachDownloadAllOnceSwitchedOn) {
+    const auto menu = window->track_list_menu();
+    QAction* playlist = find_action(*menu, "保存播放列表");
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_TRUE(playlist->isCheckable());
+    EXPECT_FALSE(playlist->isChecked());
+    const std::filesystem::path file = program_dir / "舞曲列表 - 舞曲网.m3u8";
+    search_and_resolve(site->list_page_address(5));
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), std::chrono::seconds(30)));
+    keep_running(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    playlist->trigger();
+    EXPECT_TRUE(read_playlist());
+    EXPECT_TRUE(find_action(*window->track_list_menu(), "保存播放列表")->isChecked());
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), std::chrono::seconds(30)));
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(file); }));
+    const std::string text = file_content(file.filename().string());
+    const std::string first = track_name_from_page(site->tracks(5)[0].name);
+    EXPECT_TRUE(text.starts_with("#EXTM3U\n#EXTINF:0," + first + "\n" + first + ".mp3\n")) << text;
+    std::size_t entries = 0;
+    for (std::size_t at = text.find("#EXTINF:"); at != std::string::npos;
+         at = text.find("#EXTINF:", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, site->tracks(5).size());
 }
 
 }  // namespace
