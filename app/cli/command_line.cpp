@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/core/site/site_addresses.h"
 #include "app/core/workers/transfer_settings.h"
 #include "http/url_parts.h"
 
@@ -16,6 +17,9 @@ namespace {
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+constexpr const char* kMediaBaseForm =
+    "--media-base 须为以“/”结尾的 http 或 https 地址，如 http://media.example.com:8588/";
 
 // The options every run shares.
 struct Options {
@@ -38,12 +42,17 @@ struct Options {
                                       u("跳过以前下载过的曲目（任何文件夹、任何文件名）。")};
     QCommandLineOption new_only{"new-only", u("只下载从未下载过、且在此列表第一次使用 --new-only "
                                               "之后才出现的曲目；今晚失败的新曲目明天会再试。")};
+    QCommandLineOption media_base{
+        "media-base",
+        u("媒体服务器的地址（以“/”结尾的 http 或 https 地址）。不给出时用设置文件的 "
+          "[site] media_base；再没有时，主机名为 www.D 的网站用 http://media.D:8588/。"),
+        "URL"};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 13> all() const {
-        return {&help,  &version,   &folder,         &parallel, &resolves, &connections, &limit,
-                &proxy, &all_pages, &skip_collected, &new_only, &json,     &quiet};
+    std::array<const QCommandLineOption*, 14> all() const {
+        return {&help,  &version,   &folder,         &parallel, &resolves,   &connections, &limit,
+                &proxy, &all_pages, &skip_collected, &new_only, &media_base, &json,        &quiet};
     }
 };
 
@@ -169,6 +178,13 @@ CommandLine parse_command_line(const QStringList& arguments) {
             return usage_error(
                 u("--proxy 须为 none、system 或 http://、socks5h://、socks5:// 开头的代理地址。"));
         }
+    }
+    if (parser.isSet(options.media_base)) {
+        const std::string address = parser.value(options.media_base).toStdString();
+        if (!valid_media_base(address)) {
+            return usage_error(u(kMediaBaseForm) + u("：") + parser.value(options.media_base));
+        }
+        run.media_base = address;
     }
     if (parser.isSet(options.folder)) {
         const QString folder = parser.value(options.folder);

@@ -30,6 +30,9 @@ struct RunOptions {
     bool new_only = false;
     // Set: read every page the list page's pager links to.
     std::optional<bool> all_pages;
+    // The media server (valid_media_base); none: the settings', else the
+    // catalogue's own as its address tells.
+    std::optional<std::string> media_base;
     // The list page's address as given (UTF-8); none: the address box's
     // starting address.
     std::optional<std::string> list_address;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/cli/stop_signals.h"
+#include "app/cli/terminal_text.h"
 #include "app/collection/collection_file.h"
 #include "app/collection/list_keeper.h"
 #include "app/collection/opening_note.h"
@@ -23,6 +24,8 @@
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
+#include "app/core/site/mp3_address.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
@@ -45,7 +48,17 @@ std::string utf8(const Text& text) {
     return cp936_to_utf8(text.view());
 }
 
+// A row whose page gave no track to fetch says why, and shows no address.
+bool has_address(const TrackRow& row) {
+    return !row.mp3_address.empty() && !names_no_track(row.mp3_address);
+}
+
 TrackLine track_line(const TrackRow& row) {
+    if (!has_address(row)) {
+        return {
+            row.handle.row, utf8(row.name), utf8(row.link), std::string(),
+            utf8(row.memory.page_failure.empty() ? no_address_reason() : row.memory.page_failure)};
+    }
     return {row.handle.row, utf8(row.name), utf8(row.link), utf8(row.mp3_address)};
 }
 
@@ -262,6 +275,23 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         output.notice("settings_made_private", utf8(settings_made_private_note(*narrowed)));
     }
 
+    // A media server the settings name wrongly is said, not quietly dropped:
+    // every row would fail for it.
+    std::optional<Text> media_base;
+    if (options.media_base) {
+        media_base = Text(*options.media_base);
+    } else if (const std::optional<std::string> setting = read_media_base()) {
+        if (!valid_media_base(*setting)) {
+            const auto file = settings_file_in_use();
+            output.message("设置文件" + (file ? " " + file->string() : std::string()) +
+                           " 中的 [site] media_base 无效（须为以“/”结尾的 http 或 https "
+                           "地址）：" +
+                           terminal_safe(*setting));
+            return kExitUsage;
+        }
+        media_base = Text(*setting);
+    }
+
     TransferSettings transfers = read_transfer_settings();
     transfers.parallel_downloads =
         options.parallel_downloads.value_or(transfers.parallel_downloads);
@@ -305,6 +335,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     WorkerEnvironment env{sites, folder,        tracks,       controls, slots,
                           live,  RetryPolicy{}, &speed_limit, &reports};
     env.proxy = options.proxy.value_or(read_proxy_choice());
+    env.media_base = media_base;
     env.all_pages = options.all_pages.value_or(read_all_pages());
     env.skip_collected = options.skip_collected || read_skip_collected();
     // The same collection as the window's: a sync's visits and saves are
@@ -315,8 +346,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         keeper = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
                                  home_folder(std::getenv("HOME")), kCollectionFileName),
-            tracks, sites.catalogue_base,
-            ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
+            tracks, ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
             ListKeeper::LastList::left_alone);
         // A file put aside, or no collection, is said before the run starts.
         const auto [status, put_aside] = opening.wait();
@@ -380,8 +410,10 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
+    bool rows_without_address = false;
     for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
         if (const auto row = tracks.row(index)) {
+            rows_without_address = rows_without_address || !has_address(*row);
             if (download) {
                 output.resolved(track_line(*row));
             } else {
@@ -393,7 +425,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         return kExitOutputClosed;
     }
     if (!download) {
-        return list_cut_short ? kExitSomeFailed : kExitOk;
+        return list_cut_short || rows_without_address ? kExitSomeFailed : kExitOk;
     }
 
     if (options.new_only) {
