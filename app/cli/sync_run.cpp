@@ -430,10 +430,18 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
 
     if (options.new_only) {
         keeper->flush();  // the visit is recorded first
-        const auto rows = keeper->new_only_rows(tracks.generation(), run_start);
-        if (rows) {
-            env.only_rows = *rows;
-            watcher.only(*rows);
+        const auto chosen = keeper->new_only_rows(tracks.generation(), run_start);
+        if (chosen) {
+            env.only_rows = chosen->rows;
+            watcher.only(chosen->rows);
+            const std::size_t noted =
+                static_cast<std::size_t>(tracks.row_count()) - chosen->rows.size();
+            if (chosen->first_run && noted > 0) {
+                output.notice("new_only_began",
+                              "第一次对此列表使用 --new-only：已记下列表现有的 " +
+                                  std::to_string(noted) +
+                                  " 首曲目，本次不下载它们；以后的运行只下载新出现的曲目。");
+            }
         } else {
             output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
         }

@@ -134,9 +134,9 @@ void ListKeeper::flush() {
     worker_.drain();
 }
 
-std::optional<std::vector<RowHandle>> ListKeeper::new_only_rows(std::uint64_t generation,
-                                                                std::int64_t run_start) {
-    std::optional<std::vector<RowHandle>> chosen;
+std::optional<ListKeeper::NewOnlyRows> ListKeeper::new_only_rows(std::uint64_t generation,
+                                                                 std::int64_t run_start) {
+    std::optional<NewOnlyRows> chosen;
     worker_.post([&](CollectionStore* store) {
         if (store == nullptr) {
             return;
@@ -152,9 +152,10 @@ std::optional<std::vector<RowHandle>> ListKeeper::new_only_rows(std::uint64_t ge
             return;
         }
         chosen.emplace();
+        chosen->first_run = taken->first_run;
         for (std::size_t index = 0; index < rows.size(); ++index) {
-            if ((*taken)[index]) {
-                chosen->push_back(rows[index].handle);
+            if (taken->taken[index]) {
+                chosen->rows.push_back(rows[index].handle);
             }
         }
     });

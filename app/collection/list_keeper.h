@@ -62,8 +62,13 @@ class ListKeeper {
     // was read and recorded: the rows it takes, by the collection's rule
     // (CollectionStore::new_only), with `run_start` as the run's start. Waits
     // for the collection's thread; none when there is no collection.
-    std::optional<std::vector<RowHandle>> new_only_rows(std::uint64_t generation,
-                                                        std::int64_t run_start);
+    struct NewOnlyRows {
+        std::vector<RowHandle> rows;
+        // The list's first such run: what it did not take was noted as the
+        // list's current tracks.
+        bool first_run = false;
+    };
+    std::optional<NewOnlyRows> new_only_rows(std::uint64_t generation, std::int64_t run_start);
 
   private:
     void keep(CollectionStore* store);

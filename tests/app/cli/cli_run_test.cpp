@@ -243,6 +243,10 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     ASSERT_EQ(old_list.status, 0) << old_list.err;
     EXPECT_THAT(old_list.err,
                 ::testing::HasSubstr("全部结束：完成 0，未变 0，失败 0，跳过 4（仅新曲目）"));
+    // The list's first such run says what it did, and what the next ones do.
+    EXPECT_THAT(old_list.err,
+                ::testing::HasSubstr("第一次对此列表使用 --new-only：已记下列表现有的 4 首曲目，"
+                                     "本次不下载它们；以后的运行只下载新出现的曲目。"));
     EXPECT_EQ(site->media_bytes_sent(), first);
     EXPECT_FALSE(fs::exists(elsewhere / *track_file_name(site->tracks(5)[0].name)));
 
@@ -262,6 +266,8 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     ASSERT_EQ(tomorrow.status, 0) << tomorrow.err;
     const auto next = json_lines(tomorrow.out);
     EXPECT_EQ(count_events(next, "done"), 1);
+    EXPECT_EQ(count_events(next, "new_only_began"), 0);  // said at the first run alone
+    EXPECT_THAT(tonight.err, ::testing::Not(::testing::HasSubstr("第一次")));  // took them all
     EXPECT_EQ(count_events(next, "unchanged"), 0);
     EXPECT_EQ(site->media_bytes_sent() - after_tonight, site->mp3_file(broken).size());
 }
