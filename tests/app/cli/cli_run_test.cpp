@@ -522,6 +522,72 @@ TEST_F(CliRunTest, UnreadableTrackPagesSayWhyAndListFails) {
     EXPECT_EQ(count_events(json_lines(synced.out), "failed"), 1);
 }
 
+// The window's choices in the settings file hold for sync, and an option
+// turns each off for one run.
+TEST_F(CliRunTest, TheSettingsChoicesCanBeTurnedOffForOneRun) {
+    start_site();
+    write_settings("[search]\nall_pages=true\n[download]\nskip_collected=true\n");
+    std::size_t all = 0;
+    for (int page = 1; page <= 9; ++page) {
+        all += site->tracks(5, page).size();
+    }
+    const Finished every = run({"list"});
+    ASSERT_EQ(every.status, 0) << every.err;
+    EXPECT_EQ(lines_of(every.out).size(), all);
+    const Finished first = run({"list", "--no-all-pages"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(lines_of(first.out).size(), site->tracks(5).size());
+
+    ASSERT_EQ(run({"sync", "--no-all-pages", "--folder", folder().string()}).status, 0);
+    const fs::path elsewhere = root.path() / "elsewhere";
+    const Finished skipped =
+        run({"sync", "--json", "--no-all-pages", "--folder", elsewhere.string()});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(count_events(json_lines(skipped.out), "skipped"), 4);
+    const Finished taken = run({"sync", "--json", "--no-all-pages", "--no-skip-collected",
+                                "--folder", elsewhere.string()});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    EXPECT_EQ(count_events(json_lines(taken.out), "done"), 4);
+}
+
+// --help as printed: within 80 columns, each table's texts in one column by
+// display width, and the settings file named.
+TEST_F(CliRunTest, HelpLinesUpWithinEightyColumns) {
+    start_site();
+    const Finished help = run({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_THAT(help.out, ::testing::HasSubstr(
+                              "设置文件：" + (home() / ".config/vellumix/vellumix.conf").string()));
+    for (const char* option : {"--no-all-pages", "--no-skip-collected", "--media-base <URL>",
+                               "[search] all_pages", "[download] skip_collected"}) {
+        EXPECT_THAT(help.out, ::testing::HasSubstr(option));
+    }
+    const auto lines = lines_of(help.out);
+    std::optional<int> text_column;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        EXPECT_LE(display_width(line), 80) << line;
+        // An option's row: its text starts after two spaces past its term.
+        if (line.starts_with("  -")) {
+            const std::size_t gap = line.find("  ", 2);
+            ASSERT_NE(gap, std::string::npos) << line;
+            const std::size_t text = line.find_first_not_of(' ', gap);
+            const int column = display_width(line.substr(0, text));
+            EXPECT_EQ(column, text_column.value_or(column)) << line;
+            text_column = column;
+        } else if (text_column && line.starts_with("   ")) {
+            // A text's next line goes on in the same column.
+            EXPECT_EQ(static_cast<int>(line.find_first_not_of(' ')), *text_column) << line;
+        }
+        // No line goes on with a mark that ends the phrase before it.
+        const std::size_t text = line.find_first_not_of(' ');
+        for (const char* mark : {"，", "。", "；", "：", "、", "）"}) {
+            EXPECT_FALSE(text != std::string::npos && line.substr(text).starts_with(mark)) << line;
+        }
+    }
+    EXPECT_TRUE(text_column.has_value());
+}
+
 // Ctrl+C and SIGTERM act as Stop: the run ends at once with its status, the
 // bytes stay in the part files, and the next sync asks only for the rest.
 TEST_F(CliRunTest, ASignalHalfwayStopsAndTheNextSyncFinishes) {
