@@ -262,7 +262,7 @@ void blank_proxy_passwords(std::span<char* const> argv) {
 
 std::string usage_text(int width) {
     const Options options;
-    std::string out = "用法：vellumix [sync|list] [选项] [列表地址]\n";
+    std::string out = "用法：vellumix [选项] sync|list [列表地址]\n";
     const auto paragraph = [&](std::string_view text) {
         for (const std::string& line : wrap_words(text, width)) {
             out += line + "\n";
