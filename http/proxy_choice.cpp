@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/url_parts.h"
+#include "text/percent_escape.h"
 
 namespace vx {
 namespace {
@@ -40,43 +41,10 @@ int hex_value(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-std::optional<std::string> percent_decoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) {
-            return std::nullopt;
-        }
-        const int high = hex_value(text[i + 1]);
-        const int low = hex_value(text[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-std::string percent_encoded(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-    return out;
+// The characters a URL's user information may hold as they are.
+bool unreserved(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 bool valid_host(std::string_view host) {
@@ -246,8 +214,8 @@ std::string proxy_choice_setting(const ProxyChoice& choice) {
         return choice.address;
     }
     const std::size_t host = choice.address.find("://") + 3;
-    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + ":" +
-           percent_encoded(choice.password) + "@" + choice.address.substr(host);
+    return choice.address.substr(0, host) + percent_encoded(choice.user_name, unreserved) + ":" +
+           percent_encoded(choice.password, unreserved) + "@" + choice.address.substr(host);
 }
 
 std::string proxy_choice_shown(const ProxyChoice& choice) {
@@ -255,7 +223,7 @@ std::string proxy_choice_shown(const ProxyChoice& choice) {
         return proxy_choice_setting(choice);
     }
     const std::size_t host = choice.address.find("://") + 3;
-    return choice.address.substr(0, host) + percent_encoded(choice.user_name) + "@" +
+    return choice.address.substr(0, host) + percent_encoded(choice.user_name, unreserved) + "@" +
            choice.address.substr(host);
 }
 

@@ -11,9 +11,11 @@ common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpc
 # loopback.
 test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl
            dbus-daemon dbus-bin tinyproxy-bin microsocks)
-# The package's checks: validators, the .deb tools, and a private network with
-# a virtual display to run the unpacked program against the demo site.
-package_check=(desktop-file-utils appstream xvfb xauth xdotool socat iproute2 util-linux)
+# The package's checks: validators, lintian, hardening-check (devscripts), man
+# and groff for the manual page, the .deb tools, and a private network with a
+# virtual display to run the unpacked program against the demo site.
+package_check=(desktop-file-utils appstream lintian devscripts man-db groff-base xvfb xauth xdotool
+               socat iproute2 util-linux)
 demo_only=(xvfb xauth fonts-wqy-microhei)
 screenshot_only=(pngquant)
 # cpack's DEB generator finds the program's libraries with file and dpkg-shlibdeps.

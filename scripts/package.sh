@@ -3,6 +3,8 @@
 # a Release build of the program alone (no tests, benchmarks or demo) in
 # build/package; given a build folder that is already configured and built
 # (the test command passes its plain build), packs the program from there.
+# Either way the build carries Debian's hardening flags (cmake/hardening.cmake),
+# and a build without them is not packed.
 # Usage: scripts/package.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,12 +12,13 @@ scripts/install-deps.sh package
 
 build="${1:-build/package}"
 if [ -z "${1:-}" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF \
+    scripts/configure-hardened.sh "$build" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF \
         -DVX_BUILD_BENCH=OFF
 elif [ ! -f "$build/CPackConfig.cmake" ]; then
     echo "$build is not a configured build folder" >&2
     exit 2
 fi
+tests/packaging/check_hardening_flags.sh "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vellumix
 
 build="$(cd "$build" && pwd)"

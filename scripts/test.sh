@@ -2,15 +2,17 @@
 # Builds the project and passes every test: the plain build's suites, the unit
 # tests and fuzzers under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the threaded tests under ThreadSanitizer; and the Debian package, packed from
-# the plain build and its unpacked program run through the whole flow.
+# the plain build, checked by lintian and hardening-check, and its unpacked
+# program run through the whole flow. The plain build carries the flags the
+# package ships with; the sanitizer builds do not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
 
-echo "== plain build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
+echo "== plain build, with Debian's hardening flags"
+scripts/configure-hardened.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 

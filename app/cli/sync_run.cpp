@@ -56,10 +56,10 @@ bool has_address(const TrackRow& row) {
 TrackLine track_line(const TrackRow& row) {
     if (!has_address(row)) {
         return {
-            row.handle.row, utf8(row.name), utf8(row.link), std::string(),
+            row.handle.row, row.name.str(), utf8(row.link), std::string(),
             utf8(row.memory.page_failure.empty() ? no_address_reason() : row.memory.page_failure)};
     }
-    return {row.handle.row, utf8(row.name), utf8(row.link), utf8(row.mp3_address)};
+    return {row.handle.row, row.name.str(), utf8(row.link), utf8(row.mp3_address)};
 }
 
 std::string_view failure_kind_name(FetchFailure failure) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the collection keeps, as values: the tracks a list showed, each save
-// of a track, and the last list with its rows. Texts of the list are the
-// code page 936 bytes the list holds; folders are file-system paths.
+// of a track, and the last list with its rows. Names are UTF-8; addresses,
+// links and identities are the bytes the list holds, exactly; folders are
+// file-system paths.
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,11 @@
 #include "app/collection/collection_schema.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/collection/sqlite_handles.h"
+#include "app/core/list/track_name.h"
+#include "text/percent_escape.h"
 
 namespace vx {
 namespace {
@@ -73,6 +76,66 @@ CREATE INDEX saves_latest ON saves(track, saved_at, id);
 PRAGMA user_version = 4;
 )sql";
 
+// Names become UTF-8, and addresses, links and identities their kept_bytes()
+// form, which reads back to the bytes they were. The unique identities and
+// list addresses pass through BLOBs, which equal no text: no row collides on
+// the way with one not yet converted.
+constexpr const char* kVersion5 = R"sql(
+UPDATE tracks SET name = vx_track_name(name),
+    identity = CAST(vx_kept_bytes(identity) AS BLOB),
+    list_address = vx_kept_bytes(list_address);
+UPDATE tracks SET identity = CAST(identity AS TEXT);
+UPDATE lists SET address = CAST(vx_kept_bytes(address) AS BLOB);
+UPDATE lists SET address = CAST(address AS TEXT);
+UPDATE saves SET mp3_address = vx_kept_bytes(mp3_address);
+UPDATE last_list SET address = vx_kept_bytes(address);
+UPDATE last_list_rows SET name = vx_track_name(name), link = vx_kept_bytes(link),
+    mp3_address = vx_kept_bytes(mp3_address);
+PRAGMA user_version = 5;
+)sql";
+
+std::string_view argument_bytes(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    return text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
+                                       : std::string_view();
+}
+
+template <std::string (*Convert)(std::string_view)>
+void converted_text(sqlite3_context* context, int, sqlite3_value** values) {
+    const std::string text = Convert(argument_bytes(values[0]));
+    sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// The conversions the step to version 5 calls from SQL, for as long as it runs.
+class MigrationFunctions {
+  public:
+    explicit MigrationFunctions(sqlite3* db) : db_(db) {
+        ok_ = add("vx_track_name", &converted_text<&track_name_from_page>) &&
+              add("vx_kept_bytes", &converted_text<&kept_bytes>);
+    }
+    ~MigrationFunctions() {
+        for (const char* name : {"vx_track_name", "vx_kept_bytes"}) {
+            sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+        }
+    }
+    MigrationFunctions(const MigrationFunctions&) = delete;
+    MigrationFunctions& operator=(const MigrationFunctions&) = delete;
+
+    explicit operator bool() const { return ok_; }
+
+  private:
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    bool add(const char* name, Function function) {
+        return sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                          function, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    sqlite3* db_;
+    bool ok_ = false;
+};
+
 int user_version(sqlite3* db) {
     Statement read(db, "PRAGMA user_version");
     return read && read.step() == SQLITE_ROW ? static_cast<int>(read.integer(0)) : -1;
@@ -106,6 +169,10 @@ Migration migrate_collection(sqlite3* db) {
     }
     if (ok && version < 4) {
         ok = execute(db, kVersion4);
+    }
+    if (ok && version < 5) {
+        const MigrationFunctions functions(db);
+        ok = functions && execute(db, kVersion5);
     }
     if (!ok || !execute(db, "COMMIT")) {
         execute(db, "ROLLBACK");

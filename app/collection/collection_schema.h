@@ -11,7 +11,10 @@ namespace vx {
 // Version 1 held the tracks, their saves and the last list; version 2 added
 // the lists' visits, for the new marks; version 3 when a list's runs of new
 // tracks only began; version 4 an index for each track's latest save.
-inline constexpr int kCollectionVersion = 4;
+// Versions up to 4 kept names in code page 936 and other texts as the bytes
+// they were; version 5 keeps names in UTF-8, and addresses, links and
+// identities as kept_bytes() writes them.
+inline constexpr int kCollectionVersion = 5;
 
 enum class Migration {
     done,     // the file is at kCollectionVersion now

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "text/percent_escape.h"
+
 namespace vx {
 namespace {
 
@@ -12,8 +14,8 @@ constexpr int kNoTotal = -1;
 
 void bind_row(Statement& statement, int first, const StoredRow& row) {
     statement.bind(first, row.name)
-        .bind(first + 1, row.link)
-        .bind(first + 2, row.mp3_address)
+        .bind(first + 1, kept_bytes(row.link))
+        .bind(first + 2, kept_bytes(row.mp3_address))
         .bind(first + 3, std::int64_t{row.state})
         .bind(first + 4, static_cast<std::int64_t>(row.received))
         .bind(first + 5, row.total ? static_cast<std::int64_t>(*row.total) : kNoTotal)
@@ -79,8 +81,9 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
                                                        std::int64_t now) {
     ListVisit visit;
     const bool ok = in_transaction([&] {
+        const std::string address = kept_bytes(list_address);
         Statement list(db_.get(), "SELECT visits, marked_visit FROM lists WHERE address = ?");
-        list.bind(1, list_address);
+        list.bind(1, address);
         std::int64_t visits = 0;
         std::int64_t marked_visit = 0;
         if (list.step() == SQLITE_ROW) {
@@ -105,7 +108,7 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
                          "first_visit) SELECT identity, name, ?1, ?2, ?2, ?3 FROM temp.staged "
                          "WHERE true ORDER BY position ON CONFLICT(identity) DO UPDATE SET "
                          "last_seen = excluded.last_seen, name = excluded.name");
-        if (!upsert.bind(1, list_address).bind(2, now).bind(3, this_visit).run()) {
+        if (!upsert.bind(1, address).bind(2, now).bind(3, this_visit).run()) {
             return false;
         }
         // Whether each row's track was first seen in this list, on which
@@ -121,7 +124,7 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
         Statement rows(db_.get(), std::string(kStagedTracks) +
                                       ", t.list_address = ?1, t.first_visit, t.id FROM " +
                                       kStagedJoin + " ORDER BY st.position");
-        rows.bind(1, list_address);
+        rows.bind(1, address);
         int stepped = SQLITE_ROW;
         while ((stepped = rows.step()) == SQLITE_ROW) {
             const auto index = static_cast<std::size_t>(rows.integer(0));
@@ -147,7 +150,7 @@ std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_add
                             "INSERT INTO lists(address, visits, marked_visit) VALUES(?,?,?) "
                             "ON CONFLICT(address) DO UPDATE SET visits = excluded.visits, "
                             "marked_visit = excluded.marked_visit");
-        if (!save_list.bind(1, list_address).bind(2, this_visit).bind(3, marked_visit).run()) {
+        if (!save_list.bind(1, address).bind(2, this_visit).bind(3, marked_visit).run()) {
             return false;
         }
         // The first visit of a list marks nothing.
@@ -196,7 +199,7 @@ bool CollectionStore::stage(std::size_t count, RowAt&& row_at) {
     for (std::size_t index = 0; index < count; ++index) {
         const auto [identity, name] = row_at(index);
         if (!insert.bind(1, static_cast<std::int64_t>(index))
-                 .bind(2, identity)
+                 .bind(2, kept_bytes(identity))
                  .bind(3, name)
                  .run()) {
             return false;
@@ -210,7 +213,8 @@ bool CollectionStore::record_save(const TrackSave& save) {
         Statement track(db_.get(),
                         "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen) "
                         "VALUES(?,?,'',?,?) ON CONFLICT(identity) DO NOTHING");
-        if (!track.bind(1, save.identity)
+        const std::string identity = kept_bytes(save.identity);
+        if (!track.bind(1, identity)
                  .bind(2, save.name)
                  .bind(3, save.saved_at)
                  .bind(4, save.saved_at)
@@ -229,8 +233,8 @@ bool CollectionStore::record_save(const TrackSave& save) {
             .bind(3, static_cast<std::int64_t>(save.size))
             .bind(4, save.validator)
             .bind(5, save.saved_at)
-            .bind(6, save.mp3_address)
-            .bind(7, save.identity)
+            .bind(6, kept_bytes(save.mp3_address))
+            .bind(7, identity)
             .run();
     });
 }
@@ -240,7 +244,7 @@ bool CollectionStore::replace_last_list(const StoredList& list) {
         Statement address(db_.get(), "INSERT OR REPLACE INTO last_list(id, address) VALUES(1, ?)");
         Statement row(db_.get(), kInsertRow);
         if (!execute(db_.get(), "DELETE FROM last_list_rows") ||
-            !address.bind(1, list.address).run() || !row) {
+            !address.bind(1, kept_bytes(list.address)).run() || !row) {
             return false;
         }
         for (std::size_t position = 0; position < list.rows.size(); ++position) {
@@ -284,12 +288,12 @@ std::optional<StoredList> CollectionStore::load_last_list() {
     StoredList list;
     const bool found = address.step() == SQLITE_ROW;
     if (found) {
-        list.address = address.text(0);
+        list.address = bytes_kept(address.text(0));
         while (rows.step() == SQLITE_ROW) {
             StoredRow row;
             row.name = rows.text(0);
-            row.link = rows.text(1);
-            row.mp3_address = rows.text(2);
+            row.link = bytes_kept(rows.text(1));
+            row.mp3_address = bytes_kept(rows.text(2));
             row.state = static_cast<int>(rows.integer(3));
             row.received = static_cast<std::uint64_t>(std::max<std::int64_t>(rows.integer(4), 0));
             if (!rows.is_null(5) && rows.integer(5) >= 0) {
@@ -328,7 +332,7 @@ std::optional<CollectionStore::NewOnly> CollectionStore::new_only(
         Statement begin(db_.get(),
                         "UPDATE lists SET new_only_since = COALESCE(new_only_since, ?) "
                         "WHERE address = ? RETURNING new_only_since");
-        begin.bind(1, run_start).bind(2, list_address);
+        begin.bind(1, run_start).bind(2, kept_bytes(list_address));
         if (begin.step() != SQLITE_ROW) {
             return false;  // the visit was not recorded
         }
@@ -339,7 +343,7 @@ std::optional<CollectionStore::NewOnly> CollectionStore::new_only(
                         "(SELECT 1 FROM saves s WHERE s.track = t.id) "
                         "FROM tracks t WHERE t.identity = ?");
         for (std::size_t index = 0; index < identities.size(); ++index) {
-            track.bind(1, since).bind(2, identities[index]);
+            track.bind(1, since).bind(2, kept_bytes(identities[index]));
             const int step = track.step();
             if (step != SQLITE_ROW && step != SQLITE_DONE) {
                 return false;

@@ -3,7 +3,9 @@
 // The collection's reads and writes: the one place that writes SQL. Every
 // write is one short transaction that waits for another program's write to
 // end (two windows for two folders both succeed). A store is used on one
-// thread at a time: the collection's worker's.
+// thread at a time: the collection's worker's. Names are UTF-8 and stored as
+// they are; addresses, links and identities are the exact bytes requests
+// send, stored through kept_bytes() so that they read back unchanged.
 
 #include <cstdint>
 #include <optional>

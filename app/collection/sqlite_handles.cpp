@@ -12,8 +12,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) {
 
 Statement& Statement::bind(int index, std::string_view bytes) {
     if (statement_) {
-        // Texts of the list are code page 936 bytes: SQLite keeps a text's
-        // bytes as given and compares them byte for byte.
+        // SQLite keeps a text's bytes as given and compares them byte for byte.
         sqlite3_bind_text64(statement_.get(), index, bytes.empty() ? "" : bytes.data(),
                             bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }

@@ -80,7 +80,9 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return to_qstring(tracks_.cell(handle(index.row()), index.column()));
+        const Text cell = tracks_.cell(handle(index.row()), index.column());
+        return index.column() == kNameColumn ? QString::fromStdString(cell.str())
+                                             : to_qstring(cell);
     }
     if (role == Qt::ToolTipRole) {
         const Text tip = tracks_.tip(handle(index.row()), index.column());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the Debian package: its file list and dependencies, its desktop entry,
-# AppStream data and copyright file, and the unpacked program itself. The
-# program has no command line and talks to fixed hosts under .example, so it
+# Checks the Debian package: its file list and dependencies, what lintian says
+# of it, its desktop entry, AppStream data, changelog, copyright file and
+# manual page, the hardening of its program, and the unpacked program itself.
+# The program has no command line and talks to fixed hosts under .example, so it
 # is run as it ships: in a private network and mount namespace, where a hosts
 # file of our own sends those hosts to loopback and socat forwards their ports
 # (80 and 8588) to the demo site. It runs as an ordinary user (nobody), for
@@ -43,7 +44,11 @@ check_file_list() {
     local expected=(./usr/bin/vellumix ./usr/share/applications/vellumix.desktop
                     ./usr/share/metainfo/org.vellumix.Vellumix.metainfo.xml
                     ./usr/share/icons/hicolor/scalable/apps/vellumix.svg
-                    ./usr/share/doc/vellumix/copyright
+                    ./usr/share/doc/vellumix/copyright ./usr/share/doc/vellumix/changelog.gz
+                    ./usr/share/man/man1/vellumix.1.gz
+                    ./usr/share/bash-completion/completions/vellumix
+                    ./usr/share/zsh/vendor-completions/_vellumix
+                    ./usr/share/fish/vendor_completions.d/vellumix.fish
                     ./usr/share/doc/vellumix/examples/vellumix-sync.service
                     ./usr/share/doc/vellumix/examples/vellumix-sync.timer)
     for size in "${icon_sizes[@]}"; do
@@ -70,6 +75,8 @@ check_file_list() {
         fail "Depends lacks Qt's translations: $depends"
     local recommends
     recommends="$(dpkg-deb -f "$deb" Recommends)"
+    [[ "$recommends" != *"qt6-translations-l10n"* ]] ||
+        fail "Qt's translations are both a dependency and a recommendation: $recommends"
     [[ "$recommends" == *"xdg-utils"* ]] || fail "Recommends lacks xdg-utils: $recommends"
     [[ "$recommends" != *"fonts-"* ]] || fail "the fonts are only recommended: $recommends"
     echo "file list and dependencies: ok"
@@ -96,6 +103,60 @@ check_metadata() {
     grep -qx 'License: LicenseRef-proprietary' "$copyright" ||
         fail "the copyright file names another licence than the AppStream data"
     echo "desktop entry, AppStream data and copyright: ok"
+}
+
+# Tags lintian gives for information only that were looked at and are meant,
+# one per line: the tag, then why. Any other tag, of any level, fails the check.
+lintian_accepted=(
+)
+
+check_lintian() {
+    local deb="$1" report status=0
+    report="$(lintian --fail-on error,warning --display-info "$deb" 2>&1)" || status=$?
+    [ "$status" -eq 0 ] || { echo "$report" >&2; fail "lintian: an error or a warning ($status)"; }
+    local accepted unexpected
+    accepted="$(printf '%s\n' "${lintian_accepted[@]}" | cut -d' ' -f1)"
+    unexpected="$(grep -E '^[A-Z]: ' <<<"$report" | awk '{ print $3 }' |
+        grep -vxF "$accepted" || true)"
+    [ -z "$unexpected" ] ||
+        { echo "$report" >&2; fail "lintian: tags nobody accepted: $unexpected"; }
+    echo "lintian: ok"
+}
+
+# The program was built with Debian's hardening flags: its stack protector,
+# fortified functions, read-only relocations and immediate binding are found.
+# Control flow is left out (--nocfprotection): bookworm's start files carry
+# no IBT note, so it reads "no" whatever the flags; stack clash may read
+# "unknown" when no large frame needed a probe.
+check_hardening() {
+    local program="$1/usr/bin/vellumix" report
+    report="$(hardening-check --nocfprotection "$program")" ||
+        { echo "$report" >&2; fail "hardening-check fails $program"; }
+    for feature in "Stack protected" "Fortify Source functions" "Read-only relocations" \
+        "Immediate binding"; do
+        grep -qE "^ $feature: yes" <<<"$report" || { echo "$report" >&2; fail "$feature: not yes"; }
+    done
+    grep -qE '^ Stack clash protection: (yes|unknown)' <<<"$report" ||
+        { echo "$report" >&2; fail "Stack clash protection: neither yes nor unknown"; }
+    echo "hardening-check: ok"
+}
+
+# The changelog names the package's version; `man vellumix` finds the page,
+# which man formats without a warning.
+check_documents() {
+    local root="$1" deb="$2" version
+    version="$(dpkg-deb -f "$deb" Version)"
+    local newest page="$root/usr/share/man/man1/vellumix.1.gz"
+    newest="$(zcat "$root/usr/share/doc/vellumix/changelog.gz" |
+        dpkg-parsechangelog -l - -S Version)"
+    [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+    [ "$(MANPATH="$root/usr/share/man" man -w vellumix)" = "$page" ] ||
+        fail "man does not find the manual page"
+    local warnings
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" \
+        2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+    echo "changelog and manual page: ok"
 }
 
 # Runs inside the private namespaces: everything started here ends with them.
@@ -230,8 +291,11 @@ main() {
     chmod 755 "$work"
 
     check_file_list "$deb"
+    check_lintian "$deb"
     dpkg -x "$deb" "$work/root"
     check_metadata "$work/root" "$deb"
+    check_documents "$work/root" "$deb"
+    check_hardening "$work/root"
 
     if [ "$(id -u)" -ne 0 ]; then
         echo "check_package: SKIPPED the unpacked program's run: it needs root for a private network"

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "text/codepage.h"
-#include "text/text_ops.h"
+#include "text/utf8_char.h"
 
 namespace vx {
 namespace {
 
 constexpr std::string_view kExtension = ".mp3";
-constexpr std::string_view kFullWidthSpace = "\xA1\xA1";  // 　
+constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";  // U+3000
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";     // U+FFFD
 
 bool unsafe_byte(unsigned char byte) {
     if (byte < 0x20 || byte == 0x7F) {
@@ -23,15 +23,14 @@ bool trimmed_character(std::string_view character) {
     return character == " " || character == "." || character == kFullWidthSpace;
 }
 
-// The name cut into code page 936 characters, so that a second byte that
-// happens to equal "\" or "|" stays part of its character and a cut never
-// splits one.
+// The name cut into characters, so that a cut never splits one. A byte that
+// is no character shows as U+FFFD: the file name is always valid UTF-8.
 std::vector<std::string_view> characters_of(std::string_view name) {
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < name.size();) {
-        const std::size_t length = character_length(name, i);
-        characters.push_back(name.substr(i, length));
-        i += length;
+        const Utf8Char character = utf8_char_at(name, i);
+        characters.push_back(character.valid ? name.substr(i, character.length) : kReplacement);
+        i += character.length;
     }
     return characters;
 }
@@ -50,23 +49,31 @@ void trim(std::vector<std::string_view>& characters) {
                                       characters.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
-std::string to_utf8(const std::vector<std::string_view>& characters) {
+// The characters that fit in `room` bytes, from the first.
+void keep_room(std::vector<std::string_view>& characters, std::size_t room) {
+    std::size_t bytes = 0;
+    std::size_t kept = 0;
+    while (kept < characters.size() && bytes + characters[kept].size() <= room) {
+        bytes += characters[kept].size();
+        ++kept;
+    }
+    characters.resize(kept);
+}
+
+// In UTF-8 every byte below 0x80 is a character of its own, so replacing
+// one never cuts a character.
+std::string joined_safe(const std::vector<std::string_view>& characters) {
     std::string joined;
     for (const std::string_view character : characters) {
         joined += character;
     }
-    std::string utf8 = cp936_to_utf8(joined);
-    // The rule applies to what comes out of the conversion: a malformed byte
-    // pair such as 81 3A decodes to a replacement character followed by its
-    // second byte read alone, ":" here. In UTF-8 every byte below 0x80 is a
-    // character of its own, so this never cuts one.
-    for (char& byte : utf8) {
+    for (char& byte : joined) {
         const auto value = static_cast<unsigned char>(byte);
         if (value < 0x80 && unsafe_byte(value)) {
             byte = '_';
         }
     }
-    return utf8;
+    return joined;
 }
 
 }  // namespace
@@ -74,29 +81,15 @@ std::string to_utf8(const std::vector<std::string_view>& characters) {
 std::optional<std::string> track_file_name(std::string_view name) {
     std::vector<std::string_view> characters = characters_of(name);
     trim(characters);
-
-    // Every character takes at least one byte in UTF-8, so no more than this
-    // many can fit; cutting first keeps the loop below short for huge names.
-    constexpr std::size_t kRoom = kMaxNameBytes - kExtension.size();
-    if (characters.size() > kRoom) {
-        characters.resize(kRoom);
-    }
-    std::string utf8 = to_utf8(characters);
-    while (!characters.empty() && utf8.size() > kRoom) {
-        characters.pop_back();
-        utf8 = to_utf8(characters);
-    }
+    keep_room(characters, kMaxNameBytes - kExtension.size());
     // Shortening may have left a space or a dot at the end.
-    const std::size_t kept = characters.size();
     trim(characters);
-    if (characters.size() != kept) {
-        utf8 = to_utf8(characters);
-    }
 
-    if (utf8.empty() || utf8 == "." || utf8 == "..") {
+    const std::string file = joined_safe(characters);
+    if (file.empty() || file == "." || file == "..") {
         return std::nullopt;
     }
-    return utf8 + std::string(kExtension);
+    return file + std::string(kExtension);
 }
 
 }  // namespace vx

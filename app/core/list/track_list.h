@@ -19,7 +19,8 @@
 
 namespace vx {
 
-// Columns of the track list.
+// Columns of the track list. The name cell holds UTF-8; the others hold
+// the bytes of the pages, and the status is rendered in code page 936.
 inline constexpr int kNameColumn = 0;
 inline constexpr int kMp3AddressColumn = 1;
 inline constexpr int kStatusColumn = 2;
@@ -56,7 +57,8 @@ struct TrackMemory {
 // A row as read in one step.
 struct TrackRow {
     RowHandle handle;
-    Text name;
+    Text name;  // UTF-8 (see track_name.h)
+    // The bytes the pages gave and requests send, kept exactly.
     Text mp3_address;
     Text link;
     TrackState state;

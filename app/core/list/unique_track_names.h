@@ -21,7 +21,7 @@
 namespace vx {
 
 struct ListedTrack {
-    std::string name;         // as the list shows it, code page 936
+    std::string name;         // as the list shows it, UTF-8
     std::string mp3_address;  // where its body is fetched from
 };
 

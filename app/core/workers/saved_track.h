@@ -12,8 +12,8 @@
 namespace vx {
 
 struct SavedTrack {
-    Text link;  // the row's link, relative to the catalogue site
-    Text name;
+    Text link;         // the row's link, relative to the catalogue site
+    Text name;         // UTF-8
     Text mp3_address;  // as asked
     std::filesystem::path folder;
     std::string file_name;

@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
 #include "app/core/site/list_pager.h"
 #include "app/core/words/failure_phrases.h"
@@ -70,8 +71,9 @@ std::optional<int> append_tracks(PacedTrackList& tracks, RegexObject& regex, con
             return std::nullopt;
         }
         tracks.set_cell(*row, kLinkColumn, cut_for_list(regex.submatch_text(match, 1)));
-        tracks.set_cell(*row, kNameColumn,
-                        cut_for_list(regex.submatch_text(match, kind.name_group)));
+        tracks.set_cell(
+            *row, kNameColumn,
+            track_name_from_page(cut_for_list(regex.submatch_text(match, kind.name_group)).view()));
         tracks.set_state(*row, TrackReady{});
     }
     return matches;

@@ -30,6 +30,7 @@
 
 #include "app/cli/terminal_text.h"
 #include "app/core/list/track_file_name.h"
+#include "app/core/list/track_name.h"
 #include "app/core/places/folder_claim.h"
 #include "demo/demo_site.h"
 #include "tests/support/child_wait.h"
@@ -157,7 +158,7 @@ class CliRunTest : public ::testing::Test {
     Finished run(const std::vector<std::string>& arguments) { return wait(start(arguments)); }
 
     fs::path track_path(const DemoTrack& track) const {
-        return folder() / *track_file_name(track.name);
+        return folder() / *track_file_name(track_name_from_page(track.name));
     }
     bool holds_every_track(int kind = 5) const {
         for (const DemoTrack& track : site->tracks(kind)) {
@@ -248,7 +249,8 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
                 ::testing::HasSubstr("第一次对此列表使用 --new-only：已记下列表现有的 4 首曲目，"
                                      "本次不下载它们；以后的运行只下载新出现的曲目。"));
     EXPECT_EQ(site->media_bytes_sent(), first);
-    EXPECT_FALSE(fs::exists(elsewhere / *track_file_name(site->tracks(5)[0].name)));
+    EXPECT_FALSE(
+        fs::exists(elsewhere / *track_file_name(track_name_from_page(site->tracks(5)[0].name))));
 
     // A list never seen before: its tracks are new, and one that fails is
     // taken again by the next run, alone.
@@ -289,7 +291,7 @@ TEST_F(CliRunTest, JsonTellsEachEventInOrder) {
             const DemoTrack& track =
                 site->tracks(5)[static_cast<std::size_t>(event.value("row").toInt())];
             EXPECT_EQ(event.value("name").toString().toStdString(),
-                      cp936_to_utf8(track.name.view()));
+                      track_name_from_page(track.name.view()));
         }
     }
 }

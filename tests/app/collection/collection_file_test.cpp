@@ -200,6 +200,83 @@ TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
     EXPECT_EQ(store.saves_of(ids)[0], (SavedBefore{"/m", "1.mp3", 7}));
 }
 
+TEST_F(CollectionFileTest, AVersionFourFileGetsUtf8NamesAndKeepsEveryAddressExactly) {
+    // Version 4's tables are today's; it held names in code page 936 and
+    // addresses as their bytes. "%" and "%25" escape to each other's next
+    // form: the unique identities must not collide on their way.
+    const std::string cp936_link = "/play/\xD2\xF4.htm";  // 音 in code page 936
+    const std::vector<std::string> ids = {"http://a/%", "http://a/%25", "http://a" + cp936_link};
+    const std::string list = "http://a/list?q=\xD2\xF4%";
+    const std::string name = "\xD2\xF4\xC0\xD6 Remix";  // 音乐 Remix
+    const std::string broken_name = "a\x81\x3A";        // no character of code page 936
+    {
+        OpenedCollection opened = open_collection_file(file(), kNow);
+        ASSERT_TRUE(opened.db);
+        sqlite3* db = opened.db.get();
+        Statement track(db,
+                        "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen) "
+                        "VALUES(?, ?, ?, 1, 1)");
+        for (const std::string& id : ids) {
+            ASSERT_TRUE(
+                track.bind(1, id).bind(2, id == ids[2] ? name : broken_name).bind(3, list).run());
+            track.reset();
+        }
+        Statement save(db,
+                       "INSERT INTO saves(track, folder, file_name, size, validator, saved_at, "
+                       "mp3_address) SELECT id, '/m', identity, 1, '', 7, ? FROM tracks");
+        ASSERT_TRUE(save.bind(1, "http://m/\xD2\xF4%.mp3").run());
+        Statement visited(db, "INSERT INTO lists(address, visits) VALUES(?, 1)");
+        ASSERT_TRUE(visited.bind(1, list).run());
+        Statement last(db, "INSERT INTO last_list(id, address) VALUES(1, ?)");
+        ASSERT_TRUE(last.bind(1, list).run());
+        Statement row(db,
+                      "INSERT INTO last_list_rows VALUES(0, ?, ?, 'http://m/\xD2\xF4%.mp3', 3, "
+                      "0, NULL, '', 0, '/m', 'f.mp3', 0)");
+        ASSERT_TRUE(row.bind(1, name).bind(2, cp936_link).run());
+        ASSERT_TRUE(execute(db, "PRAGMA user_version = 4"));
+    }
+    OpenedCollection opened = open_collection_file(file(), kNow);
+    ASSERT_EQ(opened.status, CollectionStatus::opened);
+    {
+        // What sqlite3 shows: UTF-8 names, and addresses escaped.
+        Statement names(opened.db.get(), "SELECT name, identity FROM tracks ORDER BY id");
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"a\xEF\xBF\xBD:", "http://a/%25"},
+            {"a\xEF\xBF\xBD:", "http://a/%2525"},
+            {"\xE9\x9F\xB3\xE4\xB9\x90 Remix", "http://a/play/%D2%F4.htm"}};
+        for (const auto& [utf8, identity] : expected) {
+            ASSERT_EQ(names.step(), SQLITE_ROW);
+            EXPECT_EQ(names.text(0), utf8);
+            EXPECT_EQ(names.text(1), identity);
+        }
+        Statement row(opened.db.get(), "SELECT name, link FROM last_list_rows");
+        ASSERT_EQ(row.step(), SQLITE_ROW);
+        EXPECT_EQ(row.text(0), "\xE9\x9F\xB3\xE4\xB9\x90 Remix");
+        EXPECT_EQ(row.text(1), "/play/%D2%F4.htm");
+    }
+    CollectionStore store(std::move(opened.db));
+    EXPECT_EQ(store.version(), kCollectionVersion);
+
+    // Every identity finds its save by the bytes it always had.
+    const auto saves = store.saves_of(ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(saves[i], (SavedBefore{"/m", ids[i], 7})) << ids[i];
+    }
+    const auto kept = store.load_last_list();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->address, list);
+    ASSERT_EQ(kept->rows.size(), 1u);
+    EXPECT_EQ(kept->rows[0].link, cp936_link);
+    EXPECT_EQ(kept->rows[0].mp3_address, "http://m/\xD2\xF4%.mp3");
+    EXPECT_EQ(kept->rows[0].name, "\xE9\x9F\xB3\xE4\xB9\x90 Remix");
+    // The list is known as visited, and its tracks as seen before.
+    const std::vector<SeenTrack> seen = {{ids[0], "a"}, {"http://a/new", "new"}};
+    const auto visit = store.record_visit(list, seen, kNow);
+    ASSERT_TRUE(visit);
+    EXPECT_TRUE(visit->visited_before);
+    EXPECT_EQ(visit->marked, (std::vector<bool>{false, true}));
+}
+
 TEST_F(CollectionFileTest, ABrokenFileIsPutAsideWithItsCompanionsAsTheyWere) {
     struct Case {
         const char* what;

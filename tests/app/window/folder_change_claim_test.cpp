@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/list/track_name.h"
 #include "app/core/places/folder_claim.h"
 #include "app/window/application.h"
 #include "app/window/control_names.h"
@@ -152,7 +153,8 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
     EXPECT_EQ(seen.new_after, FolderClaim::Result::held);
     // The run wrote its tracks where it started.
     for (const DemoTrack& track : site.tracks(5)) {
-        EXPECT_TRUE(fs::is_regular_file(old_folder / *track_file_name(track.name)));
+        EXPECT_TRUE(
+            fs::is_regular_file(old_folder / *track_file_name(track_name_from_page(track.name))));
     }
 
     const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();

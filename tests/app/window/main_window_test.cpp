@@ -105,7 +105,7 @@ TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
         TrackList& list = tracks();
         first = list.append_row();
         const RowHandle second = list.append_row();
-        list.set_cell(first, kNameColumn, "\xD2\xF4");  // 音
+        list.set_cell(first, kNameColumn, "音");
         list.set_state(second, TrackReady{});
         list.set_cell(RowHandle{first.generation, 7}, kNameColumn, "nowhere");
         list.set_cell(first, 9, "no column");
@@ -119,13 +119,14 @@ TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
     EXPECT_EQ(tracks().row_count(), 2);
 
     EXPECT_EQ(first.row, 0);
-    EXPECT_EQ(tracks().cell(0, kNameColumn), Text("\xD2\xF4"));
+    EXPECT_EQ(tracks().cell(0, kNameColumn), Text("音"));
     EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusReady));
     EXPECT_EQ(tracks().cell(1, kNameColumn), Text());
     // The view hears of the rows within a few tens of milliseconds.
     const QAbstractItemModel& model = window->track_list_model();
     ASSERT_TRUE(wait_for([&] { return model.rowCount() == 2; }, std::chrono::seconds(2)));
-    EXPECT_EQ(model.data(model.index(0, kNameColumn)).toString(), shown("\xD2\xF4"));
+    // Names are UTF-8; the other cells are shown from code page 936.
+    EXPECT_EQ(model.data(model.index(0, kNameColumn)).toString(), QString::fromUtf8("音"));
 
     tracks().clear();
     EXPECT_EQ(tracks().row_count(), 0);

@@ -5,20 +5,26 @@
 #include <string_view>
 
 #include "app/core/list/track_file_name.h"
+#include "app/core/list/track_name.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
 
+// The file name of a row whose list page gave `page_name`.
+std::optional<std::string> file_for(std::string_view page_name) {
+    return track_file_name(track_name_from_page(page_name));
+}
+
 struct NameCase {
-    std::string name;  // code page 936
+    std::string name;  // code page 936, as the list page gives it
     std::optional<std::string> file;
 };
 
 class TrackFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(TrackFileNameTest, MakesTheNameSafe) {
-    EXPECT_EQ(track_file_name(GetParam().name), GetParam().file);
+    EXPECT_EQ(file_for(GetParam().name), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +55,7 @@ TEST(TrackFileNameLengthTest, ShortensAtACharacterBoundaryKeepingTheExtension) {
     }
     const std::string ascii(400, 'a');
     for (const std::string& name : {wide, ascii, "x" + wide}) {
-        const auto file = track_file_name(name);
+        const auto file = file_for(name);
         ASSERT_TRUE(file.has_value());
         EXPECT_LE(file->size(), kMaxNameBytes);
         EXPECT_GT(file->size(), kMaxNameBytes - 3);
@@ -63,20 +69,26 @@ TEST(TrackFileNameLengthTest, ShortensAtACharacterBoundaryKeepingTheExtension) {
 
 TEST(TrackFileNameLengthTest, NoTrailingDotOrSpaceAfterShortening) {
     const std::string name = std::string(250, 'a') + " . tail";
-    EXPECT_EQ(track_file_name(name), std::string(250, 'a') + ".mp3");
+    EXPECT_EQ(file_for(name), std::string(250, 'a') + ".mp3");
 }
 
 TEST(TrackFileNameTest, MalformedBytesNeverNameAnotherDirectory) {
     // Lead bytes followed by bytes no second byte may be: whatever the
     // conversion makes of them, the result stays one plain file name.
     for (const std::string name : {"a\x81/b", "\xFE/\xFE/", "\x80\x0A\x81", "x\xFF"}) {
-        const auto file = track_file_name(name);
+        const auto file = file_for(name);
         ASSERT_TRUE(file.has_value()) << name;
         EXPECT_EQ(file->find('/'), std::string::npos) << *file;
         for (const char byte : *file) {
             EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << *file;
         }
     }
+}
+
+TEST(TrackFileNameTest, BytesThatAreNoUtf8BecomeReplacementCharacters) {
+    // A name read back from elsewhere is not trusted to be UTF-8: the file
+    // name still is.
+    EXPECT_EQ(track_file_name("a\xFF\xC3:b"), "a\xEF\xBF\xBD\xEF\xBF\xBD_b.mp3");
 }
 
 bool unsafe_in_a_file_name(unsigned char byte) {
@@ -92,7 +104,7 @@ TEST(TrackFileNameTest, NoUnsafeByteComesOutOfTheConversion) {
     const std::string_view second_bytes = "\x3A\x7C\x2A\x3F\x22\x3C\x3E\x5C\x2F\x7F\x09";
     for (const char second : second_bytes) {
         const std::string name = std::string("a\x81") + second + "b";
-        const auto file = track_file_name(name);
+        const auto file = file_for(name);
         ASSERT_TRUE(file.has_value()) << std::hex << int(second);
         EXPECT_TRUE(file->starts_with("a")) << *file;
         EXPECT_TRUE(file->ends_with("b.mp3")) << *file;
@@ -102,7 +114,7 @@ TEST(TrackFileNameTest, NoUnsafeByteComesOutOfTheConversion) {
         }
     }
     // The replacement character, then the second byte made safe.
-    EXPECT_EQ(track_file_name("a\x81\x3A"), std::string("a\xEF\xBF\xBD_.mp3"));
+    EXPECT_EQ(file_for("a\x81\x3A"), std::string("a\xEF\xBF\xBD_.mp3"));
 }
 
 }  // namespace

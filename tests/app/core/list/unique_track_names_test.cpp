@@ -11,10 +11,8 @@ namespace {
 
 using Files = std::vector<std::optional<std::string>>;
 
-constexpr std::string_view kTrack = "\xB3\xE5\xCD\xBB";  // 冲突 in code page 936
-constexpr std::string_view kName = "\xC7\xFA\xC3\xFB";   // 曲名
-constexpr std::string_view kTrackUtf8 = "\xE5\x86\xB2\xE7\xAA\x81";
-constexpr std::string_view kNameUtf8 = "\xE6\x9B\xB2\xE5\x90\x8D";
+constexpr std::string_view kTrack = "\xE5\x86\xB2\xE7\xAA\x81";  // 冲突
+constexpr std::string_view kName = "\xE6\x9B\xB2\xE5\x90\x8D";   // 曲名
 
 std::string joined(std::string_view a, std::string_view middle, std::string_view b) {
     return std::string(a) + std::string(middle) + std::string(b);
@@ -46,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"two_names_that_clean_alike",
              {joined(kTrack, "?", kName), joined(kTrack, "*", kName)},
-             {joined(kTrackUtf8, "_", kNameUtf8) + ".mp3",
-              joined(kTrackUtf8, "_", kNameUtf8) + " (2).mp3"}},
+             {joined(kTrack, "_", kName) + ".mp3", joined(kTrack, "_", kName) + " (2).mp3"}},
         Case{"identical_names_share_their_file", {"a", "b", "a"}, {"a.mp3", "b.mp3", "a.mp3"}},
         Case{"numbers_follow_the_list_order_and_repeats_keep_theirs",
              {"a?b", "a*b", "a?b", "a|b", "a*b"},
@@ -83,7 +80,7 @@ TEST(UniqueTrackNames, LongNamesThatCutAlikeStayApartAndFit) {
     // and cuts only whole characters.
     std::string common;
     for (int i = 0; i < 150; ++i) {
-        common += kTrack.substr(0, 2);  // 冲, three bytes in UTF-8
+        common += kTrack.substr(0, 3);  // 冲, three bytes in UTF-8
     }
     const std::vector<std::string> names = {common + "1", common + "2", common + "3"};
     const Files files = unique_track_names(listed(names), {});

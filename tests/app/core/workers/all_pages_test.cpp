@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
 #include "app/window/qt_text.h"
 #include "app/window/track_list_view.h"
@@ -77,7 +78,8 @@ TEST_F(AllPagesTest, TheDemoListsAreReadPageByPageAndEveryRowResolved) {
         ASSERT_EQ(tracks().row_count(), static_cast<int>(expected.size())) << kind;
         for (int row = 0; row < tracks().row_count(); ++row) {
             const DemoTrack& track = expected[static_cast<std::size_t>(row)];
-            EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << kind << " " << row;
+            EXPECT_EQ(tracks().cell(row, kNameColumn), Text(track_name_from_page(track.name)))
+                << kind << " " << row;
             EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
                       sites.media_base + track.media_id + ".mp3")
                 << kind << " " << row;
@@ -243,7 +245,7 @@ TEST_F(AllPagesTest, ANewerSearchsListGetsNoneOfTheOlderOnesPages) {
     ASSERT_EQ(tracks().row_count(), 4);
     for (int row = 0; row < 4; ++row) {
         const DemoTrack& track = expected[static_cast<std::size_t>(row)];
-        EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << row;
+        EXPECT_EQ(tracks().cell(row, kNameColumn), Text(track_name_from_page(track.name))) << row;
         std::size_t visits = 0;
         for (const RecordedRequest& request : requests_to("catalogue")) {
             visits += request.target == track.link.str() ? 1 : 0;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/list/track_name.h"
 #include "app/core/words/download_status.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fifo_watch.h"
@@ -224,7 +225,7 @@ class PacedDownloadTest : public AppTest {
 TEST_F(PacedDownloadTest, TheRowShowsTheSpeedAndPausedWhileItsWorkerIsPaused) {
     const DemoTrack& track = site->tracks(1)[0];
     const RowHandle added = tracks().append_row();
-    tracks().set_cell(added, kNameColumn, track.name);
+    tracks().set_cell(added, kNameColumn, Text(track_name_from_page(track.name)));
     tracks().set_cell(added, kMp3AddressColumn,
                       site->addresses().media_base + track.media_id + ".mp3");
     tracks().set_state(added, TrackReady{});
@@ -329,8 +330,8 @@ TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
     const std::string long_b = common + "BBBBBBB";
     site->set_fault(target_of(2), Fault::cut_off);
     site->set_fault(target_of(3), Fault::cut_off);
-    add_row(Text(utf8_to_cp936("冲突?曲名")), address_of(0));
-    add_row(Text(utf8_to_cp936("冲突*曲名")), address_of(1));
+    add_row(Text("冲突?曲名"), address_of(0));
+    add_row(Text("冲突*曲名"), address_of(1));
     add_row(Text(long_a), address_of(2));
     add_row(Text(long_b), address_of(3));
     download_all();

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/core/list/track_file_name.h"
+#include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
 #include "app/core/words/track_page_failure.h"
 #include "tests/support/app_fixture.h"
@@ -32,12 +33,12 @@ TEST_P(FlowTest, SearchResolveAndDownloadEveryTrack) {
     std::set<std::string> expected_files;
     for (int row = 0; row < tracks().row_count(); ++row) {
         const DemoTrack& track = expected[static_cast<std::size_t>(row)];
-        EXPECT_EQ(tracks().cell(row, kNameColumn), track.name) << row;
+        EXPECT_EQ(tracks().cell(row, kNameColumn), Text(track_name_from_page(track.name))) << row;
         EXPECT_EQ(tracks().cell(row, kLinkColumn), track.link) << row;
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady)) << row;
         EXPECT_EQ(tracks().cell(row, kMp3AddressColumn), sites.media_base + track.media_id + ".mp3")
             << row;
-        expected_files.insert(track_file_name(track.name).value());
+        expected_files.insert(track_file_name(track_name_from_page(track.name)).value());
     }
     // One request for the list page, one per track page.
     EXPECT_EQ(requests_to("catalogue").size(), expected.size() + 1);
@@ -47,7 +48,9 @@ TEST_P(FlowTest, SearchResolveAndDownloadEveryTrack) {
     for (int row = 0; row < tracks().row_count(); ++row) {
         const DemoTrack& track = expected[static_cast<std::size_t>(row)];
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusDone)) << row;
-        EXPECT_EQ(file_content(track_file_name(track.name).value()), track.mp3) << row;
+        EXPECT_EQ(file_content(track_file_name(track_name_from_page(track.name)).value()),
+                  track.mp3)
+            << row;
     }
     EXPECT_EQ(files(), expected_files);
     EXPECT_EQ(requests_to("media").size(), expected.size());

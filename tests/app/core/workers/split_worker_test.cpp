@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/core/list/track_name.h"
 #include "tests/support/app_fixture.h"
 
 namespace vx::testing_support {
@@ -30,7 +31,7 @@ TEST_F(SplitWorkerTest, TwoLanesEachFetchTheirFileOnFourConnections) {
     const auto& listed = site->tracks(1);
     for (const DemoTrack& track : listed) {
         const RowHandle row = tracks().append_row();
-        tracks().set_cell(row, kNameColumn, track.name);
+        tracks().set_cell(row, kNameColumn, Text(track_name_from_page(track.name)));
         tracks().set_cell(row, kMp3AddressColumn,
                           site->addresses().media_base + track.media_id + ".mp3");
         tracks().set_state(row, TrackReady{});

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/core/list/track_file_name.h"
+#include "app/core/list/track_name.h"
 #include "app/core/workers/workers.h"
 #include "demo/demo_site.h"
 #include "tests/http/raw_server.h"
@@ -92,7 +93,7 @@ TEST_F(StoreWorkersTest, SearchResolveAndDownloadTheDemoList) {
     ASSERT_EQ(tracks.row_count(), static_cast<int>(listed.size()));
     for (int row = 0; row < tracks.row_count(); ++row) {
         const DemoTrack& track = listed[static_cast<std::size_t>(row)];
-        EXPECT_EQ(tracks.cell(row, kNameColumn), track.name) << row;
+        EXPECT_EQ(tracks.cell(row, kNameColumn), Text(track_name_from_page(track.name))) << row;
         EXPECT_EQ(tracks.cell(row, kMp3AddressColumn), media_address(track)) << row;
         EXPECT_EQ(tracks.state(row), TrackState{TrackReady{}}) << row;
     }
@@ -101,7 +102,9 @@ TEST_F(StoreWorkersTest, SearchResolveAndDownloadTheDemoList) {
     for (int row = 0; row < tracks.row_count(); ++row) {
         const DemoTrack& track = listed[static_cast<std::size_t>(row)];
         EXPECT_EQ(tracks.state(row), TrackState{TrackDone{}}) << row;
-        EXPECT_TRUE(file_content(*track_file_name(track.name)) == site->mp3_file(track)) << row;
+        EXPECT_TRUE(file_content(*track_file_name(track_name_from_page(track.name))) ==
+                    site->mp3_file(track))
+            << row;
     }
 }
 
@@ -128,9 +131,10 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
     EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusReady));
     // The old track's file was completed under its own name.
     const DemoTrack& old_track = site->tracks(1)[0];
-    EXPECT_TRUE(file_content(*track_file_name(old_track.name)) == site->mp3_file(old_track));
-    EXPECT_FALSE(
-        std::filesystem::exists(folder.path() / *track_file_name(site->tracks(2)[0].name)));
+    EXPECT_TRUE(file_content(*track_file_name(track_name_from_page(old_track.name))) ==
+                site->mp3_file(old_track));
+    EXPECT_FALSE(std::filesystem::exists(
+        folder.path() / *track_file_name(track_name_from_page(site->tracks(2)[0].name))));
 }
 
 // A resolve run keeps every redirect hop of a track page on the catalogue

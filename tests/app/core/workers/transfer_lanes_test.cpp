@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "app/core/list/track_file_name.h"
+#include "app/core/list/track_name.h"
 #include "tests/support/app_fixture.h"
 
 namespace vx::testing_support {
@@ -32,7 +33,7 @@ class LanesTest : public AppTest {
     void add_rows() {
         for (const DemoTrack& track : list()) {
             const RowHandle row = tracks().append_row();
-            tracks().set_cell(row, kNameColumn, track.name);
+            tracks().set_cell(row, kNameColumn, Text(track_name_from_page(track.name)));
             tracks().set_cell(row, kMp3AddressColumn,
                               site->addresses().media_base + track.media_id + ".mp3");
             tracks().set_state(row, TrackReady{});
@@ -41,7 +42,7 @@ class LanesTest : public AppTest {
     std::set<std::string> expected_files() const {
         std::set<std::string> names;
         for (const DemoTrack& track : list()) {
-            names.insert(track_file_name(track.name).value());
+            names.insert(track_file_name(track_name_from_page(track.name)).value());
         }
         return names;
     }
