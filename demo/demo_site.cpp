@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "demo/author_pages.h"
+#include "demo/bad_bodies.h"
 #include "demo/byte_range.h"
 #include "demo/chaos_answers.h"
 #include "demo/fresh_connections.h"
@@ -117,6 +118,9 @@ struct DemoSite::Impl {
     // False when the path names no file.
     bool send_media(const httplib::Request& request, bool cut, Fault fault,
                     httplib::Response& response);
+    // The page the next media answer sends in place of the file, while the
+    // site sends bad bodies; none otherwise.
+    std::optional<std::string_view> next_bad_body();
     // True the first time `key` is asked about.
     bool first_time(const std::string& key);
     BodyHooks body_hooks(bool count_media);
@@ -143,6 +147,8 @@ struct DemoSite::Impl {
     bool shutting_down = false;
     std::map<std::string, std::shared_ptr<const Bytes>> pages;
     std::map<std::string, Fault> faults;
+    bool bad_bodies = options.bad_bodies;
+    std::size_t bad_body_turn = 0;      // which page the next bad answer sends
     std::set<std::string> cut_already;  // site name, a space, then the target or path
     std::chrono::milliseconds delay{0};
     std::vector<RecordedRequest> recorded;
@@ -415,6 +421,37 @@ void DemoSite::Impl::send_page(const Reply& reply, bool cut, httplib::Response& 
     response.set_content_provider(size, kHtml, paced_body(plan, source, body_hooks(false)));
 }
 
+std::optional<std::string_view> DemoSite::Impl::next_bad_body() {
+    const std::lock_guard lock(mutex);
+    if (!bad_bodies) {
+        return std::nullopt;
+    }
+    return bad_body(bad_body_turn++);
+}
+
+namespace {
+
+// A cache's page under a binary label: no validator of the file's, a 206 for
+// the asked first byte when a range was asked, a 200 otherwise.
+void answer_bad_body(const httplib::Request& request, std::string_view page, std::size_t size,
+                     httplib::Response& response) {
+    const RangeChoice choice = choose_range({request.get_header_value("Range"), ""}, {}, size);
+    // The server library would cut the body to the request's range by itself.
+    const_cast<httplib::Request&>(request).ranges.clear();
+    response.status = 200;
+    if (choice.kind == RangeChoice::Kind::part) {
+        const std::size_t length = std::min(page.size(), choice.length);
+        page = page.substr(0, length);
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(choice.first) + "-" +
+                                                 std::to_string(choice.first + length - 1) + "/" +
+                                                 std::to_string(size));
+    }
+    response.set_content(std::string(page), std::string(kBadBodyType));
+}
+
+}  // namespace
+
 bool DemoSite::Impl::first_time(const std::string& key) {
     const std::lock_guard lock(mutex);
     return cut_already.insert(key).second;
@@ -428,6 +465,10 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault
     }
     const DemoTrack& track = track_of(found->second);
     const std::size_t size = track.mp3_length;
+    if (std::optional<std::string_view> page = next_bad_body()) {
+        answer_bad_body(request, *page, size, response);
+        return true;
+    }
     const bool ranged = request.has_header("Range");
     const bool other_copy = fault == Fault::other_copy && ranged;
     const bool page_body = fault == Fault::page_ranges && ranged;
@@ -578,6 +619,11 @@ void DemoSite::set_fault(const std::string& target, Fault fault) {
     } else {
         impl_->faults[target] = fault;
     }
+}
+
+void DemoSite::set_bad_bodies(bool on) {
+    const std::lock_guard lock(impl_->mutex);
+    impl_->bad_bodies = on;
 }
 
 void DemoSite::set_delay(std::chrono::milliseconds delay) {

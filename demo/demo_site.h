@@ -47,6 +47,9 @@ struct DemoSiteOptions {
     bool cut_media_once = false;
     // A share of media answers broken from a seed (see chaos_faults.h).
     ChaosOptions chaos{};
+    // Every media request is answered with a page under a binary label, as a
+    // failing cache or a rate limiter would (see bad_bodies.h).
+    bool bad_bodies = false;
 };
 
 // One request as the server received it.
@@ -108,6 +111,8 @@ class DemoSite {
     // A fault for one target (path and optional query, compared with the
     // request's target as sent) on any of the three sites; Fault::none clears it.
     void set_fault(const std::string& target, Fault fault);
+    // Turns the answers of bad_bodies on or off while the site serves.
+    void set_bad_bodies(bool on);
     // A pause before every response from now on; zero ends it. Shutting down
     // cuts a pause short.
     void set_delay(std::chrono::milliseconds delay);

@@ -40,6 +40,11 @@ bool page_start(std::string_view first_bytes) {
                        [start](std::string_view page) { return starts_with_letters(start, page); });
 }
 
+bool binary_byte(unsigned char byte) {
+    return byte <= 0x08 || byte == 0x0B || (byte >= 0x0E && byte <= 0x1A) ||
+           (byte >= 0x1C && byte <= 0x1F);
+}
+
 BodyCheck failed(BodyVerdict verdict, std::string_view reason) {
     BodyCheck check;
     check.verdict = verdict;
@@ -64,6 +69,19 @@ std::optional<ContentRange> asked_piece(const AskedRange& asked,
 }
 
 }  // namespace
+
+bool looks_like_text(std::string_view first_bytes) {
+    constexpr std::array<std::string_view, 3> kByteOrderMarks = {"\xEF\xBB\xBF", "\xFE\xFF",
+                                                                 "\xFF\xFE"};
+    if (std::ranges::any_of(kByteOrderMarks, [first_bytes](std::string_view mark) {
+            return first_bytes.starts_with(mark);
+        })) {
+        return true;
+    }
+    const std::string_view looked = first_bytes.substr(0, kBodyLookBytes);
+    return std::ranges::none_of(
+        looked, [](char byte) { return binary_byte(static_cast<unsigned char>(byte)); });
+}
 
 BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead& head,
                      std::string_view first_bytes) {
@@ -92,6 +110,11 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
     // them with a page.
     if (text_type(head.content_type) || page_start(first_bytes)) {
         return failed(BodyVerdict::web_page, kWebPageText);
+    }
+    // Later ranges are not judged as text: a track's tail may be an ID3v1 tag
+    // or lyrics. An empty body is judged when the file is finished.
+    if (check.offset == 0 && !first_bytes.empty() && looks_like_text(first_bytes)) {
+        return failed(BodyVerdict::not_audio, {});
     }
     return check;
 }

@@ -3,7 +3,11 @@
 // Whether a response carries the track that was asked for, judged from its
 // status, its Content-Range and Content-Type and the first bytes of its body
 // before any of it is written, so that an error page or a piece of the file
-// never replaces a good track or the bytes kept for a resume.
+// never replaces a good track or the bytes kept for a resume. A body or range
+// that starts the file is text or binary as the WHATWG MIME Sniffing
+// standard's rule says, and text is never a track, whatever its label says;
+// whether the file begins with audio is judged once it is whole
+// (audio_signature.h), as the first step of its finish.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +46,7 @@ enum class BodyVerdict {
     track,           // the asked-for track (or the asked-for piece of it)
     incomplete,      // a 206 that is not the whole body: worth another try
     web_page,        // an HTML or text page where a track was expected
+    not_audio,       // the start of the file is text under a binary label
     range_mismatch,  // a 206 to a Range that is not the piece asked for
 };
 
@@ -55,8 +60,14 @@ struct BodyCheck {
     // and for a range mismatch, which the resume rules answer.
     std::string reason;
 
-    bool transient() const { return verdict == BodyVerdict::incomplete; }
+    bool transient() const {
+        return verdict == BodyVerdict::incomplete || verdict == BodyVerdict::not_audio;
+    }
 };
+
+// Text by the WHATWG rule: a byte-order mark, or no binary byte (0x00-0x08,
+// 0x0B, 0x0E-0x1A, 0x1C-0x1F) among the first kBodyLookBytes bytes.
+bool looks_like_text(std::string_view first_bytes);
 
 // `first_bytes`: the body's first kBodyLookBytes bytes, or all of a shorter
 // body, wherever in the file it starts.

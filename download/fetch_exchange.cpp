@@ -205,18 +205,20 @@ class Exchange {
     }
 
     ExchangeResult result() const {
-        return ExchangeResult{.plan = plan_,
-                              .error = error_,
-                              .status = status_,
-                              .bytes = bytes_,
-                              .total = total_,
-                              .retry_after = retry_after_,
-                              .resumed = resumed_,
-                              .effective_url = effective_url_,
-                              .validator = validator_,
-                              .plain_again = plain_again_,
-                              .another_copy = another_copy_,
-                              .handed_over = std::nullopt};
+        return ExchangeResult{
+            .plan = plan_,
+            .error = error_,
+            .status = status_,
+            .bytes = bytes_,
+            .total = total_,
+            .retry_after = retry_after_,
+            .resumed = resumed_,
+            .effective_url = effective_url_,
+            .validator = validator_,
+            .content_type = std::string(headers_.find("Content-Type").value_or("")),
+            .plain_again = plain_again_,
+            .another_copy = another_copy_,
+            .handed_over = std::nullopt};
     }
 
   private:
@@ -342,6 +344,12 @@ class Exchange {
             case BodyVerdict::web_page:
                 return FetchError{FetchFailure::web_page,
                                   "a web page where the track was expected"};
+            case BodyVerdict::not_audio:
+                return FetchError{
+                    .failure = FetchFailure::not_audio,
+                    .reason = "text where the track was expected",
+                    .refused = RefusedBody{std::string(head.content_type.value_or("")),
+                                           held_.substr(0, kShownBodyBytes)}};
             case BodyVerdict::track:
             case BodyVerdict::range_mismatch:  // the resume decision answers it
                 return std::nullopt;

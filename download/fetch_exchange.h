@@ -38,6 +38,7 @@ struct ExchangeResult {
     bool resumed = false;                     // a fitting continuation was appended
     std::string effective_url;                // where the last response came from, after redirects
     std::optional<TrackValidator> validator;  // the last response's, when usable
+    std::string content_type;                 // the last response's label; empty when none
     // With a restart: the next request asks for the whole body, on one
     // connection (a 206 from another copy, or a first piece that cannot be
     // split).

@@ -13,6 +13,7 @@ FileFetchResult with_failure(FileFetchResult result, FetchError why) {
     result.reason = std::move(why.reason);
     result.system_error = why.system_error;
     result.curl_code = why.curl_code;
+    result.refused = std::move(why.refused);
     return result;
 }
 
@@ -31,6 +32,7 @@ bool FileFetchResult::transient() const {
         case FetchFailure::too_slow:
         case FetchFailure::target_busy:
         case FetchFailure::incomplete_answer:
+        case FetchFailure::not_audio:
             return true;
         case FetchFailure::http_status:
             return (status >= 500 && status < 600) || status == 408 || status == 429;

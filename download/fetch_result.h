@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "download/origin_attributes.h"
 #include "download/rate_limit.h"
@@ -36,6 +37,17 @@ enum class FetchFailure {
     empty_body,         // an empty body would have replaced an existing file
     incomplete_answer,  // a 206 that is not the whole body nor the piece asked for
     web_page,           // an HTML or text page where a track was expected
+    not_audio,          // the file does not begin as audio does (text, an image)
+    replaced_on_save,   // the track's name held another file right after the rename
+};
+
+// How many of a refused body's first bytes are kept to show a user.
+inline constexpr std::size_t kShownBodyBytes = 60;
+
+// What a body refused as not audio showed, for the words a user reads.
+struct RefusedBody {
+    std::string content_type;  // as the response labelled it; empty when it did not
+    std::string first_bytes;   // at most kShownBodyBytes, as they came
 };
 
 // A failure and its reason (in English, for logs), with what the system
@@ -45,12 +57,19 @@ struct FetchError {
     std::string reason;
     int system_error = 0;
     int curl_code = 0;
+    std::optional<RefusedBody> refused = std::nullopt;  // with not_audio
 };
 
 struct FetchProgress {
     std::uint64_t received = 0;          // bytes of the body on disk so far, resumed ones included
     std::optional<std::uint64_t> total;  // the whole body's size, when known
 };
+
+// A step the caller adds to a download's finish: it works on the judged body
+// through the part file's descriptor only, before the file is made durable,
+// recorded and moved into place. A failure fails the track: the track in
+// place stays as it was, and the body is dropped.
+using FinishStep = std::function<std::optional<FetchError>(int fd)>;
 
 struct FileFetchOptions {
     const TransferControl* control = nullptr;               // Pause and Stop
@@ -75,6 +94,8 @@ struct FileFetchOptions {
     // copy of the file answered, when held bytes can no longer be trusted to
     // go with what comes.
     bool whole_bodies_only = false;
+    // Run in this order on every finished body.
+    std::vector<FinishStep> finish_steps;
 };
 
 // `ok` and `reason` say whether the file is in place, and if not, why (in
@@ -99,10 +120,12 @@ struct FileFetchResult : Outcome {
     // (another validator, or none): they were dropped and the whole body was
     // asked for again.
     bool another_copy = false;
+    // With not_audio: what the body showed.
+    std::optional<RefusedBody> refused = std::nullopt;
 
     // Worth another try: no connection, a broken or cut-off transfer, a
-    // silent or too slow one, a busy target, an incomplete answer, and 5xx,
-    // 408 and 429.
+    // silent or too slow one, a busy target, an incomplete answer, a body
+    // that is not audio (a cache's or a limiter's page), and 5xx, 408 and 429.
     bool transient() const;
 };
 

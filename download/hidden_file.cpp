@@ -233,10 +233,19 @@ std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::s
     return folder / hidden_name(name, "." + std::to_string(user) + std::string(suffix));
 }
 
-Outcome finish_track_file(int fd, const std::filesystem::path& part,
-                          const std::filesystem::path& target) {
+Outcome seal_track_file(int fd, const std::filesystem::path& part) {
+    if (::fsync(fd) != 0) {
+        return Outcome::failure("cannot write " + quoted(part) +
+                                " to the disk: " + error_text(errno));
+    }
+    // Where modes are made up, the file system may refuse to change them.
+    if (::fchmod(fd, usual_file_mode()) != 0 && keeps_owners_and_modes(fd)) {
+        return Outcome::failure("cannot set the mode of " + quoted(part) + ": " +
+                                error_text(errno));
+    }
     // Whoever may write to the folder may have moved our file away and put
     // theirs at its name: only the file we wrote is moved over the track.
+    // Checked after the mode change, whose event a watcher could act on.
     struct stat opened {};
     struct stat named {};
     if (::fstat(fd, &opened) != 0 || ::lstat(part.c_str(), &named) != 0 ||
@@ -245,16 +254,27 @@ Outcome finish_track_file(int fd, const std::filesystem::path& part,
         return Outcome::failure(quoted(part) +
                                 " is no longer the file written: it was moved, replaced or linked");
     }
-    // Where modes are made up, the file system may refuse to change them.
-    if (::fchmod(fd, usual_file_mode()) != 0 && keeps_owners_and_modes(fd)) {
-        return Outcome::failure("cannot set the mode of " + quoted(part) + ": " +
-                                error_text(errno));
-    }
-    if (::rename(part.c_str(), target.c_str()) != 0) {
-        return Outcome::failure("cannot move " + quoted(part) + " over " + quoted(target) + ": " +
-                                error_text(errno));
-    }
     return Outcome::success();
+}
+
+TrackFileMove move_track_file(int fd, const std::filesystem::path& part,
+                              const std::filesystem::path& target) {
+    TrackFileMove move;
+    if (::rename(part.c_str(), target.c_str()) != 0) {
+        move.reason =
+            "cannot move " + quoted(part) + " over " + quoted(target) + ": " + error_text(errno);
+        return move;
+    }
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd, &written) != 0 || ::lstat(target.c_str(), &named) != 0 ||
+        !same_file(written, named)) {
+        move.replaced = true;
+        move.reason = quoted(target) + " names another file than the one written";
+        return move;
+    }
+    move.ok = true;
+    return move;
 }
 
 }  // namespace vx

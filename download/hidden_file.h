@@ -71,10 +71,22 @@ inline constexpr std::array<std::string_view, 2> kOldSideSuffixes = {".validator
 // again as long as that entry stays.
 std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view suffix);
 
-// Gives the finished body in `fd` the mode any new file gets here (0666 less
-// the umask), then renames `part` over `target`.
-Outcome finish_track_file(int fd, const std::filesystem::path& part,
-                          const std::filesystem::path& target);
+// Makes the finished body in `fd` durable (fsync), gives it the mode any new
+// file gets here (0666 less the umask), then checks that `part` still names
+// it, with no other link. The last thing before its origin is recorded and it
+// is renamed: nothing else touches the file after the check.
+Outcome seal_track_file(int fd, const std::filesystem::path& part);
+
+struct TrackFileMove : Outcome {
+    // The rename went through, but `target` then named another file: someone
+    // who may write to the folder swapped it.
+    bool replaced = false;
+};
+
+// Renames `part` over `target`, then checks that `target` names the file
+// written (lstat of the name against fstat of `fd`).
+TrackFileMove move_track_file(int fd, const std::filesystem::path& part,
+                              const std::filesystem::path& target);
 
 // The mode a file made with 0666 gets under this process's umask.
 mode_t usual_file_mode();

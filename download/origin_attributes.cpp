@@ -174,6 +174,13 @@ Outcome record_track_origin(int fd, std::string_view origin_url, std::string_vie
     return Outcome::success();
 }
 
+void remove_track_origin(int fd) {
+    for (const char* name : {kOriginUrl, kAskedUrl, validator_name(ValidatorKind::etag),
+                             validator_name(ValidatorKind::last_modified), kSize, kMtime}) {
+        ::fremovexattr(fd, name);
+    }
+}
+
 std::optional<TrackOrigin> read_track_origin(int fd) {
     auto origin_url = attribute(fd, kOriginUrl);
     auto asked_url = attribute(fd, kAskedUrl);

@@ -70,6 +70,10 @@ using SetAttribute = int (*)(int fd, const char* name, const void* value, std::s
 Outcome record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
                             const TrackValidator& validator, SetAttribute set = ::fsetxattr);
 
+// Removes the whole record from `fd`, as far as it can: a file that did not
+// end up as the track keeps none of it.
+void remove_track_origin(int fd);
+
 // What `fd` records; none when any attribute is missing, damaged or unreadable.
 std::optional<TrackOrigin> read_track_origin(int fd);
 

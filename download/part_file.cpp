@@ -20,8 +20,13 @@ std::filesystem::path part_file_path(const std::filesystem::path& target) {
 }
 
 PartFileOpening PartFile::open(const std::filesystem::path& target) {
+    return open(target, target);
+}
+
+PartFileOpening PartFile::open(const std::filesystem::path& target,
+                               const std::filesystem::path& stand_in) {
     PartFileOpening opening;
-    const std::filesystem::path path = part_file_path(target);
+    const std::filesystem::path path = part_file_path(stand_in);
     // Opening races with a transfer that moves its finished part file into place.
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         // Only a file of ours is used; anything else planted at the name is
@@ -61,7 +66,7 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
             opening.reason = "cannot read the part file: " + error_text(opening.error);
             return opening;
         }
-        PartFile part(std::move(fd), target, static_cast<std::uint64_t>(opened.st_size));
+        PartFile part(std::move(fd), target, path, static_cast<std::uint64_t>(opened.st_size));
         opening.ok = true;
         opening.file.emplace(std::move(part));
         return opening;
@@ -70,8 +75,9 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
     return opening;
 }
 
-PartFile::PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size)
-    : fd_(std::move(fd)), target_(std::move(target)), size_(size) {}
+PartFile::PartFile(UniqueFd fd, std::filesystem::path target, std::filesystem::path path,
+                   std::uint64_t size)
+    : fd_(std::move(fd)), target_(std::move(target)), path_(std::move(path)), size_(size) {}
 
 bool PartFile::keep_first(std::uint64_t length) {
     if (length > size_) {
@@ -111,12 +117,24 @@ std::optional<std::uint64_t> PartFile::free_bytes() const {
     return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
+bool PartFile::seal() {
+    errno = 0;
+    if (Outcome sealed = seal_track_file(fd_.get(), path_); !sealed.ok) {
+        error_ = errno != 0 ? errno : EIO;
+        commit_failure_ = std::move(sealed.reason);
+        return false;
+    }
+    return true;
+}
+
 bool PartFile::commit() {
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
     errno = 0;
-    if (Outcome moved = finish_track_file(fd_.get(), part_file_path(target_), target_); !moved.ok) {
-        error_ = errno != 0 ? errno : EIO;
+    TrackFileMove moved = move_track_file(fd_.get(), path_, target_);
+    if (!moved.ok) {
+        error_ = errno != 0 && !moved.replaced ? errno : EIO;
+        replaced_ = moved.replaced;
         commit_failure_ = std::move(moved.reason);
         return false;
     }
@@ -125,7 +143,7 @@ bool PartFile::commit() {
 }
 
 void PartFile::discard() {
-    remove_hidden_file(part_file_path(target_));
+    remove_hidden_file(path_);
     fd_.reset();
 }
 

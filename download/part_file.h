@@ -26,7 +26,11 @@ struct PartFileOpening;
 class PartFile {
   public:
     // Opens or creates the part file of `target` and locks it, its bytes kept.
+    // `stand_in` names where its hidden siblings live (see hidden_folder.h);
+    // by default beside the target.
     static PartFileOpening open(const std::filesystem::path& target);
+    static PartFileOpening open(const std::filesystem::path& target,
+                                const std::filesystem::path& stand_in);
 
     PartFile(PartFile&& other) noexcept = default;
     PartFile& operator=(PartFile&&) = delete;
@@ -48,23 +52,31 @@ class PartFile {
     std::optional<std::uint64_t> free_bytes() const;
     // For writes in place (a split download); never opened with O_APPEND.
     int fd() const noexcept { return fd_.get(); }
-    // Gives the finished body its usual mode and moves it over the target;
-    // only when the part file's name still names the file written, with no
-    // other link.
+    // Makes the finished body durable and gives it its usual mode; true only
+    // when the part file's name still names the file written, with no other
+    // link.
+    bool seal();
+    // Moves the sealed body over the target; true only when the target then
+    // names it. replaced() tells a rename that went through but whose target
+    // then named another file.
     bool commit();
-    // Why the last commit failed, in English, for logs.
+    bool replaced() const noexcept { return replaced_; }
+    // Why the last seal or commit failed, in English, for logs.
     const std::string& commit_failure() const noexcept { return commit_failure_; }
     // Removes the part file (nothing worth resuming).
     void discard();
 
   private:
-    PartFile(UniqueFd fd, std::filesystem::path target, std::uint64_t size);
+    PartFile(UniqueFd fd, std::filesystem::path target, std::filesystem::path path,
+             std::uint64_t size);
 
     UniqueFd fd_;  // closing it releases the lock
     std::filesystem::path target_;
+    std::filesystem::path path_;  // the part file's own
     std::uint64_t size_ = 0;
     int error_ = 0;
     std::string commit_failure_;
+    bool replaced_ = false;
 };
 
 struct PartFileOpening : Outcome {

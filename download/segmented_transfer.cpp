@@ -191,7 +191,8 @@ void Driver::judge(Connection& connection) {
 }
 
 // A range is judged as a whole body is: a text type, or a start like a web
-// page, is not the file. False when it is not.
+// page, is not the file, nor is text where the file starts. False when it is
+// not: that range is refused as one refused before a byte, and only it.
 bool Driver::look_at_start(Connection& connection) {
     connection.looked = true;
     const ResponseHead head{.status = 206,
@@ -199,13 +200,22 @@ bool Driver::look_at_start(Connection& connection) {
                             .content_type = connection.headers.find("Content-Type")};
     const AskedRange asked{
         .first = connection.offset, .last = std::nullopt, .total = map_->total()};
-    if (check_body(asked, head, connection.held).verdict == BodyVerdict::web_page) {
-        connection.answer = RangeAnswer::fall_back;
-        connection.refusal = "a web page";
-        connection.held.clear();
-        return false;
+    const BodyVerdict verdict = check_body(asked, head, connection.held).verdict;
+    if (verdict == BodyVerdict::web_page) {
+        result_.refused =
+            FetchError{FetchFailure::web_page, "a web page where a range was expected"};
+    } else if (verdict == BodyVerdict::not_audio) {
+        result_.refused =
+            FetchError{.failure = FetchFailure::not_audio,
+                       .reason = "text where the file's start was expected",
+                       .refused = RefusedBody{std::string(head.content_type.value_or("")),
+                                              connection.held.substr(0, kShownBodyBytes)}};
+    } else {
+        return true;
     }
-    return true;
+    connection.refusal = result_.refused->reason;
+    connection.held.clear();
+    return false;
 }
 
 std::size_t Driver::take_body(Connection& connection, const char* data, std::size_t length) {
@@ -253,6 +263,7 @@ std::size_t Driver::write_body(Connection& connection, const char* data, std::si
         connection.got_bytes = true;
         connection.idle = {};
         fails_in_row_ = 0;
+        result_.refused.reset();  // counted with the fails in a row
         note_held(usable);
         if (options_->rate_limit != nullptr) {
             options_->rate_limit->spend(usable);

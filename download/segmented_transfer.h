@@ -74,6 +74,9 @@ struct SegmentedFetchResult {
     std::size_t most_connections = 0;  // the most that ran at once
     int write_error = 0;               // errno of the write that failed it; 0 when none did
     bool another_copy = false;         // it fell back because a range came from another copy
+    // The last range refused for what its body showed (a page, or text where
+    // the file starts); it failed the run when the range kept being refused.
+    std::optional<FetchError> refused = std::nullopt;
 };
 
 // A first GET under way, handed over by the fetch that started it. Its body

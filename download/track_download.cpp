@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "download/audio_signature.h"
 #include "download/hidden_file.h"
 #include "download/origin_attributes.h"
 #include "download/segmented_transfer.h"
@@ -86,6 +87,11 @@ FetchError failure_of_ranges(const SegmentedFetchResult& ranges) {
     if (ranges.write_error != 0) {
         return failed_file_step(ranges.reason, ranges.write_error);
     }
+    if (ranges.refused) {
+        FetchError refused = *ranges.refused;
+        refused.reason += ": " + ranges.reason;
+        return refused;
+    }
     if (ranges.status != 0) {
         return {FetchFailure::http_status, ranges.reason};
     }
@@ -101,7 +107,8 @@ TrackDownload::TrackDownload(std::string_view url, std::filesystem::path target,
       address_(escape_spaces(url)),
       target_(std::move(target)),
       options_(options),
-      control_store_(target_),
+      hidden_(target_),
+      control_store_(hidden_.stand_in()),
       control_(control_store_) {}
 
 FileFetchResult TrackDownload::run() {
@@ -120,6 +127,9 @@ FileFetchResult TrackDownload::run() {
         return failed({FetchFailure::stopped, "stopped"});
     }
     ensure_curl_started();
+    if (hidden_.failed()) {
+        return failed(failed_file_step(hidden_.reason(), hidden_.error()));
+    }
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
     }
@@ -154,7 +164,7 @@ FileFetchResult TrackDownload::run() {
 }
 
 std::optional<FetchError> TrackDownload::open_part_file() {
-    PartFileOpening opening = PartFile::open(target_);
+    PartFileOpening opening = PartFile::open(target_, hidden_.stand_in());
     if (!opening.ok) {
         return FetchError{opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
                           opening.reason, opening.busy ? 0 : opening.error};
@@ -187,7 +197,7 @@ std::optional<ControlRecord> TrackDownload::vouched_bytes() {
 bool TrackDownload::start_over() {
     control_.remove();
     for (const std::string_view suffix : kOldSideSuffixes) {
-        remove_hidden_file(hidden_sibling(target_, suffix));
+        remove_hidden_file(hidden_sibling(hidden_.stand_in(), suffix));
     }
     if (!part_->keep_first(0)) {
         result_ = failed(failed_file_step("cannot empty the part file", part_->error()));
@@ -324,7 +334,15 @@ FileFetchResult TrackDownload::run_ranges(const std::string& address, const std:
     if (ranges.status != 0) {
         result_.status = ranges.status;
     }
-    return failed(failure_of_ranges(ranges));
+    FetchError failure = failure_of_ranges(ranges);
+    // Text where the file starts: nothing held is worth keeping. A page in a
+    // later range leaves the other ranges for the next try.
+    if (failure.failure == FetchFailure::not_audio) {
+        part_->discard();
+        control_.remove();
+        result_.received = 0;
+    }
+    return failed(std::move(failure));
 }
 
 // Moves a whole body that came on one connection into place, or says why
@@ -336,6 +354,7 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
     result_.retry_after = last.retry_after;
     result_.resumed = last.resumed;
     result_.received = part_->size();
+    body_type_ = last.content_type;
 
     std::error_code ignored;
     if (last.plan == ExchangePlan::unchanged) {
@@ -378,17 +397,63 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
     return result;
 }
 
-// Where the body came from goes on the part file before the rename, so that a
-// track never carries half of one; the control file goes after it, so that a
-// run killed in between leaves one that the next run's size check drops. Best
-// effort for the record: where attributes cannot be kept, the next fetch
-// simply downloads again. The failure when the file could not be moved.
+// What the start of the part file shows, for the words of a refusal.
+RefusedBody TrackDownload::refused_body() const {
+    std::string first(kShownBodyBytes, '\0');
+    const ssize_t got = ::pread(part_->fd(), first.data(), first.size(), 0);
+    first.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return RefusedBody{body_type_, std::move(first)};
+}
+
+// The end of a download, in this order: the whole file is judged; the
+// caller's finish steps run on it; it is made durable, given its mode and
+// checked to be the file written; where it came from goes on it; it is
+// renamed over the track; and the track's name is checked to name it. The
+// origin goes on before the rename, so that a track never carries half of
+// one; the control file goes after it, so that a run killed in between leaves
+// one that the next run's size check drops. Best effort for the record: where
+// attributes cannot be kept, the next fetch simply downloads again.
 std::optional<FetchError> TrackDownload::record_and_commit(
     std::string_view reached, const std::optional<TrackValidator>& origin) {
+    // Judged here, not as the bytes come: a tag with a picture can be far
+    // longer than what is held back, and the file's start may have come in an
+    // earlier run or on another connection.
+    if (!file_has_audio_signature(part_->fd())) {
+        FetchError refused{.failure = FetchFailure::not_audio,
+                           .reason = "the file does not begin as audio does",
+                           .refused = refused_body()};
+        part_->discard();
+        control_.remove();
+        result_.received = 0;
+        return refused;
+    }
+    for (const FinishStep& step : options_.finish_steps) {
+        if (auto failure = step(part_->fd())) {
+            // The bytes are no longer those the control file vouches for.
+            part_->discard();
+            control_.remove();
+            result_.received = 0;
+            return failure;
+        }
+    }
+    if (!part_->seal()) {
+        return FetchError{FetchFailure::write_failed,
+                          "cannot move the file into place: " + part_->commit_failure(),
+                          part_->error()};
+    }
     if (origin && !reached.empty()) {
         record_track_origin(part_->descriptor(), reached, url_, *origin, options_.set_attribute);
     }
     if (!part_->commit()) {
+        if (part_->replaced()) {
+            // Our file is no longer the track: it keeps no record, and the
+            // swapped-in one is not ours to touch.
+            remove_track_origin(part_->descriptor());
+            control_.remove();
+            result_.received = 0;
+            return FetchError{FetchFailure::replaced_on_save, part_->commit_failure()};
+        }
+        remove_track_origin(part_->descriptor());
         return FetchError{FetchFailure::write_failed,
                           "cannot move the file into place: " + part_->commit_failure(),
                           part_->error()};

@@ -20,6 +20,7 @@
 #include "download/control_file.h"
 #include "download/fetch_exchange.h"
 #include "download/fetch_result.h"
+#include "download/hidden_folder.h"
 #include "download/part_file.h"
 #include "download/split_rule.h"
 
@@ -48,18 +49,21 @@ class TrackDownload {
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
     std::optional<FetchError> record_and_commit(std::string_view reached,
                                                 const std::optional<TrackValidator>& origin);
+    RefusedBody refused_body() const;
     FileFetchResult failed(FetchError why);
 
     std::string url_;      // the row's address, as recorded
     std::string address_;  // as curl takes it
     std::filesystem::path target_;
     const FileFetchOptions& options_;
+    HiddenFolder hidden_;  // before the control store, which lives in it
     std::optional<PartFile> part_;
     HiddenControlStore control_store_;
     ControlFile control_;
     // Set when the server did not serve ranges as asked: the file is not
     // split again in this run.
     bool ranges_refused_ = false;
+    std::string body_type_;  // the Content-Type of the response that started the body, if known
     FileFetchResult result_;
 };
 

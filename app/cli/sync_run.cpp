@@ -98,6 +98,10 @@ std::string_view failure_kind_name(FetchFailure failure) {
             return "incomplete_answer";
         case FetchFailure::web_page:
             return "web_page";
+        case FetchFailure::not_audio:
+            return "not_audio";
+        case FetchFailure::replaced_on_save:
+            return "replaced_on_save";
     }
     return "unknown";
 }

@@ -16,7 +16,7 @@ enum StoredState : int {
     kCollected = 6,
 };
 
-constexpr int kLastFailure = static_cast<int>(FetchFailure::web_page);
+constexpr int kLastFailure = static_cast<int>(FetchFailure::replaced_on_save);
 
 template <class... Ts>
 struct Overloaded : Ts... {

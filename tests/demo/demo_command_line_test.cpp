@@ -20,6 +20,7 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
     EXPECT_EQ(line.options.media_pace, 0u);
     EXPECT_EQ(line.options.mp3_size, 0u);
     EXPECT_FALSE(line.options.cut_media_once);
+    EXPECT_FALSE(line.options.bad_bodies);
     EXPECT_EQ(line.options.tracks_per_page, DemoSiteOptions{}.tracks_per_page);
     EXPECT_TRUE(line.auto_picture.empty());
 }
@@ -27,7 +28,7 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
 TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
     const DemoCommandLine line =
         parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M", "--cut-once",
-               "--tracks=200", "--auto=/tmp/window.png", "--chaos", "42"});
+               "--tracks=200", "--auto=/tmp/window.png", "--chaos", "42", "--bad-bodies"});
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.round_trip.count(), 100);
     EXPECT_EQ(line.options.media_pace, 500u * 1024);
@@ -37,6 +38,7 @@ TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
     EXPECT_EQ(line.auto_picture, "/tmp/window.png");
     EXPECT_EQ(line.options.chaos.broken_percent, 30);
     EXPECT_EQ(line.options.chaos.seed, 42u);
+    EXPECT_TRUE(line.options.bad_bodies);
 }
 
 TEST(DemoCommandLine, SizesTakeBinarySuffixes) {
@@ -61,6 +63,7 @@ TEST(DemoCommandLine, BadValuesAreRefusedWithTheOptionNamed) {
         {"--media-size", "5G"},
         {"--tracks", "0"},
         {"--cut-once=yes"},
+        {"--bad-bodies=1"},
         {"--chaos", "x"},
         {"--tracks", "99999999999999999999"},
         {"--auto"},

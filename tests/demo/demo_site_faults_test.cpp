@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/bad_bodies.h"
 #include "demo/demo_site.h"
 #include "tests/demo/http_get.h"
 
@@ -104,6 +105,33 @@ TEST(FaultsMedia, ErrorPageAndUnaskedHalf) {
                               std::to_string(size)),
               std::string::npos);
     EXPECT_EQ(half->body, track.mp3.substr(0, size / 2));
+}
+
+// Bad bodies: every media answer is a page under a binary label, the pages in
+// turn, a 206 for the asked first byte when a range was asked; turned off,
+// the file comes again.
+TEST(FaultsMedia, BadBodiesArePagesUnderABinaryLabel) {
+    DemoSite site(DemoSiteOptions{.tracks_per_page = 2, .bad_bodies = true});
+    const DemoTrack& track = site.tracks(1).front();
+    const std::string address = site.addresses().media_base.str() + track.media_id.str() + ".mp3";
+    for (std::size_t turn = 0; turn < 4; ++turn) {
+        const auto page = http_get(address);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->status, 200);
+        EXPECT_NE(page->head.find("Content-Type: application/octet-stream"), std::string::npos);
+        EXPECT_EQ(page->head.find("ETag"), std::string::npos);
+        EXPECT_EQ(page->body, bad_body(turn));
+    }
+    const auto ranged = http_get(address, 5000, "Range: bytes=100-\r\n");
+    ASSERT_TRUE(ranged.has_value());
+    EXPECT_EQ(ranged->status, 206);
+    EXPECT_NE(ranged->head.find("Content-Range: bytes 100-"), std::string::npos);
+    EXPECT_EQ(ranged->body, bad_body(4));
+
+    site.set_bad_bodies(false);
+    const auto file = http_get(address);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->body, track.mp3);
 }
 
 TEST(FaultsLarge, CutOffStreamedFileSendsHalf) {

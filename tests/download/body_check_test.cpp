@@ -16,8 +16,21 @@ constexpr std::string_view kIncomplete =
 constexpr std::string_view kWebPage =
     "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xCD\xF8\xD2\xB3\xB6\xF8\xB2\xBB\xCA\xC7 MP3 "
     "\xCE\xC4\xBC\xFE";  // 服务器返回了网页而不是 MP3 文件
-constexpr std::string_view kMp3 = "ID3\x04\x00\x00\x00\x00\x00\x00";
-constexpr std::string_view kFrame = "\xFF\xFB\x90\x64\x00\x00";  // a frame, no tag
+using namespace std::string_view_literals;
+
+constexpr std::string_view kMp3 = "ID3\x04\x00\x00\x00\x00\x00\x00"sv;
+constexpr std::string_view kFrame = "\xFF\xFB\x90\x64\x00\x00"sv;  // a frame, no tag
+// Pages a cache or a limiter sends under a binary label.
+constexpr std::string_view kCachePage =
+    "<!-- cache error --><html><body>502 Bad Gateway</body></html>";
+constexpr std::string_view kLoginPage = "  <head><title>Login</title></head>";
+constexpr std::string_view kLimiterJson = "{\"error\":\"rate limited\"}";
+constexpr std::string_view kTextLine = "Service temporarily unavailable, try again later.\n";
+constexpr std::string_view kUtf16Page = "\xFF\xFE<\x00h\x00t\x00m\x00l\x00>\x00"sv;
+constexpr std::string_view kUtf16BigEndian = "\xFE\xFF\x00<\x00h"sv;
+constexpr std::string_view kUtf8MarkedText = "\xEF\xBB\xBFok"sv;
+constexpr std::string_view kTabsAndFormFeeds = "a\tb\nc\x0C\rd\x1B[0m";  // ESC is text too
+constexpr std::string_view kLyricsTail = "[00:12.00]a line of lyrics\nTAGtitle";
 
 struct Case {
     Case(std::string_view name, std::optional<AskedRange> asked, long status,
@@ -60,7 +73,8 @@ TEST_P(BodyCheckTest, JudgesTheResponse) {
             .status = c.status, .content_range = c.content_range, .content_type = c.content_type},
         c.first_bytes);
     EXPECT_EQ(check.verdict, c.verdict);
-    EXPECT_EQ(check.transient(), c.verdict == BodyVerdict::incomplete);
+    EXPECT_EQ(check.transient(),
+              c.verdict == BodyVerdict::incomplete || c.verdict == BodyVerdict::not_audio);
     switch (c.verdict) {
         case BodyVerdict::track:
             EXPECT_EQ(check.offset, c.offset);
@@ -74,6 +88,7 @@ TEST_P(BodyCheckTest, JudgesTheResponse) {
             EXPECT_EQ(check.reason, kWebPage);
             break;
         case BodyVerdict::range_mismatch:
+        case BodyVerdict::not_audio:  // its words come with what the body showed
             EXPECT_EQ(check.reason, "");
             break;
     }
@@ -121,10 +136,31 @@ INSTANTIATE_TEST_SUITE_P(
              BodyVerdict::web_page},
         Case{"xml_after_utf8_mark", std::nullopt, 200, std::nullopt, "application/octet-stream",
              "\xEF\xBB\xBF<?xml version=\"1.0\"?>", BodyVerdict::web_page},
-        Case{"other_tag_is_not_a_page", std::nullopt, 200, std::nullopt, std::nullopt,
-             "<hr>not a page start", BodyVerdict::track},
-        Case{"truncated_marker_is_not_a_page", std::nullopt, 200, std::nullopt, std::nullopt,
-             "<htm", BodyVerdict::track},
+        // Text under a binary label: never a track, page start or not.
+        Case{"other_tag_is_text", std::nullopt, 200, std::nullopt, std::nullopt,
+             "<hr>not a page start", BodyVerdict::not_audio},
+        Case{"truncated_marker_is_text", std::nullopt, 200, std::nullopt, std::nullopt, "<htm",
+             BodyVerdict::not_audio},
+        Case{"cache_error_page", std::nullopt, 200, std::nullopt, "application/octet-stream",
+             kCachePage, BodyVerdict::not_audio},
+        Case{"login_page_after_blanks", std::nullopt, 200, std::nullopt, "application/octet-stream",
+             kLoginPage, BodyVerdict::not_audio},
+        Case{"limiter_json", std::nullopt, 200, std::nullopt, "application/octet-stream",
+             kLimiterJson, BodyVerdict::not_audio},
+        Case{"plain_line", std::nullopt, 200, std::nullopt, "application/octet-stream", kTextLine,
+             BodyVerdict::not_audio},
+        Case{"utf16_little_endian_mark", std::nullopt, 200, std::nullopt, "audio/mpeg", kUtf16Page,
+             BodyVerdict::not_audio},
+        Case{"utf16_big_endian_mark", std::nullopt, 200, std::nullopt, "audio/mpeg",
+             kUtf16BigEndian, BodyVerdict::not_audio},
+        Case{"utf8_mark", std::nullopt, 200, std::nullopt, "audio/mpeg", kUtf8MarkedText,
+             BodyVerdict::not_audio},
+        Case{"controls_that_text_may_hold", std::nullopt, 200, std::nullopt, std::nullopt,
+             kTabsAndFormFeeds, BodyVerdict::not_audio},
+        Case{"first_piece_of_text", kFirstPiece, 206, "bytes 0-999/5000", std::nullopt, kTextLine,
+             BodyVerdict::not_audio},
+        Case{"206_whole_of_text", std::nullopt, 206, "bytes 0-49/50", std::nullopt, kLimiterJson,
+             BodyVerdict::not_audio},
         Case{"206_whole_but_html", std::nullopt, 206, "bytes 0-9/10", std::nullopt, "<html>..</>",
              BodyVerdict::web_page},
         // Resumes and pieces.
@@ -146,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
              "<!doctype html>", BodyVerdict::web_page},
         Case{"piece_as_asked", kPiece, 206, "bytes 1000-1999/5000", std::nullopt, kFrame,
              BodyVerdict::track, 1000, 5000},
+        Case{"later_piece_of_text_is_a_tail", kPiece, 206, "bytes 1000-1999/5000", std::nullopt,
+             kLyricsTail, BodyVerdict::track, 1000, 5000},
+        Case{"resumed_text_is_a_tail", kResumeAt500, 206, "bytes 500-102399/102400", std::nullopt,
+             kTextLine, BodyVerdict::track, 500, 102400},
         Case{"piece_starting_like_a_page", kPiece, 206, "bytes 1000-1999/5000", std::nullopt,
              "<!DOCTYPE html>", BodyVerdict::web_page},
         Case{"piece_past_what_was_asked", kPiece, 206, "bytes 1000-2999/5000", std::nullopt, kFrame,

@@ -122,8 +122,8 @@ class CheckedAnswers : public ::testing::Test {
 // A cache that answers ranges from another copy (another ETag, If-Range
 // ignored), or with a page: on several connections and on a plain resume
 // alike, the track is never a mix of copies and never holds the page. A split
-// file starts over on one connection; a plain resume answered with a page is
-// refused as a page is, its kept bytes left as they were.
+// file from another copy starts over on one connection; a range answered with
+// a page is refused as a page is, and only that range: the bytes kept stay.
 TEST_F(CheckedAnswers, RangesFromAnotherCopyOrAPageAreNeverWrittenIn) {
     serve(6 * MiB, 0);
     const struct {
@@ -135,7 +135,7 @@ TEST_F(CheckedAnswers, RangesFromAnotherCopyOrAPageAreNeverWrittenIn) {
     } cases[] = {
         {"another copy, split", Fault::other_copy, 4, false, false},
         {"another copy, plain resume", Fault::other_copy, 1, true, false},
-        {"pages, split", Fault::page_ranges, 4, false, false},
+        {"pages, split", Fault::page_ranges, 4, false, true},
         {"pages, plain resume", Fault::page_ranges, 1, true, true},
     };
     for (const auto& c : cases) {
@@ -151,7 +151,11 @@ TEST_F(CheckedAnswers, RangesFromAnotherCopyOrAPageAreNeverWrittenIn) {
         if (c.refused) {
             EXPECT_EQ(result.failure, FetchFailure::web_page) << result.reason;
             EXPECT_FALSE(fs::exists(target()));
-            EXPECT_TRUE(read(part_file_path(target())) == expected_.substr(0, MiB));
+            // Only the refused ranges go: what came before them stays for the next try.
+            const std::string kept = read(part_file_path(target()));
+            EXPECT_TRUE(kept.substr(0, MiB) == expected_.substr(0, MiB));
+            EXPECT_EQ(kept.find("<html"), std::string::npos);
+            EXPECT_TRUE(fs::exists(control_file_path(target())));
             continue;
         }
         ASSERT_TRUE(result.ok) << result.reason;

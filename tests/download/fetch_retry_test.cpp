@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/http/raw_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,7 +27,7 @@ using test::RawServer;
 
 using testing::kTransferStopBound;
 
-const std::string kBody(1000, 'b');
+const std::string kBody = test::mp3_body(1000);
 const std::string kCutOff =
     "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 1000\r\n\r\n" + kBody.substr(0, 400);
 const std::string kRest =
@@ -78,6 +79,19 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
          true,
          FetchFailure::none,
          {5000ms}},
+        {"a page under a binary label every time: retried as a 503 is",
+         {test::http_reply("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n",
+                           "{\"error\":\"rate limited\"}")},
+         false,
+         FetchFailure::not_audio,
+         all_waits},
+        {"a page under a binary label, then the body",
+         {test::http_reply("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n",
+                           "<!-- cache error --><html>502</html>"),
+          kWhole},
+         true,
+         FetchFailure::none,
+         {1000ms}},
         {"Retry-After on 503 is capped",
          {status_reply("HTTP/1.1 503 Busy", "Retry-After: 3600\r\n"), kWhole},
          true,
@@ -133,7 +147,7 @@ TEST(FetchWithRetries, EveryRetryResumes) {
 // once, and does not use up the tries; one that gets nowhere waits and counts.
 TEST(FetchWithRetries, ATryThatGotFurtherIsTriedAgainAtOnce) {
     const std::size_t size = 400 * 1024;
-    const std::string body(size, 'm');
+    const std::string body = test::mp3_body(size, 5);
     const auto cut = [&](std::size_t from, std::size_t to, bool partial) {
         const std::string headers =
             partial

@@ -22,11 +22,13 @@
 #include "download/part_file.h"
 #include "tests/download/control_fixture.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
 namespace {
 
+using test::mp3_body;
 using test::RawConnection;
 using test::RawServer;
 
@@ -67,7 +69,7 @@ RawServer::Script reply_with(std::string reply) {
 }
 
 TEST_F(FileFetch, SavesTheBodyUnderTheTargetWithTheOldRequestForm) {
-    const std::string body("ID3\0\xFF\xFB mp3 bytes", 16);
+    const std::string body = mp3_body(2000);
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", body)));
     write_existing("an older file");
     const FileFetchResult result = fetch_to_file(server.url("/media/7 a.mp3"), target());
@@ -92,10 +94,11 @@ TEST_F(FileFetch, SavesTheBodyUnderTheTargetWithTheOldRequestForm) {
 }
 
 TEST_F(FileFetch, BodyWithoutLengthEndsAtClose) {
-    RawServer server(reply_with("HTTP/1.0 200 OK\r\n\r\n" + std::string(70000, 'b')));
+    const std::string body = mp3_body(70000);
+    RawServer server(reply_with("HTTP/1.0 200 OK\r\n\r\n" + body));
     const FileFetchResult result = fetch_to_file(server.url("/x"), target());
     EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(read_target(), std::string(70000, 'b'));
+    EXPECT_EQ(read_target(), body);
 }
 
 TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
@@ -125,8 +128,8 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         {"too many requests", reply_with(test::http_reply("HTTP/1.1 429 Slow down", "", "")), "",
          429, FetchFailure::http_status, true},
         {"cut-off body",
-         reply_with("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(500, 'x')), "",
-         200, FetchFailure::cut_off, true},
+         reply_with("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + mp3_body(500)), "", 200,
+         FetchFailure::cut_off, true},
         {"empty body over an existing file",
          reply_with(test::http_reply("HTTP/1.1 200 OK", "", "")), "", 200, FetchFailure::empty_body,
          false},
@@ -164,12 +167,13 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
 // A 206 nobody asked for counts when it carries the whole body, and its total
 // is the one Content-Range names.
 TEST_F(FileFetch, UnaskedPartialAnswerHoldingTheWholeBodyIsSaved) {
+    const std::string body = mp3_body(1000);
     RawServer server(reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
-                                                 "Content-Range: bytes 0-9/10\r\n", "0123456789")));
+                                                 "Content-Range: bytes 0-999/1000\r\n", body)));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(result.total, 10u);
-    EXPECT_EQ(read_target(), "0123456789");
+    EXPECT_EQ(result.total, 1000u);
+    EXPECT_EQ(read_target(), body);
     expect_no_leftovers();
 }
 
@@ -199,7 +203,7 @@ TEST_F(FileFetch, FailuresCarryTheErrnoOrTheCurlCode) {
         RawServer closed([](RawConnection&) {});
         return closed.port();
     }();
-    RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "x")));
+    RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", mp3_body(1000))));
     const FileFetchResult refused =
         fetch_to_file("http://127.0.0.1:" + std::to_string(refused_port) + "/x", target());
     EXPECT_EQ(refused.curl_code, CURLE_COULDNT_CONNECT) << refused.reason;
@@ -230,18 +234,18 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
         if (request.starts_with("GET /old ")) {
             connection.send(test::http_reply("HTTP/1.1 302 Found", "Location: /new\r\n", "moved"));
         } else if (!request.empty()) {
-            connection.send(test::http_reply("HTTP/1.1 200 OK", "", "the track"));
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "", mp3_body(1000)));
         }
     });
     const FileFetchResult result = fetch_to_file(server.url("/old"), target());
     EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(read_target(), "the track");
+    EXPECT_EQ(read_target(), mp3_body(1000));
 }
 
 // Downloads follow redirects to other hosts (media sites use CDNs), but only
 // over http and https: nothing else is ever read into a track.
 TEST_F(FileFetch, RedirectsLeadToOtherHostsOverHttpOnly) {
-    RawServer cdn(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "from the CDN")));
+    RawServer cdn(reply_with(test::http_reply("HTTP/1.1 200 OK", "", mp3_body(1000, 1))));
     const std::string cdn_address = cdn.url("/t.mp3");
     for (const std::string elsewhere : {"file:///etc/hostname", "ftp://127.0.0.1:1/t.mp3",
                                         "gopher://127.0.0.1:1/t", "dict://127.0.0.1:1/t"}) {
@@ -256,16 +260,10 @@ TEST_F(FileFetch, RedirectsLeadToOtherHostsOverHttpOnly) {
         test::http_reply("HTTP/1.1 302 Found", "Location: " + cdn_address + "\r\n", "moved")));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(read_target(), "from the CDN");
+    EXPECT_EQ(read_target(), mp3_body(1000, 1));
 }
 
-const std::string kBody = [] {
-    std::string body(1000, '\0');
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        body[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);  // no two runs alike
-    }
-    return body;
-}();
+const std::string kBody = mp3_body(1000, 7);
 
 // The first 400 bytes of kBody, announced as 1000, then the connection closes.
 std::string cut_off_reply(std::string_view validator_lines) {
@@ -287,7 +285,7 @@ std::string request_form(int port, std::string_view extra_lines) {
 // A first run is cut off; a second fetch_to_file call, as a new run of the
 // program would make, finds the part file and asks for the rest.
 TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
-    const std::string new_body(700, 'n');
+    const std::string new_body = mp3_body(700, 2);
     const std::string rest = kBody.substr(400);
     struct Case {
         std::string name;
@@ -399,9 +397,12 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
 // with its reason, and neither the good file in place nor the bytes kept for a
 // resume change.
 TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
-    const std::string good(1000, 'g');
+    const std::string good = mp3_body(1000, 9);
     const std::string page = "\r\n  <!DOCTYPE html><html><body>Service unavailable</body></html>";
-    const std::string noise(2000, 'n');  // longer than the look at the first bytes
+    const std::string noise = mp3_body(2000, 3);  // longer than the look at the first bytes
+    const std::string binary = "Content-Type: application/octet-stream\r\n";
+    const std::string jpeg =
+        std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(3000, '\x11');
     struct Case {
         std::string name;
         std::string reply;
@@ -431,6 +432,21 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
         {"text/plain body",
          test::http_reply("HTTP/1.1 200 OK", "Content-Type: text/plain; charset=gbk\r\n", noise),
          false, FetchFailure::web_page, false},
+        // Text under a binary label, and binary that is not audio: tried again later.
+        {"cache error page",
+         test::http_reply("HTTP/1.1 200 OK", binary,
+                          "<!-- cache error --><html><body>502 Bad Gateway</body></html>"),
+         false, FetchFailure::not_audio, true},
+        {"login page after blanks",
+         test::http_reply("HTTP/1.1 200 OK", binary, "  <head><title>Login</title></head>"), false,
+         FetchFailure::not_audio, true},
+        {"limiter's JSON",
+         test::http_reply("HTTP/1.1 200 OK", binary, "{\"error\":\"rate limited\"}"), false,
+         FetchFailure::not_audio, true},
+        {"a line of text", test::http_reply("HTTP/1.1 200 OK", binary, "Try again later.\n"), false,
+         FetchFailure::not_audio, true},
+        {"a JPEG image", test::http_reply("HTTP/1.1 200 OK", binary, jpeg), false,
+         FetchFailure::not_audio, true},
         {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + noise.substr(0, 400),
          false, FetchFailure::cut_off, true},
         {"resume answered with a whole HTML page",
@@ -650,7 +666,7 @@ TEST_F(FileFetch, TrickleUnderTheLowSpeedLimitIsTooSlowAndKeepsItsBytes) {
             !connection.send("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 1000\r\n\r\n")) {
             return;
         }
-        for (int i = 0; i < 100 && connection.send("0123456789"); ++i) {
+        for (std::size_t i = 0; i < 100 && connection.send(kBody.substr(i * 10, 10)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });

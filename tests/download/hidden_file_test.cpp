@@ -253,7 +253,7 @@ TEST(HiddenFileTrust, FileSystemsWithoutOwnersCheckOnlyTypeAndLinks) {
     EXPECT_TRUE(keeps_owners_and_modes(fd.get()));
 }
 
-TEST(FinishTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
+TEST(SealAndMoveTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
     const testing::TempFolder folder;
     const fs::path part = folder.path() / ".track.mp3.part";
     const fs::path target = folder.path() / "track.mp3";
@@ -265,9 +265,11 @@ TEST(FinishTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
         ASSERT_TRUE(opening.ok) << opening.reason;
         ASSERT_TRUE(write_all(opening.fd.get(), "the new track").ok());
         EXPECT_EQ(usual_file_mode(), 0666 & ~mask);
-        const Outcome finished = finish_track_file(opening.fd.get(), part, target);
+        const Outcome sealed = seal_track_file(opening.fd.get(), part);
         ::umask(before);
-        ASSERT_TRUE(finished.ok) << finished.reason;
+        ASSERT_TRUE(sealed.ok) << sealed.reason;
+        const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
+        ASSERT_TRUE(moved.ok) << moved.reason;
         EXPECT_FALSE(fs::exists(part));
         EXPECT_EQ(read_file(target), "the new track");
         struct stat facts {};
@@ -276,14 +278,17 @@ TEST(FinishTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
     }
 }
 
-TEST(FinishTrackFile, AFailedRenameLeavesBothFiles) {
+TEST(SealAndMoveTrackFile, AFailedRenameLeavesBothFiles) {
     const testing::TempFolder folder;
     const fs::path part = folder.path() / ".track.mp3.part";
     const fs::path target = folder.path() / "track.mp3";
     fs::create_directory(target);  // nothing can be renamed over it
     HiddenFileOpening opening = open_hidden_file(part);
     ASSERT_TRUE(opening.ok) << opening.reason;
-    EXPECT_FALSE(finish_track_file(opening.fd.get(), part, target).ok);
+    ASSERT_TRUE(seal_track_file(opening.fd.get(), part).ok);
+    const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
+    EXPECT_FALSE(moved.ok);
+    EXPECT_FALSE(moved.replaced);
     EXPECT_TRUE(fs::is_regular_file(part));
     EXPECT_TRUE(fs::is_directory(target));
 }

@@ -98,7 +98,14 @@ class OriginAttributesTest : public ::testing::Test {
         }
         const Outcome recorded = record_track_origin(part.fd.get(), origin, asked, validator, set);
         // A body without its record stays a part file here, to be looked at.
-        return recorded.ok ? finish_track_file(part.fd.get(), part_, track_) : recorded;
+        if (!recorded.ok) {
+            return recorded;
+        }
+        if (Outcome sealed = seal_track_file(part.fd.get(), part_); !sealed.ok) {
+            return sealed;
+        }
+        TrackFileMove moved = move_track_file(part.fd.get(), part_, track_);
+        return moved.ok ? Outcome::success() : Outcome::failure(moved.reason);
     }
 
     testing::TempFolder temp_;

@@ -22,6 +22,7 @@
 #include "download/part_file.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -40,11 +41,7 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string track_body() {
-    std::string body(1000, '\0');
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        body[i] = static_cast<char>('a' + (i * 11) % 26);
-    }
-    return body;
+    return test::mp3_body(1000, 11);
 }
 
 struct Planting {
@@ -200,7 +197,7 @@ TEST_F(PlantedHiddenFiles, OneThatCannotBeRemovedFailsItsTrackOnly) {
     fs::create_directory(control_file_path(target()) / "kept");
     RawServer server([](RawConnection& connection) {
         if (!connection.read_request().empty()) {
-            connection.send(test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", "the track"));
+            connection.send(test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", track_body()));
         }
     });
     const auto started = std::chrono::steady_clock::now();
@@ -213,7 +210,7 @@ TEST_F(PlantedHiddenFiles, OneThatCannotBeRemovedFailsItsTrackOnly) {
 
     const FileFetchResult next = fetch_to_file(server.url("/u.mp3"), music_ / "next.mp3");
     EXPECT_TRUE(next.ok) << next.reason;
-    EXPECT_EQ(read_file(music_ / "next.mp3"), "the track");
+    EXPECT_EQ(read_file(music_ / "next.mp3"), track_body());
 }
 
 }  // namespace

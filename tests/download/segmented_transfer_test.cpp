@@ -22,6 +22,7 @@
 #include "download/response_relay.h"
 #include "tests/download/memory_store.h"
 #include "tests/http/lib_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
@@ -379,7 +380,7 @@ TEST_F(SegmentedFetch, ABusyServerIsAskedAgainAndOneThatKeepsRefusingFailsTheFil
 }
 
 TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
-    const std::string body(2 << 20, 'x');
+    const std::string body = test::mp3_body(2 << 20);
     test::LibServer server;
     // Every answer announces its range and sends only half of it.
     server.server().Get(

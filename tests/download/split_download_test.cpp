@@ -6,6 +6,7 @@
 
 #include "download/split_rule.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
+#include "text/unique_fd.h"
 
 namespace vx {
 namespace {
@@ -255,6 +257,60 @@ TEST_F(SplitDownload, APartFileWithHolesIsNeverTakenAsWhole) {
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read(target()), expected_);
     EXPECT_EQ(ranges_asked(), std::vector<std::string>{"bytes=1048576-"});
+    expect_only_the_track();
+}
+
+// A cache in front of the media server answers every request, whole or
+// ranged, with a page under a binary label. Whether the download starts anew
+// or goes on from ranges held, the good track in place and its record stay as
+// they were, and nothing is left beside it; the recovered server's copy then
+// comes as usual.
+TEST_F(SplitDownload, PagesUnderABinaryLabelReplaceNoTrack) {
+    serve(6 * MiB, 0);
+    FileFetchOptions options;
+    options.connections_per_file = 4;
+    ASSERT_TRUE(fetch_to_file(address_, target(), options).ok);
+    const auto origin_now = [this] {
+        const UniqueFd fd(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
+        return fd ? read_track_origin(fd.get()) : std::nullopt;
+    };
+    const std::optional<TrackOrigin> origin = origin_now();
+    site_->set_bad_bodies(true);
+    // What an earlier run left of another download into the same name.
+    const auto holding = [this](std::vector<ByteRange> ranges) {
+        RangeMap map(expected_.size());
+        std::string part(expected_.size(), '\0');
+        for (const ByteRange& range : ranges) {
+            map.add(range);
+            part.replace(range.begin, range.end - range.begin, expected_, range.begin,
+                         range.end - range.begin);
+        }
+        return std::pair(part, map);
+    };
+    const struct {
+        const char* what;
+        std::vector<ByteRange> held;  // empty: nothing left from before
+    } cases[] = {
+        {"a new download", {}},
+        {"ranges held, the first one missing", {{MiB, 6 * MiB}}},
+        {"ranges held from the first byte", {{0, MiB}, {3 * MiB, 4 * MiB}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.held.empty()) {
+            const auto [part, map] = holding(c.held);
+            leave_part_and_map(part, validator_, map);
+        }
+        const FileFetchResult result = fetch_to_file(address_, target(), options);
+        EXPECT_EQ(result.failure, FetchFailure::not_audio) << result.reason;
+        EXPECT_TRUE(read(target()) == expected_);
+        EXPECT_EQ(origin_now(), origin);
+        expect_only_the_track();
+    }
+    site_->set_bad_bodies(false);
+    const FileFetchResult recovered = fetch_to_file(address_, target(), options);
+    EXPECT_TRUE(recovered.ok) << recovered.reason;
+    EXPECT_TRUE(read(target()) == expected_);
     expect_only_the_track();
 }
 

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "download/file_fetch.h"
+#include "download/origin_attributes.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
 #include "text/unique_fd.h"
@@ -34,6 +36,11 @@ using test::RawConnection;
 using test::RawServer;
 
 constexpr std::string_view kDate = "Tue, 01 Dec 2026 10:00:00 GMT";
+
+// The server's copies of the track, one a version.
+const std::string kTrackBytes = test::mp3_body(1500, 1);
+const std::string kNewBytes = test::mp3_body(1500, 2);
+const std::string kBytes = test::mp3_body(1500, 3);
 
 using testing::user_attributes_work;
 
@@ -146,7 +153,7 @@ TEST_F(UnchangedTrack, SecondRoundAsksOnlyWhetherItChangedAndMovesNoBody) {
         {"weak tag and date", "W/\"v1\"", true, "If-Modified-Since: " + std::string(kDate)},
     };
     for (const auto& c : cases) {
-        server_.set_copy("the track's bytes", c.etag, c.dated);
+        server_.set_copy(kTrackBytes, c.etag, c.dated);
         const std::string address = server_.url("/t.mp3");
         ASSERT_TRUE(fetch_to_file(address, target()).ok) << c.name;
         struct stat before {};
@@ -161,7 +168,7 @@ TEST_F(UnchangedTrack, SecondRoundAsksOnlyWhetherItChangedAndMovesNoBody) {
         ASSERT_EQ(::stat(target().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.name;
-        EXPECT_EQ(read_target(), "the track's bytes") << c.name;
+        EXPECT_EQ(read_target(), kTrackBytes) << c.name;
         const auto requests = server_.requests();
         ASSERT_EQ(requests.size() % 2, 0u) << c.name;
         EXPECT_EQ(condition_of(requests[requests.size() - 2]), "") << c.name;
@@ -184,32 +191,30 @@ TEST_F(UnchangedTrack, WhatCannotBeTrustedIsDownloadedAgain) {
     const auto nothing = [](TrackServer&, const fs::path&) {};
     const Case cases[] = {
         {"a changed server copy",
-         [](TrackServer& server, const fs::path&) {
-             server.set_copy("new bytes", "\"v2\"", false);
-         },
-         "/t.mp3", "If-None-Match: \"v1\"", "new bytes"},
+         [](TrackServer& server, const fs::path&) { server.set_copy(kNewBytes, "\"v2\"", false); },
+         "/t.mp3", "If-None-Match: \"v1\"", kNewBytes},
         {"a file edited since, same size",
          [](TrackServer&, const fs::path& track) {
              // Past the file system's clock tick, as any real edit is.
              std::this_thread::sleep_for(std::chrono::milliseconds(20));
              std::fstream(track, std::ios::in | std::ios::out | std::ios::binary) << "THE";
          },
-         "/t.mp3", "", "the bytes"},
+         "/t.mp3", "", kBytes},
         {"a file touched since",
          [](TrackServer&, const fs::path& track) {
              fs::last_write_time(track, fs::last_write_time(track) - std::chrono::seconds(5));
          },
-         "/t.mp3", "", "the bytes"},
-        {"another row address", nothing, "/other.mp3", "", "the bytes"},
+         "/t.mp3", "", kBytes},
+        {"another row address", nothing, "/other.mp3", "", kBytes},
         {"a file that is a link now",
          [](TrackServer&, const fs::path& track) {
              fs::rename(track, track.string() + ".real");
              fs::create_symlink(track.filename().string() + ".real", track);
          },
-         "/t.mp3", "", "the bytes"},
+         "/t.mp3", "", kBytes},
     };
     for (const auto& c : cases) {
-        server_.set_copy("the bytes", "\"v1\"", false);
+        server_.set_copy(kBytes, "\"v1\"", false);
         ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok) << c.name;
         c.between(server_, target());
         const FileFetchResult again = fetch_to_file(server_.url(c.second_path), target());
@@ -227,7 +232,7 @@ TEST_F(UnchangedTrack, WhatCannotBeTrustedIsDownloadedAgain) {
 }
 
 TEST_F(UnchangedTrack, RedirectedDownloadIsAskedForAgainAtTheRowAddress) {
-    server_.set_copy("the bytes", "\"v1\"", false);
+    server_.set_copy(kBytes, "\"v1\"", false);
     ASSERT_TRUE(fetch_to_file(server_.url("/old"), target()).ok);
     std::string origin(1024, '\0');
     const ssize_t size =
@@ -246,7 +251,7 @@ TEST_F(UnchangedTrack, RedirectedDownloadIsAskedForAgainAtTheRowAddress) {
 }
 
 TEST_F(UnchangedTrack, FileSystemThatRefusesTheAttributesDownloadsEveryTime) {
-    server_.set_copy("the bytes", "\"v1\"", false);
+    server_.set_copy(kBytes, "\"v1\"", false);
     FileFetchOptions options;
     options.set_attribute = refuse_attributes;
     ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target(), options).ok);
@@ -255,8 +260,101 @@ TEST_F(UnchangedTrack, FileSystemThatRefusesTheAttributesDownloadsEveryTime) {
     EXPECT_TRUE(again.ok) << again.reason;
     EXPECT_FALSE(again.unchanged);
     EXPECT_EQ(condition_of(server_.requests().back()), "");
-    EXPECT_EQ(read_target(), "the bytes");
+    EXPECT_EQ(read_target(), kBytes);
     expect_only_the_track();
+}
+
+// Pages a cache or a limiter sends under a binary label, once the server's
+// copy changed: the conditional request gets a 200, and the good track and
+// its record stay as they were.
+TEST_F(UnchangedTrack, PagesUnderABinaryLabelReplaceNothing) {
+    const std::string pages[] = {
+        "<!-- cache error --><html><body>502 Bad Gateway</body></html>",
+        "  <head><title>Login</title></head><body>sign in</body>",
+        "{\"error\":\"rate limited\"}",
+        "Please try again later.\n",
+    };
+    server_.set_copy(kBytes, "\"v1\"", false);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    const UniqueFd saved(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
+    const std::optional<TrackOrigin> origin = read_track_origin(saved.get());
+    ASSERT_TRUE(origin);
+    struct stat before {};
+    ASSERT_EQ(::stat(target().c_str(), &before), 0);
+    for (const std::string& page : pages) {
+        server_.set_copy(page, "\"v2\"", false);
+        const FileFetchResult result = fetch_to_file(server_.url("/t.mp3"), target());
+        EXPECT_EQ(result.failure, FetchFailure::not_audio) << page << ": " << result.reason;
+        EXPECT_TRUE(result.transient()) << page;
+        ASSERT_TRUE(result.refused) << page;
+        EXPECT_EQ(result.refused->first_bytes, page.substr(0, kShownBodyBytes));
+        EXPECT_EQ(condition_of(server_.requests().back()), "If-None-Match: \"v1\"") << page;
+        EXPECT_EQ(read_target(), kBytes) << page;
+        const UniqueFd kept(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_EQ(read_track_origin(kept.get()), origin) << page;
+        struct stat after {};
+        ASSERT_EQ(::stat(target().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << page;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << page;
+        expect_only_the_track();
+    }
+    // The server recovers: the new copy replaces the track.
+    server_.set_copy(kNewBytes, "\"v2\"", false);
+    EXPECT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    EXPECT_EQ(read_target(), kNewBytes);
+}
+
+// A caller's finish step works on the judged body before it is recorded: the
+// record names the file as the step left it, so the next fetch of the
+// unchanged address moves nothing.
+TEST_F(UnchangedTrack, FinishStepsRunBeforeTheRecord) {
+    static constexpr std::string_view kAppended = "TAGa tag the step wrote";
+    std::vector<std::string> seen;
+    FileFetchOptions options;
+    options.finish_steps.push_back([&seen](int fd) -> std::optional<FetchError> {
+        seen.push_back("first");
+        if (::lseek(fd, 0, SEEK_END) < 0 || ::write(fd, kAppended.data(), kAppended.size()) !=
+                                                static_cast<ssize_t>(kAppended.size())) {
+            return FetchError{FetchFailure::write_failed, "cannot append", errno};
+        }
+        return std::nullopt;
+    });
+    options.finish_steps.push_back([&seen](int) -> std::optional<FetchError> {
+        seen.push_back("second");
+        return std::nullopt;
+    });
+    server_.set_copy(kBytes, "\"v1\"", false);
+    const FileFetchResult first = fetch_to_file(server_.url("/t.mp3"), target(), options);
+    ASSERT_TRUE(first.ok) << first.reason;
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(read_target(), kBytes + std::string(kAppended));
+
+    const FileFetchResult again = fetch_to_file(server_.url("/t.mp3"), target(), options);
+    EXPECT_TRUE(again.unchanged) << again.reason;
+    EXPECT_EQ(again.bytes, 0u);
+    EXPECT_EQ(seen.size(), 2u);  // nothing finished, nothing stepped on
+    EXPECT_EQ(read_target(), kBytes + std::string(kAppended));
+    expect_only_the_track();
+}
+
+// A step that fails leaves the track in place and records nothing.
+TEST_F(UnchangedTrack, AFailedFinishStepReplacesNothing) {
+    server_.set_copy(kBytes, "\"v1\"", false);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    server_.set_copy(kNewBytes, "\"v2\"", false);
+    FileFetchOptions options;
+    options.finish_steps.push_back([](int) -> std::optional<FetchError> {
+        return FetchError{FetchFailure::write_failed, "refused by the step", EIO};
+    });
+    const FileFetchResult result = fetch_to_file(server_.url("/t.mp3"), target(), options);
+    EXPECT_EQ(result.failure, FetchFailure::write_failed) << result.reason;
+    EXPECT_EQ(result.system_error, EIO);
+    EXPECT_EQ(read_target(), kBytes);
+    const UniqueFd kept(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
+    const auto origin = read_track_origin(kept.get());
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->validator.value, "\"v1\"");
+    expect_only_the_track();  // the step may have changed the body: nothing is kept of it
 }
 
 }  // namespace

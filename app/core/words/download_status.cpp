@@ -44,6 +44,39 @@ Text write_failure_reason(int system_error) {
     return reason;
 }
 
+// A server's bytes as text anyone can read back: printable ASCII as it is,
+// every other byte (and the backslash) as \xNN.
+std::string escaped_bytes(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// "下载的不是音频文件", then what the response was labelled and how it began.
+Text not_audio_reason(const std::optional<RefusedBody>& refused) {
+    Text reason = shown("下载的不是音频文件");
+    if (!refused) {
+        return reason;
+    }
+    constexpr std::size_t kShownTypeBytes = 100;
+    const std::string type =
+        refused->content_type.empty()
+            ? "未给出"
+            : escaped_bytes(std::string_view(refused->content_type).substr(0, kShownTypeBytes));
+    reason +=
+        shown("（Content-Type：" + type + "；开头：" + escaped_bytes(refused->first_bytes) + "）");
+    return reason;
+}
+
 }  // namespace
 
 Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total) {
@@ -111,6 +144,10 @@ Text download_failure_reason(const FileFetchResult& result, bool proxied) {
             return Text(kIncompleteAnswerText);
         case FetchFailure::web_page:
             return Text(kWebPageText);
+        case FetchFailure::not_audio:
+            return not_audio_reason(result.refused);
+        case FetchFailure::replaced_on_save:
+            return shown("保存时文件被替换");
     }
     return shown("下载失败");
 }

@@ -590,6 +590,42 @@ TEST_F(CliRunTest, HelpLinesUpWithinEightyColumns) {
     EXPECT_TRUE(text_column.has_value());
 }
 
+// A cache in front of the media server that answers every request with a page
+// under a binary label: the sync saves nothing, replaces nothing and records
+// nothing, so --skip-collected passes over nothing once the server recovers,
+// and that sync saves every track byte for byte.
+TEST_F(CliRunTest, PagesUnderABinaryLabelAreNeverSaved) {
+    start_site({.tracks_per_page = 2, .bad_bodies = true});
+    const DemoTrack& kept = site->tracks(5)[0];
+    fs::create_directories(folder());
+    std::ofstream(track_path(kept), std::ios::binary) << site->mp3_file(kept);
+
+    const Finished refused = run({"sync", "--json", "--folder", folder().string()});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    const auto events = json_lines(refused.out);
+    EXPECT_EQ(count_events(events, "done"), 0);
+    ASSERT_EQ(count_events(events, "failed"), 2);
+    for (const auto& event : events) {
+        if (event.value("event").toString() == "failed") {
+            EXPECT_EQ(event.value("kind").toString(), "not_audio");
+            EXPECT_THAT(event.value("reason").toString().toStdString(),
+                        ::testing::HasSubstr("下载的不是音频文件"));
+        }
+    }
+    EXPECT_TRUE(file_text(track_path(kept)) == site->mp3_file(kept));
+    std::vector<fs::path> entries(fs::directory_iterator(folder()), {});
+    EXPECT_THAT(entries, ::testing::ElementsAre(track_path(kept)));
+
+    site->set_bad_bodies(false);
+    const Finished recovered =
+        run({"sync", "--json", "--skip-collected", "--folder", folder().string()});
+    ASSERT_EQ(recovered.status, 0) << recovered.err;
+    const auto later = json_lines(recovered.out);
+    EXPECT_EQ(count_events(later, "skipped"), 0);
+    EXPECT_EQ(count_events(later, "done"), 2);
+    EXPECT_TRUE(holds_every_track());
+}
+
 // Ctrl+C and SIGTERM act as Stop: the run ends at once with its status, the
 // bytes stay in the part files, and the next sync asks only for the rest.
 TEST_F(CliRunTest, ASignalHalfwayStopsAndTheNextSyncFinishes) {

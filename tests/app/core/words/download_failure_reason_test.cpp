@@ -67,6 +67,8 @@ TEST(DownloadFailureReason, KindAndWhatTheSystemSaidGiveTheTooltip) {
         {failed(FetchFailure::too_large), "文件过大：超过 4 GB"},
         {failed(FetchFailure::empty_body), "服务器返回空文件，已保留原有文件"},
         {failed(FetchFailure::no_target), "曲名无法用作文件名"},
+        {failed(FetchFailure::not_audio), "下载的不是音频文件"},
+        {failed(FetchFailure::replaced_on_save), "保存时文件被替换"},
         {failed(static_cast<FetchFailure>(999)), "下载失败"},
     };
     for (const auto& c : cases) {
@@ -82,6 +84,21 @@ TEST(DownloadFailureReason, ACutOffBodySaysHowFarItGot) {
     EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB");
     result.total = 10 << 20;
     EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB，共 10.0 MB");
+}
+
+// A body refused as not audio shows its label and its first bytes, every
+// byte a terminal or a tooltip could take for something else escaped.
+TEST(DownloadFailureReason, ABodyThatIsNotAudioShowsItsLabelAndStart) {
+    FileFetchResult result = failed(FetchFailure::not_audio);
+    result.refused =
+        RefusedBody{"application/octet-stream",
+                    std::string("{\"error\":\"rate\\limited\"}\r\n\x1B[2J\xFF\xFE\0", 33)};
+    EXPECT_EQ(utf8(download_failure_reason(result)),
+              "下载的不是音频文件（Content-Type：application/octet-stream；开头："
+              "{\"error\":\"rate\\x5Climited\"}\\x0D\\x0A\\x1B[2J\\xFF\\xFE\\x00）");
+    result.refused = RefusedBody{"", "<html>"};
+    EXPECT_EQ(utf8(download_failure_reason(result)),
+              "下载的不是音频文件（Content-Type：未给出；开头：<html>）");
 }
 
 // Through a proxy, the proxy's failures say so; the server's own answers
