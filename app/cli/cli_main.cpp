@@ -1,10 +1,12 @@
 #include "app/cli/cli_main.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +38,16 @@ OutputMode output_mode(bool json) {
     const char* term = std::getenv("TERM");
     const bool dumb = term == nullptr || std::string_view(term) == "dumb";
     return ::isatty(STDOUT_FILENO) == 1 && !dumb ? OutputMode::terminal : OutputMode::plain;
+}
+
+// The terminal's width, within reason; 80 columns elsewhere.
+int help_width() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0) {
+        return std::clamp(static_cast<int>(size.ws_col), 60, 100);
+    }
+    return 80;
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     blank_proxy_passwords(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
     switch (line.command) {
         case CommandLine::Command::help:
-            print_to(stdout, usage_text());
+            print_to(stdout, QString::fromStdString(usage_text(help_width())));
             return kExitOk;
         case CommandLine::Command::version:
             print_to(stdout,

@@ -5,9 +5,14 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/cli/help_layout.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/workers/transfer_settings.h"
+#include "app/settings/settings_file.h"
 #include "http/url_parts.h"
 
 namespace vx {
@@ -16,6 +21,9 @@ namespace {
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+constexpr const char* kMediaBaseForm =
+    "--media-base 须为以“/”结尾的 http 或 https 地址，如 http://media.example.com:8588/";
 
 // The options every run shares.
 struct Options {
@@ -34,40 +42,59 @@ struct Options {
                              u("地址")};
     QCommandLineOption all_pages{"all-pages",
                                  u("读取列表页分页链接到的全部页面（同一网站，最多 200 页）。")};
+    QCommandLineOption no_all_pages{"no-all-pages",
+                                    u("本次只读取列表页本身，即使设置文件选了读取全部分页。")};
     QCommandLineOption skip_collected{"skip-collected",
                                       u("跳过以前下载过的曲目（任何文件夹、任何文件名）。")};
+    QCommandLineOption no_skip_collected{"no-skip-collected",
+                                         u("本次不跳过以前下载过的曲目，即使设置文件选了跳过。")};
     QCommandLineOption new_only{"new-only", u("只下载从未下载过、且在此列表第一次使用 --new-only "
                                               "之后才出现的曲目；今晚失败的新曲目明天会再试。")};
     QCommandLineOption playlist{"playlist",
                                 u("下载后在文件夹中保存此列表的播放列表（以列表页标题命名的 "
                                   ".m3u8，按列表顺序，只列文件夹中有的曲目）。")};
+    QCommandLineOption media_base{
+        "media-base",
+        u("媒体服务器的地址（以“/”结尾的 http 或 https 地址）。不给出时用设置文件的 "
+          "[site] media_base；再没有时，主机名为 www.D 的网站用 http://media.D:8588/。"),
+        "URL"};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 14> all() const {
-        return {&help,  &version,   &folder,         &parallel, &resolves, &connections, &limit,
-                &proxy, &all_pages, &skip_collected, &new_only, &playlist, &json,        &quiet};
+    std::array<const QCommandLineOption*, 17> all() const {
+        return {&help,      &version,      &folder,         &parallel,
+                &resolves,  &connections,  &limit,          &proxy,
+                &all_pages, &no_all_pages, &skip_collected, &no_skip_collected,
+                &new_only,  &playlist,     &media_base,     &json,
+                &quiet};
     }
 };
 
 void set_up_parser(QCommandLineParser& parser, const Options& options) {
-    parser.setApplicationDescription(
-        u("不带参数时打开窗口。\n"
-          "  sync  读取列表页，解析曲目并下载所有待下载的曲目，然后退出。\n"
-          "  list  列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。\n"
-          "  import 文件夹…  把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：\n"
-          "        先按文件自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。\n"
-          "列表地址默认为窗口地址栏的起始地址。\n"
-          "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误，或下载文件夹无法使用或锁定；\n"
-          "3 列表页无法读取或没有曲目；4 文件夹正被窗口或另一个 sync 使用；\n"
-          "130 被 SIGINT 中断；141 标准输出已关闭（如 | head）；143 被 SIGTERM 中断。"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : options.all()) {
         parser.addOption(*option);
     }
-    parser.addPositionalArgument("sync|list|import", u("要做的事。"));
-    parser.addPositionalArgument(u("列表地址"), u("列表页的地址（http 或 https）。"),
-                                 u("[列表地址]"));
+}
+
+// An option the parser does not know, as it was typed: "--frobnicate",
+// "-x". The parser names it without its dashes.
+QString typed_option(const QStringList& arguments, const QString& name) {
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (argument == u("--")) {
+            break;
+        }
+        QString typed = argument.section(u'=', 0, 0);
+        QString bare = typed;
+        while (bare.startsWith(u'-')) {
+            bare.remove(0, 1);
+        }
+        if (typed.startsWith(u'-') && bare == name) {
+            return typed;
+        }
+    }
+    return (name.size() == 1 ? u("-") : u("--")) + name;
 }
 
 // A whole number from `low` to `high`; nullopt otherwise.
@@ -111,6 +138,10 @@ CommandLine parse_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
     set_up_parser(parser, options);
     if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            return usage_error(u("未知的选项：") + typed_option(arguments, unknown.first()));
+        }
         return usage_error(parser.errorText());
     }
     if (parser.isSet(options.help)) {
@@ -151,7 +182,9 @@ CommandLine parse_command_line(const QStringList& arguments) {
     if (positional.size() == 2) {
         const std::string address = positional.at(1).toStdString();
         if (!crack_url(address)) {
-            return usage_error(u("列表地址必须是 http 或 https 地址：") + positional.at(1));
+            return usage_error(u("列表地址须是以 http:// 或 https:// 开头的完整网址，例如 "
+                                 "http://www.example.com/DJlist/index.htm；收到的是：") +
+                               positional.at(1));
         }
         run.list_address = address;
     }
@@ -188,6 +221,13 @@ CommandLine parse_command_line(const QStringList& arguments) {
                 u("--proxy 须为 none、system 或 http://、socks5h://、socks5:// 开头的代理地址。"));
         }
     }
+    if (parser.isSet(options.media_base)) {
+        const std::string address = parser.value(options.media_base).toStdString();
+        if (!valid_media_base(address)) {
+            return usage_error(u(kMediaBaseForm) + u("：") + parser.value(options.media_base));
+        }
+        run.media_base = address;
+    }
     if (parser.isSet(options.folder)) {
         const QString folder = parser.value(options.folder);
         if (folder.isEmpty()) {
@@ -195,10 +235,21 @@ CommandLine parse_command_line(const QStringList& arguments) {
         }
         run.folder = std::filesystem::absolute(std::filesystem::path(folder.toStdString()));
     }
-    if (parser.isSet(options.all_pages)) {
-        run.all_pages = true;
+    const struct {
+        const QCommandLineOption& on;
+        const QCommandLineOption& off;
+        std::optional<bool>& field;
+    } switches[] = {{options.all_pages, options.no_all_pages, run.all_pages},
+                    {options.skip_collected, options.no_skip_collected, run.skip_collected}};
+    for (const auto& one : switches) {
+        if (parser.isSet(one.on) && parser.isSet(one.off)) {
+            return usage_error(u("--") + one.on.names().first() + u(" 和 --") +
+                               one.off.names().first() + u(" 不能同时使用。"));
+        }
+        if (parser.isSet(one.on) || parser.isSet(one.off)) {
+            one.field = parser.isSet(one.on);
+        }
     }
-    run.skip_collected = parser.isSet(options.skip_collected);
     run.new_only = parser.isSet(options.new_only);
     run.playlist = parser.isSet(options.playlist);
     run.json = parser.isSet(options.json);
@@ -227,11 +278,68 @@ void blank_proxy_passwords(std::span<char* const> argv) {
     }
 }
 
-QString usage_text() {
+std::string usage_text(int width) {
     const Options options;
-    QCommandLineParser parser;
-    set_up_parser(parser, options);
-    return parser.helpText();
+    std::string out = "用法：vellumix [选项] sync|list|import [列表地址 | 文件夹…]\n";
+    const auto paragraph = [&](std::string_view text) {
+        for (const std::string& line : wrap_words(text, width)) {
+            out += line + "\n";
+        }
+    };
+    const auto heading = [&](std::string_view title) {
+        out += "\n";
+        out += title;
+        out += "\n";
+    };
+    out += "\n";
+    paragraph("不带参数时打开窗口。");
+    heading("命令：");
+    const HelpRow commands[] = {
+        {"sync", "读取列表页，解析曲目，下载所有待下载的曲目，然后退出。"},
+        {"list", "列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。"},
+        {"import 文件夹…", "把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：先按文件"
+                         "自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。"},
+        {"列表地址", "以 http:// 或 https:// 开头的列表页地址；不给出时为窗口地址栏的起始地址。"},
+    };
+    out += help_table(commands, width);
+
+    heading("选项：");
+    std::vector<HelpRow> rows;
+    for (const QCommandLineOption* option : options.all()) {
+        QStringList names;
+        for (const QString& name : option->names()) {
+            names << (name.size() == 1 ? u("-") : u("--")) + name;
+        }
+        QString term = names.join(u(", "));
+        if (!option->valueName().isEmpty()) {
+            term += u(" <") + option->valueName() + u(">");
+        }
+        rows.push_back({term.toStdString(), option->description().toStdString()});
+    }
+    out += help_table(rows, width);
+
+    const std::optional<std::filesystem::path> file = settings_file_in_use();
+    heading("设置文件：" + (file ? file->string() : std::string("（没有主文件夹，不使用）")));
+    paragraph(
+        "窗口的选择都存在这里，sync 和 list 也遵循它们：下载文件夹（[download] folder），"
+        "同时下载、同时解析、每个文件连接数和限速（[network]），代理（[network] proxy），"
+        "媒体服务器（[site] media_base），读取全部分页（[search] all_pages），"
+        "跳过已下载过的曲目（[download] skip_collected）。命令行选项只对本次运行有效，"
+        "并优先于设置文件；--no-all-pages 和 --no-skip-collected 在本次运行中关闭最后两项。");
+
+    heading("退出状态：");
+    const HelpRow statuses[] = {
+        {"0", "全部成功或未变。"},
+        {"1", "有曲目失败，或（list）有曲目没有 MP3 地址。"},
+        {"2", "用法错误，或下载文件夹无法使用或锁定。"},
+        {"3", "列表页无法读取或没有曲目。"},
+        {"4", "文件夹正被窗口或另一个 sync 使用。"},
+        {"130", "被 SIGINT 中断。"},
+        {"141", "标准输出已关闭（如 | head）。"},
+        {"143", "被 SIGTERM 中断。"},
+    };
+    out += help_table(statuses, width);
+    return out;
 }
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "http/proxy_choice.h"
@@ -25,14 +26,17 @@ struct RunOptions {
     std::optional<int> connections_per_file;
     std::optional<std::uint64_t> max_download_kbps;
     std::optional<ProxyChoice> proxy;
-    // Pass over tracks saved before, in any folder.
-    bool skip_collected = false;
+    // Set: pass over tracks saved before, in any folder, or not.
+    std::optional<bool> skip_collected;
     // Only tracks never saved and first seen since this list's first such run.
     bool new_only = false;
     // Save the list's playlist in the folder after the run.
     bool playlist = false;
-    // Set: read every page the list page's pager links to.
+    // Set: read every page the list page's pager links to, or the first alone.
     std::optional<bool> all_pages;
+    // The media server (valid_media_base); none: the settings', else the
+    // catalogue's own as its address tells.
+    std::optional<std::string> media_base;
     // The list page's address as given (UTF-8); none: the address box's
     // starting address.
     std::optional<std::string> list_address;
@@ -59,7 +63,7 @@ CommandLine parse_command_line(const QStringList& arguments);
 // Every length stays, so the arguments keep their layout.
 void blank_proxy_passwords(std::span<char* const> argv);
 
-// The usage text, in Chinese, as --help prints it.
-QString usage_text();
+// The usage text, in Chinese, as --help prints it, within `width` columns.
+std::string usage_text(int width);
 
 }  // namespace vx

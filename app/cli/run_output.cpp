@@ -141,15 +141,23 @@ void RunOutput::resolved(const TrackLine& track) {
 }
 
 void RunOutput::list_line(const TrackLine& track) {
+    const bool reason = !track.no_address_reason.empty();
     if (mode_ == OutputMode::json) {
-        print_line(out_, "{\"name\":" + json_string(track.name) +
-                             ",\"link\":" + json_string(track.link) +
-                             ",\"mp3\":" + json_string(track.mp3_address) + "}");
+        print_line(
+            out_,
+            "{\"name\":" + json_string(track.name) + ",\"link\":" + json_string(track.link) +
+                ",\"mp3\":" + json_string(track.mp3_address) +
+                (reason ? ",\"reason\":" + json_string(track.no_address_reason) : std::string()) +
+                "}");
         return;
     }
     // Tabs and line ends in a field are controls: escaped, they never break a column.
     print_line(out_, terminal_safe(track.name) + "\t" + terminal_safe(track.link) + "\t" +
                          terminal_safe(track.mp3_address));
+    if (reason) {
+        print_line(err_, "没有地址  " + terminal_safe(track.name) + "：" +
+                             terminal_safe(track.no_address_reason));
+    }
 }
 
 void RunOutput::done(const TrackLine& track) {

@@ -23,6 +23,8 @@ struct TrackLine {
     std::string name;
     std::string link;
     std::string mp3_address;
+    // Why the track has no MP3 address; empty when it has one.
+    std::string no_address_reason = {};
 };
 
 struct RunningTrack {
@@ -60,7 +62,9 @@ class RunOutput {
 
     void listed(std::string_view address, int tracks);
     void resolved(const TrackLine& track);
-    // `list`'s own line: name, link and MP3 address, tab-separated.
+    // `list`'s own line: name, link and MP3 address, tab-separated. A track
+    // without an address has an empty third field, and its reason goes to
+    // standard error (with --json, a "reason" member).
     void list_line(const TrackLine& track);
 
     void done(const TrackLine& track);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/cli/stop_signals.h"
+#include "app/cli/terminal_text.h"
 #include "app/collection/collection_file.h"
 #include "app/collection/list_keeper.h"
 #include "app/collection/opening_note.h"
@@ -24,6 +25,8 @@
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
 #include "app/core/playlist/list_playlist.h"
+#include "app/core/site/mp3_address.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
@@ -46,7 +49,17 @@ std::string utf8(const Text& text) {
     return cp936_to_utf8(text.view());
 }
 
+// A row whose page gave no track to fetch says why, and shows no address.
+bool has_address(const TrackRow& row) {
+    return !row.mp3_address.empty() && !names_no_track(row.mp3_address);
+}
+
 TrackLine track_line(const TrackRow& row) {
+    if (!has_address(row)) {
+        return {
+            row.handle.row, row.name.str(), utf8(row.link), std::string(),
+            utf8(row.memory.page_failure.empty() ? no_address_reason() : row.memory.page_failure)};
+    }
     return {row.handle.row, row.name.str(), utf8(row.link), utf8(row.mp3_address)};
 }
 
@@ -279,6 +292,23 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         output.notice("settings_made_private", utf8(settings_made_private_note(*narrowed)));
     }
 
+    // A media server the settings name wrongly is said, not quietly dropped:
+    // every row would fail for it.
+    std::optional<Text> media_base;
+    if (options.media_base) {
+        media_base = Text(*options.media_base);
+    } else if (const std::optional<std::string> setting = read_media_base()) {
+        if (!valid_media_base(*setting)) {
+            const auto file = settings_file_in_use();
+            output.message("设置文件" + (file ? " " + file->string() : std::string()) +
+                           " 中的 [site] media_base 无效（须为以“/”结尾的 http 或 https "
+                           "地址）：" +
+                           terminal_safe(*setting));
+            return kExitUsage;
+        }
+        media_base = Text(*setting);
+    }
+
     TransferSettings transfers = read_transfer_settings();
     transfers.parallel_downloads =
         options.parallel_downloads.value_or(transfers.parallel_downloads);
@@ -322,8 +352,9 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     WorkerEnvironment env{sites, folder,        tracks,       controls, slots,
                           live,  RetryPolicy{}, &speed_limit, &reports};
     env.proxy = options.proxy.value_or(read_proxy_choice());
+    env.media_base = media_base;
     env.all_pages = options.all_pages.value_or(read_all_pages());
-    env.skip_collected = options.skip_collected || read_skip_collected();
+    env.skip_collected = options.skip_collected.value_or(read_skip_collected());
     // The same collection as the window's: a sync's visits and saves are
     // recorded, and the window's last list is left as it was.
     OpeningNews opening;
@@ -332,8 +363,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         keeper = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
                                  home_folder(std::getenv("HOME")), kCollectionFileName),
-            tracks, sites.catalogue_base,
-            ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
+            tracks, ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
             ListKeeper::LastList::left_alone);
         // A file put aside, or no collection, is said before the run starts.
         const auto [status, put_aside] = opening.wait();
@@ -397,8 +427,10 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
+    bool rows_without_address = false;
     for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
         if (const auto row = tracks.row(index)) {
+            rows_without_address = rows_without_address || !has_address(*row);
             if (download) {
                 output.resolved(track_line(*row));
             } else {
@@ -410,15 +442,23 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         return kExitOutputClosed;
     }
     if (!download) {
-        return list_cut_short ? kExitSomeFailed : kExitOk;
+        return list_cut_short || rows_without_address ? kExitSomeFailed : kExitOk;
     }
 
     if (options.new_only) {
         keeper->flush();  // the visit is recorded first
-        const auto rows = keeper->new_only_rows(tracks.generation(), run_start);
-        if (rows) {
-            env.only_rows = *rows;
-            watcher.only(*rows);
+        const auto chosen = keeper->new_only_rows(tracks.generation(), run_start);
+        if (chosen) {
+            env.only_rows = chosen->rows;
+            watcher.only(chosen->rows);
+            const std::size_t noted =
+                static_cast<std::size_t>(tracks.row_count()) - chosen->rows.size();
+            if (chosen->first_run && noted > 0) {
+                output.notice("new_only_began",
+                              "第一次对此列表使用 --new-only：已记下列表现有的 " +
+                                  std::to_string(noted) +
+                                  " 首曲目，本次不下载它们；以后的运行只下载新出现的曲目。");
+            }
         } else {
             output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
         }

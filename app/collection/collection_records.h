@@ -12,10 +12,11 @@
 
 namespace vx {
 
-// A track's identity: the catalogue site's base address followed by the
-// row's link, so that two sites' "/play/1.htm" stay apart.
-inline std::string track_identity(std::string_view catalogue_base, std::string_view link) {
-    std::string identity(catalogue_base);
+// A track's identity: its track page's address, the catalogue site (as
+// catalogue_site_of gives it) followed by the row's link, so that two sites'
+// "/play/1.htm" stay apart.
+inline std::string track_identity(std::string_view catalogue_site, std::string_view link) {
+    std::string identity(catalogue_site);
     identity += link;
     return identity;
 }

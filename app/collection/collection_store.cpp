@@ -355,11 +355,19 @@ std::optional<StoredList> CollectionStore::load_last_list() {
     return list;
 }
 
-std::optional<std::vector<bool>> CollectionStore::new_only(std::string_view list_address,
-                                                           std::span<const std::string> identities,
-                                                           std::int64_t run_start) {
-    std::vector<bool> taken(identities.size(), false);
+std::optional<CollectionStore::NewOnly> CollectionStore::new_only(
+    std::string_view list_address, std::span<const std::string> identities,
+    std::int64_t run_start) {
+    NewOnly chosen{std::vector<bool>(identities.size(), false), false};
+    std::vector<bool>& taken = chosen.taken;
     const bool ok = in_transaction([&] {
+        Statement before(db_.get(), "SELECT new_only_since IS NULL FROM lists WHERE address = ?");
+        before.bind(1, list_address);
+        if (before.step() != SQLITE_ROW) {
+            return false;  // the visit was not recorded
+        }
+        chosen.first_run = before.integer(0) != 0;
+        before.reset();
         Statement begin(db_.get(),
                         "UPDATE lists SET new_only_since = COALESCE(new_only_since, ?) "
                         "WHERE address = ? RETURNING new_only_since");
@@ -384,7 +392,7 @@ std::optional<std::vector<bool>> CollectionStore::new_only(std::string_view list
         }
         return true;
     });
-    return ok ? std::optional(std::move(taken)) : std::nullopt;
+    return ok ? std::optional(std::move(chosen)) : std::nullopt;
 }
 
 bool CollectionStore::integrity_ok() {

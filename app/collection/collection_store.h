@@ -59,9 +59,15 @@ class CollectionStore {
     // those never saved and first seen at or after the list's first such run,
     // which begins at `run_start` when the list has had none. A new track
     // that fails tonight is taken again tomorrow. None on failure.
-    std::optional<std::vector<bool>> new_only(std::string_view list_address,
-                                              std::span<const std::string> identities,
-                                              std::int64_t run_start);
+    struct NewOnly {
+        std::vector<bool> taken;
+        // This run began the list's runs of new tracks: the tracks it does
+        // not take were noted as the list's current ones.
+        bool first_run = false;
+    };
+    std::optional<NewOnly> new_only(std::string_view list_address,
+                                    std::span<const std::string> identities,
+                                    std::int64_t run_start);
 
     // PRAGMA integrity_check says "ok".
     bool integrity_ok();

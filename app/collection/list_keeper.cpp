@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "app/collection/stored_state.h"
+#include "app/core/site/site_addresses.h"
 
 namespace vx {
 namespace {
 
-std::vector<std::string> identities_of(const Text& base, const std::vector<TrackRow>& rows) {
+// The identities of `rows`, read from the list at `list_address`.
+std::vector<std::string> identities_of(std::string_view list_address,
+                                       const std::vector<TrackRow>& rows) {
+    const Text site = catalogue_site_of(list_address);
     std::vector<std::string> identities;
     identities.reserve(rows.size());
     for (const TrackRow& row : rows) {
-        identities.push_back(track_identity(base.view(), row.link.view()));
+        identities.push_back(track_identity(site.view(), row.link.view()));
     }
     return identities;
-}
-
-bool of_site(const Text& catalogue_base, std::string_view address) {
-    const std::string_view base = catalogue_base.view();
-    return address.starts_with(base) &&
-           (address.size() == base.size() || address[base.size()] == '/');
 }
 
 std::optional<EarlierSave> earlier_save(const std::optional<SavedBefore>& save) {
@@ -34,10 +32,9 @@ std::optional<EarlierSave> earlier_save(const std::optional<SavedBefore>& save) 
 
 }  // namespace
 
-ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
-                       Events events, LastList last_list)
+ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Events events,
+                       LastList last_list)
     : tracks_(tracks),
-      catalogue_base_(std::move(catalogue_base)),
       events_(std::move(events)),
       last_list_(last_list),
       worker_(std::move(file), events_.opened) {
@@ -53,9 +50,9 @@ void ListKeeper::restore() {
             return;
         }
         const std::optional<StoredList> list = store->load_last_list();
-        // A list of another site (the demo's, on another port) would show
-        // addresses nobody answers at.
-        if (!list || !of_site(catalogue_base_, list->address)) {
+        // The rows' links lead to the site of the list's own address,
+        // whichever site that is.
+        if (!list) {
             return;
         }
         std::vector<TrackRow> rows;
@@ -63,7 +60,7 @@ void ListKeeper::restore() {
         for (const StoredRow& stored : list->rows) {
             rows.push_back(restored_row(stored));
         }
-        const auto saves = store->saves_of(identities_of(catalogue_base_, rows));
+        const auto saves = store->saves_of(identities_of(list->address, rows));
         for (std::size_t index = 0; index < rows.size(); ++index) {
             rows[index].memory.earlier_save = earlier_save(saves[index]);
         }
@@ -83,14 +80,15 @@ void ListKeeper::list_read(std::uint64_t generation) {
         if (store == nullptr) {
             return;
         }
-        const Text address = tracks_.list_address();
+        const ListOrigin origin = tracks_.list_origin();
+        const Text& address = origin.address;
         const std::vector<TrackRow> rows = tracks_.rows(generation);
         // A list that showed nothing (a page that failed) is no visit: the
         // next one would take every track for new.
-        if (rows.empty() || tracks_.generation() != generation) {
+        if (rows.empty() || origin.generation != generation) {
             return;
         }
-        const std::vector<std::string> identities = identities_of(catalogue_base_, rows);
+        const std::vector<std::string> identities = identities_of(address.view(), rows);
         std::vector<SeenTrack> seen;
         seen.reserve(rows.size());
         for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -113,7 +111,7 @@ void ListKeeper::list_read(std::uint64_t generation) {
 
 void ListKeeper::track_saved(const SavedTrack& saved) {
     TrackSave save{
-        .identity = track_identity(catalogue_base_.view(), saved.link.view()),
+        .identity = track_identity(saved.site.view(), saved.link.view()),
         .name = saved.name.str(),
         .folder = saved.folder.string(),
         .file_name = saved.file_name,
@@ -171,23 +169,28 @@ void ListKeeper::flush() {
     worker_.drain();
 }
 
-std::optional<std::vector<RowHandle>> ListKeeper::new_only_rows(std::uint64_t generation,
-                                                                std::int64_t run_start) {
-    std::optional<std::vector<RowHandle>> chosen;
+std::optional<ListKeeper::NewOnlyRows> ListKeeper::new_only_rows(std::uint64_t generation,
+                                                                 std::int64_t run_start) {
+    std::optional<NewOnlyRows> chosen;
     worker_.post([&](CollectionStore* store) {
         if (store == nullptr) {
             return;
         }
+        const ListOrigin origin = tracks_.list_origin();
         const std::vector<TrackRow> rows = tracks_.rows(generation);
-        const auto taken = store->new_only(tracks_.list_address().view(),
-                                           identities_of(catalogue_base_, rows), run_start);
+        if (origin.generation != generation) {
+            return;
+        }
+        const auto taken = store->new_only(origin.address.view(),
+                                           identities_of(origin.address.view(), rows), run_start);
         if (!taken) {
             return;
         }
         chosen.emplace();
+        chosen->first_run = taken->first_run;
         for (std::size_t index = 0; index < rows.size(); ++index) {
-            if ((*taken)[index]) {
-                chosen->push_back(rows[index].handle);
+            if (taken->taken[index]) {
+                chosen->rows.push_back(rows[index].handle);
             }
         }
     });

@@ -41,16 +41,16 @@ class ListKeeper {
     // last list alone.
     enum class LastList { kept, left_alone };
 
-    // `tracks` outlives the keeper; `catalogue_base` makes the identities.
-    ListKeeper(std::filesystem::path file, TrackList& tracks, Text catalogue_base,
-               Events events = {}, LastList last_list = LastList::kept);
+    // `tracks` outlives the keeper. A track's identity is its track page's
+    // address: the site of the list that showed it, then its link.
+    ListKeeper(std::filesystem::path file, TrackList& tracks, Events events = {},
+               LastList last_list = LastList::kept);
     // Writes what changed last, then closes the file.
     ~ListKeeper() = default;
     ListKeeper(const ListKeeper&) = delete;
     ListKeeper& operator=(const ListKeeper&) = delete;
 
-    // Brings the last list back, unless the list has changed by then or the
-    // last list was one of another site.
+    // Brings the last list back, unless the list has changed by then.
     void restore();
     // A search has read its whole list (any thread).
     void list_read(std::uint64_t generation);
@@ -78,14 +78,18 @@ class ListKeeper {
     // was read and recorded: the rows it takes, by the collection's rule
     // (CollectionStore::new_only), with `run_start` as the run's start. Waits
     // for the collection's thread; none when there is no collection.
-    std::optional<std::vector<RowHandle>> new_only_rows(std::uint64_t generation,
-                                                        std::int64_t run_start);
+    struct NewOnlyRows {
+        std::vector<RowHandle> rows;
+        // The list's first such run: what it did not take was noted as the
+        // list's current tracks.
+        bool first_run = false;
+    };
+    std::optional<NewOnlyRows> new_only_rows(std::uint64_t generation, std::int64_t run_start);
 
   private:
     void keep(CollectionStore* store);
 
     TrackList& tracks_;
-    const Text catalogue_base_;
     const Events events_;
     const LastList last_list_;
     // On the collection's thread only: the list as last written.

@@ -192,6 +192,37 @@ std::optional<std::filesystem::path> make_password_settings_private() {
     return narrowed;
 }
 
+std::optional<std::filesystem::path> settings_file_in_use() {
+    const auto path = settings_path();
+    if (!path) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(path->toStdString());
+}
+
+std::optional<std::string> read_media_base() {
+    const auto path = settings_path();
+    if (!path) {
+        return std::nullopt;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const QString text = settings.value(key_name(kMediaBaseKey)).toString().trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
+void write_media_base(const std::optional<std::string>& address) {
+    change_settings(false, [&](QSettings& settings) {
+        if (address) {
+            settings.setValue(key_name(kMediaBaseKey), QString::fromStdString(*address));
+        } else {
+            settings.remove(key_name(kMediaBaseKey));
+        }
+    });
+}
+
 bool read_skip_collected() {
     return read_switch(kSkipCollectedKey);
 }

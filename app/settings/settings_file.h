@@ -24,6 +24,11 @@ inline constexpr std::string_view kAllPagesKey = "search/all_pages";
 inline constexpr std::string_view kProxyKey = "network/proxy";
 inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
 inline constexpr std::string_view kPlaylistKey = "download/playlist";
+inline constexpr std::string_view kMediaBaseKey = "site/media_base";
+
+// Where the settings file is (whether or not it exists yet); none when the
+// user has no home folder to keep it in.
+std::optional<std::filesystem::path> settings_file_in_use();
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -56,6 +61,13 @@ void write_proxy_choice(const ProxyChoice& choice);
 // password, and that others may read (written by hand), made 0600. Its path
 // when it was changed, to be told once; none otherwise.
 std::optional<std::filesystem::path> make_password_settings_private();
+// The media server the settings name, as written (spaces around it
+// trimmed); none when absent or empty. It may not be valid_media_base: the
+// caller says so rather than quietly using none.
+std::optional<std::string> read_media_base();
+// Saves `address` (valid_media_base); none removes the setting. Nothing when
+// the file has no place.
+void write_media_base(const std::optional<std::string>& address);
 // Whether Download all passes over tracks saved before; off by default.
 bool read_skip_collected();
 void write_skip_collected(bool skip);

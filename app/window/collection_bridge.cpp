@@ -8,7 +8,7 @@
 namespace vx {
 
 CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
-                                   const Text& catalogue_base, Window window, QObject* parent)
+                                   Window window, QObject* parent)
     : QObject(parent), window_(std::move(window)) {
     // The window's thread takes the news as it looks at the list.
     look_.setInterval(std::chrono::milliseconds(30));
@@ -32,7 +32,7 @@ CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList&
             });
         }
     };
-    keeper_ = std::make_unique<ListKeeper>(file, tracks, catalogue_base, std::move(events));
+    keeper_ = std::make_unique<ListKeeper>(file, tracks, std::move(events));
     keeper_->restore();
 }
 

@@ -35,8 +35,8 @@ class CollectionBridge final : public QObject {
 
     // Opens `file` for `tracks` on the collection's thread and brings the
     // last list back.
-    CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
-                     const Text& catalogue_base, Window window, QObject* parent = nullptr);
+    CollectionBridge(const std::filesystem::path& file, TrackList& tracks, Window window,
+                     QObject* parent = nullptr);
     ~CollectionBridge() override;
 
     // Wires a worker's environment to the collection.

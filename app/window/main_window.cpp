@@ -15,6 +15,7 @@
 #include "app/core/list/finished_track_file.h"
 #include "app/core/playlist/list_playlist.h"
 #include "app/core/program_version.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
@@ -177,8 +178,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
                     }
                 },
         };
-        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_,
-                                                         sites_.catalogue_base, std::move(news));
+        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_, std::move(news));
     }
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
@@ -578,6 +578,11 @@ WorkerEnvironment MainWindow::environment() {
                           transfers_, retry_policy_,     &speed_limit_, &reports_};
     env.all_pages = read_all_pages();
     env.proxy = read_proxy_choice();
+    // One the settings name wrongly is none; the 站点… dialog shows it.
+    if (const std::optional<std::string> media = read_media_base();
+        media && valid_media_base(*media)) {
+        env.media_base = Text(*media);
+    }
     env.skip_collected = read_skip_collected();
     if (collection_) {
         collection_->attach(env);

@@ -11,6 +11,7 @@
 #include "app/window/folder_text.h"
 #include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
+#include "app/window/site_dialog.h"
 #include "text/control_characters.h"
 
 namespace vx {
@@ -130,6 +131,15 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
         ProxyDialog dialog(read_proxy_choice(), parent);
         if (dialog.exec() == QDialog::Accepted) {
             write_proxy_choice(dialog.choice());
+        }
+    });
+    // The media server, for a catalogue whose address does not tell it; the
+    // next search's resolve uses it.
+    QAction* site = menu->addAction(QString::fromUtf8("站点…"));
+    QObject::connect(site, &QAction::triggered, menu.get(), [parent] {
+        SiteDialog dialog(read_media_base(), parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            write_media_base(dialog.media_base());
         }
     });
     QAction* skip = menu->addAction(QString::fromUtf8("跳过已下载过的曲目"));

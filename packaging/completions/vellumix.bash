@@ -15,8 +15,9 @@ _vellumix() {
     fi
     local commands="sync list import"
     local options="--help --version --folder --parallel --resolves --connections --limit
-                   --proxy --all-pages --skip-collected --new-only --playlist --json --quiet"
-    local valued="--folder --parallel --resolves --connections --limit --proxy"
+                   --proxy --all-pages --no-all-pages --skip-collected --no-skip-collected
+                   --new-only --playlist --media-base --json --quiet"
+    local valued="--folder --parallel --resolves --connections --limit --proxy --media-base"
     COMPREPLY=()
 
     case "$prev" in
@@ -33,7 +34,7 @@ _vellumix() {
             mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")
             return 0
             ;;
-        --limit)
+        --limit | --media-base)
             return 0
             ;;
     esac

@@ -48,6 +48,11 @@ Text TrackList::list_address() const {
     return list_address_;
 }
 
+ListOrigin TrackList::list_origin() const {
+    const std::lock_guard lock(mutex_);
+    return {generation_, list_address_};
+}
+
 RowHandle TrackList::append_row() {
     const std::lock_guard lock(mutex_);
     rows_.emplace_back();
@@ -130,6 +135,19 @@ bool TrackList::set_saved_file(RowHandle handle, const std::filesystem::path& fi
     }
     row->memory.saved_file = file;
     note_changed_locked(handle.row);
+    return true;
+}
+
+bool TrackList::set_page_failure(RowHandle handle, const Text& reason) {
+    const std::lock_guard lock(mutex_);
+    Row* row = find_locked(handle);
+    if (row == nullptr) {
+        return false;
+    }
+    if (row->memory.page_failure != reason) {
+        row->memory.page_failure = reason;
+        note_changed_locked(handle.row);
+    }
     return true;
 }
 

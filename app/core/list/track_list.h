@@ -49,6 +49,9 @@ struct TrackMemory {
     std::optional<EarlierSave> earlier_save;
     // The file this row's track was saved to, wherever the folder was then.
     std::optional<std::filesystem::path> saved_file;
+    // Why the row's track page gave it no MP3 address: it could not be read,
+    // its link left the site, or no media server is known. Empty otherwise.
+    Text page_failure = {};
     bool operator==(const TrackMemory&) const = default;
 };
 
@@ -73,6 +76,13 @@ struct TrackListChanges {
     int last_changed = -1;
 };
 
+// The list as it is at one moment: its generation and the address it was
+// read from, read together.
+struct ListOrigin {
+    std::uint64_t generation = 0;
+    Text address;
+};
+
 class TrackList {
   public:
     // A new list, read from `list_address` (empty: a list of no address).
@@ -89,6 +99,7 @@ class TrackList {
     // What the collection knows of the row; where this list saved it stays.
     bool set_known(RowHandle handle, bool marked, const std::optional<EarlierSave>& earlier_save);
     bool set_saved_file(RowHandle handle, const std::filesystem::path& file);
+    bool set_page_failure(RowHandle handle, const Text& reason);
     // Fills the list with `rows` read from `list_address`, but only while it
     // is still the empty list of `generation`: a search begun meanwhile wins.
     bool fill_if_untouched(std::uint64_t generation, const Text& list_address,
@@ -103,6 +114,7 @@ class TrackList {
     std::string title() const;
     // The address of the list the rows were read from.
     Text list_address() const;
+    ListOrigin list_origin() const;
     // The row as it is now, with its handle; nothing when it does not exist.
     std::optional<TrackRow> row(int row) const;
     // The rows of the list of `generation` from `first` to `last` (to the

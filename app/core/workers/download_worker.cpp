@@ -11,6 +11,7 @@
 
 #include "app/core/list/unique_track_names.h"
 #include "app/core/site/mp3_address.h"
+#include "app/core/site/site_addresses.h"
 #include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
@@ -84,9 +85,9 @@ bool passed_over(const TrackRow& track, const WorkerEnvironment& env) {
 }
 
 // The track now in place, with its size and validator as the file says.
-SavedTrack saved_track(const TrackRow& track, const std::filesystem::path& folder,
+SavedTrack saved_track(const TrackRow& track, const Text& site, const std::filesystem::path& folder,
                        const std::string& file_name) {
-    SavedTrack saved{track.link, track.name, track.mp3_address, folder, file_name, 0, {}};
+    SavedTrack saved{track.link, track.name, track.mp3_address, folder, file_name, 0, {}, site};
     const UniqueFd file(
         ::open((folder / file_name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
@@ -115,6 +116,10 @@ void download_worker(const WorkerContext& context) {
 
     const int rows = tracks.row_count();
     const RunNames names = read_run_names(tracks, rows, context.env.download_folder);
+    // The site of this run's list: a newer list's is none of its business.
+    const ListOrigin origin = unpaced.list_origin();
+    const Text site =
+        origin.generation == names.generation ? catalogue_site_of(origin.address.view()) : Text();
     const auto name_of = [&names](int index) -> const std::optional<std::string>& {
         return names.file_names[static_cast<std::size_t>(index)];
     };
@@ -156,7 +161,11 @@ void download_worker(const WorkerContext& context) {
             return;
         }
         if (address.empty() || names_no_track(address)) {
-            tracks.set_state(row, TrackFailed{FetchFailure::bad_address, no_address_reason()});
+            // A page that could not be read says why, not that it had no address.
+            const Text& page_failure = track->memory.page_failure;
+            tracks.set_state(
+                row, TrackFailed{FetchFailure::bad_address,
+                                 page_failure.empty() ? no_address_reason() : page_failure});
             run.row_ended(false, true);
             return;
         }
@@ -189,7 +198,7 @@ void download_worker(const WorkerContext& context) {
             unpaced.set_saved_file(row, context.env.download_folder / *file_name);
             if (context.env.track_saved) {
                 context.env.track_saved(
-                    saved_track(*track, context.env.download_folder, *file_name));
+                    saved_track(*track, site, context.env.download_folder, *file_name));
             }
         }
 

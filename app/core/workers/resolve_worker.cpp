@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "app/core/site/site_addresses.h"
+#include "app/core/words/track_page_failure.h"
 #include "app/core/workers/search_feed.h"
 #include "app/core/workers/transfer_lanes.h"
 #include "app/core/workers/workers.h"
@@ -24,11 +25,19 @@ constexpr std::chrono::milliseconds kFeedLook{50};
 // could cut off a newer search or a download started meanwhile.
 void resolve_worker(const WorkerContext& context) {
     PacedTrackList& tracks = context.tracks;
-    const SiteAddresses& sites = context.env.sites;
+    // The catalogue is the site of the list page the rows came from; the
+    // media server is that site's, or the one the user named.
+    const ListOrigin list = context.env.tracks.list_origin();
+    const Text site = catalogue_site_of(list.address.view());
+    const std::optional<Text> media_base =
+        media_base_for(context.env.sites, site, context.env.media_base);
 
     // Without a feed, rows added later are not visited. With one, the rows
     // its search appends are, as they come, and only those of its own list.
     const SearchFeed* const feed = context.env.search_feed.get();
+    if (feed != nullptr && feed->generation() != list.generation) {
+        return;  // a newer search has cleared the list already
+    }
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_resolves;
     };
@@ -40,13 +49,23 @@ void resolve_worker(const WorkerContext& context) {
     const auto visit = [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved. A redirect that would is a
-        // failed fetch: no identifier.
+        // failed fetch. Either way the row keeps why, and no address.
         const std::optional<TrackRow> track = tracks.row(row);
-        if (!track || (feed != nullptr && track->handle.generation != feed->generation())) {
+        if (!track || track->handle.generation != list.generation) {
             return;
         }
-        const std::optional<Text> page_address = track_page_address(sites, track->link);
+        const auto unresolved = [&](const Text& reason) {
+            tracks.set_cell(track->handle, kMp3AddressColumn, Text());
+            context.env.tracks.set_page_failure(track->handle, reason);
+        };
+        const std::optional<Text> page_address = track_page_address(site, track->link);
         if (!page_address) {
+            unresolved(off_site_link_reason());
+            return;
+        }
+        // Without a media server an identifier names nothing to fetch.
+        if (!media_base) {
+            unresolved(no_media_server_reason());
             return;
         }
         WebAccessParams params;
@@ -56,13 +75,24 @@ void resolve_worker(const WorkerContext& context) {
         // A redirect may not take the page off the catalogue site either.
         params.same_site_only = true;
         const Text page = web_access(*page_address, params);
+        const Text failure = track_page_failure(
+            page_address->view(), params.status_text.view(), params.transport_code,
+            goes_through_proxy(context.env.proxy, page_address->view()));
+        if (!failure.empty()) {
+            pace(context.control);  // a stopped run marks nothing
+            unresolved(failure);
+            return;
+        }
         Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         // One that holds a control character is taken for none: such bytes
-        // would reach the address cell and, pasted, a shell.
-        if (holds_control_character(identifier.view())) {
-            identifier = Text();
+        // would reach the address cell and, pasted, a shell. A page that names
+        // no identifier leaves the address empty: there is nothing to fetch.
+        if (identifier.empty() || holds_control_character(identifier.view())) {
+            unresolved(Text());
+            return;
         }
-        tracks.set_cell(track->handle, kMp3AddressColumn, sites.media_base + identifier + ".mp3");
+        context.env.tracks.set_page_failure(track->handle, Text());
+        tracks.set_cell(track->handle, kMp3AddressColumn, *media_base + identifier + ".mp3");
     };
     if (feed == nullptr) {
         run_in_lanes(lanes, tracks.row_count(), context.control, visit);

@@ -21,6 +21,9 @@ struct SavedTrack {
     std::uint64_t size = 0;
     // "etag:..." or "last-modified:..." as the file records it; empty when none.
     std::string validator;
+    // The catalogue site the row's list was read from (catalogue_site_of):
+    // with the link, the track's identity.
+    Text site = {};
 };
 
 // The validator a file records, as the collection keeps it.

@@ -72,6 +72,9 @@ struct WorkerEnvironment {
     // its generation, and that a track is in place; none: untold.
     std::function<void(std::uint64_t generation)> list_read = {};
     std::function<void(const SavedTrack&)> track_saved = {};
+    // The media server the user named; none: the catalogue's own, as far as
+    // its address tells (media_base_for).
+    std::optional<Text> media_base = std::nullopt;
 };
 
 // What a worker routine gets: the environment, its own control, and the

@@ -246,6 +246,10 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     ASSERT_EQ(old_list.status, 0) << old_list.err;
     EXPECT_THAT(old_list.err,
                 ::testing::HasSubstr("全部结束：完成 0，未变 0，失败 0，跳过 4（仅新曲目）"));
+    // The list's first such run says what it did, and what the next ones do.
+    EXPECT_THAT(old_list.err,
+                ::testing::HasSubstr("第一次对此列表使用 --new-only：已记下列表现有的 4 首曲目，"
+                                     "本次不下载它们；以后的运行只下载新出现的曲目。"));
     EXPECT_EQ(site->media_bytes_sent(), first);
     EXPECT_FALSE(
         fs::exists(elsewhere / *track_file_name(track_name_from_page(site->tracks(5)[0].name))));
@@ -266,6 +270,8 @@ TEST_F(CliRunTest, SkipCollectedAndNewOnlyGoByTheCollection) {
     ASSERT_EQ(tomorrow.status, 0) << tomorrow.err;
     const auto next = json_lines(tomorrow.out);
     EXPECT_EQ(count_events(next, "done"), 1);
+    EXPECT_EQ(count_events(next, "new_only_began"), 0);  // said at the first run alone
+    EXPECT_THAT(tonight.err, ::testing::Not(::testing::HasSubstr("第一次")));  // took them all
     EXPECT_EQ(count_events(next, "unchanged"), 0);
     EXPECT_EQ(site->media_bytes_sent() - after_tonight, site->mp3_file(broken).size());
 }
@@ -397,6 +403,193 @@ TEST_F(CliRunTest, EachOutcomeHasItsExitStatus) {
         }
     }
     EXPECT_FALSE(fs::exists(track_path(broken)));
+}
+
+// The demo's catalogue reached by another host name: "*.localhost" is
+// loopback to libcurl itself. The site is the list page's, and a track is
+// known by its page's address on that site.
+TEST_F(CliRunTest, AnotherCatalogueIsReadFromItsListAddressAlone) {
+    start_site();
+    const std::string catalogue = site->addresses().catalogue_base.str();
+    const std::string port = catalogue.substr(catalogue.rfind(':'));
+    const std::string other = "http://www.other.localhost" + port + "/DJlist/index.htm";
+    const std::string media = site->addresses().media_base.str();
+    const auto& tracks = site->tracks(5);
+
+    const Finished listed = run({"list", "--media-base", media, other});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto lines = lines_of(listed.out);
+    ASSERT_EQ(lines.size(), tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        EXPECT_EQ(lines[i], cp936_to_utf8(tracks[i].name.view()) + "\t" + tracks[i].link.str() +
+                                "\t" + media + tracks[i].media_id.str() + ".mp3");
+    }
+    // Its track pages were asked of its own site.
+    int track_pages = 0;
+    for (const RecordedRequest& request : site->requests()) {
+        track_pages += request.server == "catalogue" && request.target.starts_with("/play") ? 1 : 0;
+    }
+    EXPECT_EQ(track_pages, static_cast<int>(tracks.size()));
+
+    // The media server from the settings file does as well as the option.
+    write_settings("[site]\nmedia_base=" + media + "\n");
+    const Finished synced = run({"sync", "--folder", folder().string(), other});
+    ASSERT_EQ(synced.status, 0) << synced.err;
+    EXPECT_TRUE(holds_every_track());
+
+    // The collection knows these tracks by the other site's pages: passed
+    // over there, but new on the built-in name of the same server.
+    const Finished again = run(
+        {"sync", "--json", "--skip-collected", "--folder", (root.path() / "b").string(), other});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(count_events(json_lines(again.out), "skipped"), 4);
+    const Finished built_in = run({"sync", "--json", "--skip-collected", "--folder",
+                                   (root.path() / "c").string(), catalogue + "/DJlist/index.htm"});
+    ASSERT_EQ(built_in.status, 0) << built_in.err;
+    EXPECT_EQ(count_events(json_lines(built_in.out), "done"), 4);
+}
+
+// A host that tells no media server, and a media server named wrongly.
+TEST_F(CliRunTest, AMediaServerThatCannotBeFoundOrIsWrongIsSaid) {
+    start_site();
+    const std::string catalogue = site->addresses().catalogue_base.str();
+    const std::string port = catalogue.substr(catalogue.rfind(':'));
+    const std::string bare = "http://other.localhost" + port + "/DJlist/index.htm";
+    const std::string set_it = "未设置媒体服务器：请用 --media-base 或“站点…”设置";
+
+    const Finished listed = run({"list", bare});
+    EXPECT_EQ(listed.status, 1) << listed.err;
+    for (const std::string& line : lines_of(listed.out)) {
+        EXPECT_TRUE(line.ends_with("\t")) << line;  // no address at all
+    }
+    EXPECT_EQ(lines_of(listed.out).size(), site->tracks(5).size());
+    EXPECT_THAT(listed.err, ::testing::HasSubstr(set_it));
+
+    const Finished synced = run({"sync", "--json", "--folder", folder().string(), bare});
+    EXPECT_EQ(synced.status, 1) << synced.err;
+    const auto events = json_lines(synced.out);
+    EXPECT_EQ(count_events(events, "failed"), 4);
+    for (const auto& event : events) {
+        if (event.value("event").toString() == "failed") {
+            EXPECT_EQ(event.value("reason").toString().toStdString(), set_it);
+        }
+    }
+
+    const std::string bad_option = "--media-base 须为以“/”结尾的 http 或 https 地址";
+    const Finished option = run({"sync", "--folder", folder().string(), "--media-base",
+                                 "http://127.0.0.1:1/no-slash", bare});
+    EXPECT_EQ(option.status, 2) << option.err;
+    EXPECT_THAT(option.err, ::testing::HasSubstr(bad_option));
+
+    write_settings("[site]\nmedia_base=media.other.localhost/\n");
+    const Finished setting = run({"sync", "--folder", folder().string(), bare});
+    EXPECT_EQ(setting.status, 2) << setting.err;
+    EXPECT_THAT(setting.err, ::testing::HasSubstr("[site] media_base 无效"));
+    EXPECT_THAT(setting.err, ::testing::HasSubstr("vellumix.conf"));
+    EXPECT_EQ(site->media_bytes_sent(), 0u);
+    EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// Track pages that cannot be read: each row says why, with the host, and
+// list gives no address for it.
+TEST_F(CliRunTest, UnreadableTrackPagesSayWhyAndListFails) {
+    start_site();
+    const auto& tracks = site->tracks(5);
+    site->set_fault(tracks[1].link.str(), Fault::not_found);
+    const Finished listed = run({"list"});
+    EXPECT_EQ(listed.status, 1) << listed.err;
+    const auto lines = lines_of(listed.out);
+    ASSERT_EQ(lines.size(), tracks.size());
+    EXPECT_EQ(lines[1], cp936_to_utf8(tracks[1].name.view()) + "\t" + tracks[1].link.str() + "\t");
+    EXPECT_THAT(listed.err,
+                ::testing::HasSubstr("无法读取曲目页 127.0.0.1：页面不存在（HTTP 404）"));
+    EXPECT_THAT(listed.out, ::testing::Not(::testing::HasSubstr("/.mp3")));
+
+    const Finished json = run({"list", "--json"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    const auto objects = json_lines(json.out);
+    ASSERT_EQ(objects.size(), tracks.size());
+    EXPECT_EQ(objects[1].value("mp3").toString(), "");
+    EXPECT_THAT(objects[1].value("reason").toString().toStdString(),
+                ::testing::HasSubstr("HTTP 404"));
+    EXPECT_FALSE(objects[0].contains("reason"));
+
+    // sync fails that row with the same reason, not as one without an address.
+    const Finished synced = run({"sync", "--json", "--folder", folder().string()});
+    EXPECT_EQ(synced.status, 1) << synced.err;
+    for (const auto& event : json_lines(synced.out)) {
+        if (event.value("event").toString() == "failed") {
+            EXPECT_THAT(event.value("reason").toString().toStdString(),
+                        ::testing::HasSubstr("无法读取曲目页 127.0.0.1"));
+        }
+    }
+    EXPECT_EQ(count_events(json_lines(synced.out), "failed"), 1);
+}
+
+// The window's choices in the settings file hold for sync, and an option
+// turns each off for one run.
+TEST_F(CliRunTest, TheSettingsChoicesCanBeTurnedOffForOneRun) {
+    start_site();
+    write_settings("[search]\nall_pages=true\n[download]\nskip_collected=true\n");
+    std::size_t all = 0;
+    for (int page = 1; page <= 9; ++page) {
+        all += site->tracks(5, page).size();
+    }
+    const Finished every = run({"list"});
+    ASSERT_EQ(every.status, 0) << every.err;
+    EXPECT_EQ(lines_of(every.out).size(), all);
+    const Finished first = run({"list", "--no-all-pages"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(lines_of(first.out).size(), site->tracks(5).size());
+
+    ASSERT_EQ(run({"sync", "--no-all-pages", "--folder", folder().string()}).status, 0);
+    const fs::path elsewhere = root.path() / "elsewhere";
+    const Finished skipped =
+        run({"sync", "--json", "--no-all-pages", "--folder", elsewhere.string()});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(count_events(json_lines(skipped.out), "skipped"), 4);
+    const Finished taken = run({"sync", "--json", "--no-all-pages", "--no-skip-collected",
+                                "--folder", elsewhere.string()});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    EXPECT_EQ(count_events(json_lines(taken.out), "done"), 4);
+}
+
+// --help as printed: within 80 columns, each table's texts in one column by
+// display width, and the settings file named.
+TEST_F(CliRunTest, HelpLinesUpWithinEightyColumns) {
+    start_site();
+    const Finished help = run({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_THAT(help.out, ::testing::HasSubstr(
+                              "设置文件：" + (home() / ".config/vellumix/vellumix.conf").string()));
+    for (const char* option : {"--no-all-pages", "--no-skip-collected", "--media-base <URL>",
+                               "[search] all_pages", "[download] skip_collected"}) {
+        EXPECT_THAT(help.out, ::testing::HasSubstr(option));
+    }
+    const auto lines = lines_of(help.out);
+    std::optional<int> text_column;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        EXPECT_LE(display_width(line), 80) << line;
+        // An option's row: its text starts after two spaces past its term.
+        if (line.starts_with("  -")) {
+            const std::size_t gap = line.find("  ", 2);
+            ASSERT_NE(gap, std::string::npos) << line;
+            const std::size_t text = line.find_first_not_of(' ', gap);
+            const int column = display_width(line.substr(0, text));
+            EXPECT_EQ(column, text_column.value_or(column)) << line;
+            text_column = column;
+        } else if (text_column && line.starts_with("   ")) {
+            // A text's next line goes on in the same column.
+            EXPECT_EQ(static_cast<int>(line.find_first_not_of(' ')), *text_column) << line;
+        }
+        // No line goes on with a mark that ends the phrase before it.
+        const std::size_t text = line.find_first_not_of(' ');
+        for (const char* mark : {"，", "。", "；", "：", "、", "）"}) {
+            EXPECT_FALSE(text != std::string::npos && line.substr(text).starts_with(mark)) << line;
+        }
+    }
+    EXPECT_TRUE(text_column.has_value());
 }
 
 // A cache in front of the media server that answers every request with a page

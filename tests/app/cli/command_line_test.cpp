@@ -43,6 +43,27 @@ TEST(CommandLine, OptionsOverrideForTheRun) {
     EXPECT_TRUE(run.quiet);
     EXPECT_EQ(run.list_address, "http://list.example/DJlist/index.htm");
 
+    EXPECT_EQ(run.all_pages, std::nullopt);
+    EXPECT_EQ(run.skip_collected, std::nullopt);
+    const struct {
+        QStringList arguments;
+        std::optional<bool> all_pages;
+        std::optional<bool> skip_collected;
+    } switches[] = {
+        {{"sync", "--all-pages", "--skip-collected"}, true, true},
+        {{"sync", "--no-all-pages", "--no-skip-collected"}, false, false},
+        {{"sync", "--no-all-pages"}, false, std::nullopt},
+    };
+    for (const auto& one : switches) {
+        const CommandLine switched = parsed(one.arguments);
+        EXPECT_EQ(switched.options.all_pages, one.all_pages)
+            << one.arguments.join(' ').toStdString();
+        EXPECT_EQ(switched.options.skip_collected, one.skip_collected)
+            << one.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(parsed({"sync", "--media-base", "http://m.example:8588/"}).options.media_base,
+              "http://m.example:8588/");
+
     const CommandLine bare = parsed({"list"});
     ASSERT_EQ(bare.command, Command::list);
     EXPECT_FALSE(bare.options.folder);
@@ -71,11 +92,34 @@ TEST(CommandLine, BadLinesAreUsageErrors) {
         {"list", "ftp://list.example/"},
         {"list", "list.example/DJlist/index.htm"},
         {"list", "http://a.example/", "http://b.example/"},
+        {"sync", "--all-pages", "--no-all-pages"},
+        {"sync", "--skip-collected", "--no-skip-collected"},
+        {"sync", "--media-base", "http://m.example:8588"},
+        {"sync", "--media-base", "m.example/"},
     };
     for (const QStringList& arguments : bad) {
         const CommandLine line = parsed(arguments);
         EXPECT_EQ(line.command, Command::usage_error) << arguments.join(' ').toStdString();
         EXPECT_FALSE(line.error.isEmpty()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatWasMeant) {
+    const struct {
+        QStringList arguments;
+        const char* said;
+    } cases[] = {
+        {{"sync", "--bogus"}, "未知的选项：--bogus"},
+        {{"sync", "--bogus=3"}, "未知的选项：--bogus"},
+        {{"sync", "-x"}, "未知的选项：-x"},
+        {{"list", "list.example/DJlist/index.htm"},
+         "列表地址须是以 http:// 或 https:// 开头的完整网址，例如 "
+         "http://www.example.com/DJlist/index.htm；收到的是：list.example/DJlist/index.htm"},
+        {{"sync", "--all-pages", "--no-all-pages"}, "--all-pages 和 --no-all-pages 不能同时使用"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(parsed(c.arguments).error.contains(QString::fromUtf8(c.said)))
+            << parsed(c.arguments).error.toStdString();
     }
 }
 

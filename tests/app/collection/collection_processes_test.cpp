@@ -44,7 +44,7 @@ constexpr int kRows = 40;
 // each change told through `report` once made. Never returns.
 [[noreturn]] void change_rows_forever(const fs::path& file, int report) {
     TrackList tracks;
-    ListKeeper keeper(file, tracks, "http://site");
+    ListKeeper keeper(file, tracks);
     tracks.clear("http://site/list");
     std::vector<RowHandle> rows;
     for (int i = 0; i < kRows; ++i) {

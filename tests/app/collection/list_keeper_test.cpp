@@ -32,12 +32,12 @@ class ListKeeperTest : public ::testing::Test {
             tracks.set_state(row, states[index]);
         }
     }
-    // The list a fresh keeper brings back for `base`; waits for it.
-    std::vector<TrackRow> restored(const Text& base) {
+    // The list a fresh keeper brings back; waits for it.
+    std::vector<TrackRow> restored() {
         TrackList tracks;
         std::atomic<bool> came{false};
         ListKeeper keeper(
-            file(), tracks, base,
+            file(), tracks,
             {.opened = {}, .restored = [&](const Text&) { came = true; }, .visited = {}});
         keeper.restore();
         keeper.flush();
@@ -77,7 +77,7 @@ TEST_F(ListKeeperTest, TheListComesBackWithWhatWasUnderWayStopped) {
     };
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://site");
+        ListKeeper keeper(file(), tracks);
         fill(tracks, "http://site/list", std::vector<TrackState>(states.size(), TrackReady{}));
         keeper.flush();
         // Changed after the list was first written: kept as they change.
@@ -87,7 +87,7 @@ TEST_F(ListKeeperTest, TheListComesBackWithWhatWasUnderWayStopped) {
         }
         tracks.set_saved_file(RowHandle{tracks.generation(), 5}, "/music/five.mp3");
     }
-    const std::vector<TrackRow> rows = restored("http://site");
+    const std::vector<TrackRow> rows = restored();
     ASSERT_EQ(rows.size(), states.size());
     for (std::size_t index = 0; index < rows.size(); ++index) {
         SCOPED_TRACE(index);
@@ -98,43 +98,64 @@ TEST_F(ListKeeperTest, TheListComesBackWithWhatWasUnderWayStopped) {
     EXPECT_EQ(rows[1].memory.saved_file, std::nullopt);
 }
 
-TEST_F(ListKeeperTest, AListOfAnotherSiteOrAnEmptyWindowIsNotBroughtBack) {
+TEST_F(ListKeeperTest, AListOfAnySiteComesBackWithItsSavesButAnEmptyWindowLeavesIt) {
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://127.0.0.1:4000");
-        fill(tracks, "http://127.0.0.1:4000/DJlist/index.htm", {TrackReady{}});
+        ListKeeper keeper(file(), tracks);
+        fill(tracks, "http://WWW.Other.example:4000/DJlist/index.htm",
+             {TrackReady{}, TrackReady{}});
+        // A save is the track page's: its list's site, then its link.
+        keeper.track_saved({.link = "/play/1.htm",
+                            .name = "name 1",
+                            .mp3_address = "http://media.other.example:8588/1.mp3",
+                            .folder = "/music",
+                            .file_name = "name 1.mp3",
+                            .size = 1,
+                            .validator = {},
+                            .site = "http://www.other.example:4000"});
+        // The same link on another port is another track.
+        keeper.track_saved({.link = "/play/0.htm",
+                            .name = "name 0",
+                            .mp3_address = "http://127.0.0.1/0.mp3",
+                            .folder = "/music",
+                            .file_name = "name 0.mp3",
+                            .size = 1,
+                            .validator = {},
+                            .site = "http://www.other.example:4001"});
     }
-    EXPECT_TRUE(restored("http://127.0.0.1:5000").empty());
-    EXPECT_TRUE(restored("http://127.0.0.1:40").empty());
     // A window that never searched leaves the last list as it was.
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://127.0.0.1:5000");
+        ListKeeper keeper(file(), tracks);
         keeper.flush();
     }
-    EXPECT_EQ(restored("http://127.0.0.1:4000").size(), 1u);
+    const std::vector<TrackRow> rows = restored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].memory.earlier_save, std::nullopt);
+    ASSERT_TRUE(rows[1].memory.earlier_save.has_value());
+    EXPECT_EQ(rows[1].memory.earlier_save->file, fs::path("/music/name 1.mp3"));
 }
 
 TEST_F(ListKeeperTest, ARunWithoutAWindowRecordsItsVisitButLeavesTheLastList) {
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://site");
+        ListKeeper keeper(file(), tracks);
         fill(tracks, "http://site/window", {TrackReady{}});
     }
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://site", {}, ListKeeper::LastList::left_alone);
+        ListKeeper keeper(file(), tracks, {}, ListKeeper::LastList::left_alone);
         fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}});
         keeper.list_read(tracks.generation());
         keeper.flush();
     }
-    const std::vector<TrackRow> rows = restored("http://site");
+    const std::vector<TrackRow> rows = restored();
     ASSERT_EQ(rows.size(), 1u);
     // The script's visit counts: its list's next visit is its second.
     TrackList tracks;
     int new_tracks = -1;
     ListKeeper keeper(
-        file(), tracks, "http://site",
+        file(), tracks,
         {.opened = {}, .restored = {}, .visited = [&](int, int fresh) { new_tracks = fresh; }});
     fill(tracks, "http://site/script", {TrackReady{}, TrackReady{}, TrackReady{}});
     keeper.list_read(tracks.generation());
@@ -146,11 +167,11 @@ TEST_F(ListKeeperTest, ARunWithoutAWindowRecordsItsVisitButLeavesTheLastList) {
 TEST_F(ListKeeperTest, ASearchBegunBeforeTheListCameBackWins) {
     {
         TrackList tracks;
-        ListKeeper keeper(file(), tracks, "http://site");
+        ListKeeper keeper(file(), tracks);
         fill(tracks, "http://site/old", {TrackReady{}, TrackReady{}});
     }
     TrackList tracks;
-    ListKeeper keeper(file(), tracks, "http://site");
+    ListKeeper keeper(file(), tracks);
     const std::uint64_t before = tracks.generation();
     fill(tracks, "http://site/new", {TrackDone{}});
     // The restore asks for the list as it was when the window opened.

@@ -49,9 +49,7 @@ TEST(TrackPageAddressTest, JoinsLinksThatStayOnTheCatalogueSite) {
         {kBase, "http://www.dj-catalogue.example/play/1.htm", false},
     };
     for (const LinkCase& c : cases) {
-        SiteAddresses sites;
-        sites.catalogue_base = c.base;
-        const std::optional<Text> address = track_page_address(sites, c.link);
+        const std::optional<Text> address = track_page_address(c.base, c.link);
         if (c.stays) {
             EXPECT_EQ(address, std::optional<Text>(Text(std::string(c.base) + c.link)))
                 << c.base << " + " << c.link;
@@ -62,9 +60,81 @@ TEST(TrackPageAddressTest, JoinsLinksThatStayOnTheCatalogueSite) {
 }
 
 TEST(TrackPageAddressTest, NothingLeadsAnywhereFromABaseThatCannotBeParsed) {
-    SiteAddresses sites;
-    sites.catalogue_base = "ftp://www.dj-catalogue.example";
-    EXPECT_EQ(track_page_address(sites, "/play/1.htm"), std::nullopt);
+    EXPECT_EQ(track_page_address("ftp://www.dj-catalogue.example", "/play/1.htm"), std::nullopt);
+    EXPECT_EQ(track_page_address(catalogue_site_of("not an address"), "/play/1.htm"), std::nullopt);
+}
+
+TEST(CatalogueSiteTest, IsTheListPagesSchemeHostAndPort) {
+    const struct {
+        const char* list_address;
+        const char* site;
+    } cases[] = {
+        {"http://www.dj-catalogue.example/DJlist/index.htm", kBase},
+        {"HTTP://WWW.DJ-Catalogue.example:80/x?y=1", kBase},
+        {"http://127.0.0.1:812/DJlist/index.htm", kLoopback},
+        {"https://www.other.example/list", "https://www.other.example"},
+        {"https://www.other.example:8443", "https://www.other.example:8443"},
+        {"http://user@www.other.example:81/list", "http://www.other.example:81"},
+        {"http://[::1]:9/l", "http://[::1]:9"},
+        {"ftp://www.other.example/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(catalogue_site_of(c.list_address), Text(c.site)) << c.list_address;
+    }
+}
+
+TEST(MediaBaseTest, ComesFromTheChoiceTheBuiltInSiteOrTheWwwRule) {
+    const SiteAddresses sites;
+    const std::optional<Text> none;
+    const struct {
+        const char* site;
+        std::optional<Text> chosen;
+        std::optional<Text> media;
+    } cases[] = {
+        {kBase, none, sites.media_base},
+        {"http://www.other.example", none, Text("http://media.other.example:8588/")},
+        {"https://www.other.example:8443", none, Text("http://media.other.example:8588/")},
+        {"http://www.other.localhost:4000", none, Text("http://media.other.localhost:8588/")},
+        // No guess for a host without "www.", an address or localhost.
+        {"http://other.example", none, none},
+        {"http://www.", none, none},
+        {"http://127.0.0.1:812", none, none},
+        {"http://localhost:812", none, none},
+        {"http://[::1]:812", none, none},
+        {"", none, none},
+        // What the user named goes first, for every site.
+        {"http://127.0.0.1:812", Text("http://127.0.0.1:9/m/"), Text("http://127.0.0.1:9/m/")},
+        {kBase, Text("http://127.0.0.1:9/"), Text("http://127.0.0.1:9/")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(media_base_for(sites, c.site, c.chosen), c.media) << c.site;
+    }
+}
+
+TEST(MediaBaseTest, ANamedMediaServerIsAnAbsoluteHttpAddressEndingInASlash) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"http://media.other.example:8588/", true},
+        {"https://127.0.0.1/media/", true},
+        {"http://[::1]:9/", true},
+        {"http://media.other.example:8588", false},  // no "/" at the end
+        {"http://media.other.example/a.mp3", false},
+        {"ftp://media.other.example/", false},
+        {"media.other.example/", false},
+        {"/media/", false},
+        {"http://user:pw@media.other.example/", false},
+        {"http://media.other.example/?x=/", false},
+        {"http://media.other.example/#/", false},
+        {"http://media.other.example:99999/", false},
+        {"http://media.other example/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(valid_media_base(c.text), c.valid) << c.text;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
+#include "app/core/words/track_page_failure.h"
 #include "tests/support/app_fixture.h"
+#include "text/codepage.h"
 
 namespace vx::testing_support {
 namespace {
@@ -82,12 +84,13 @@ TEST_F(AppTest, SearchTakesTheTableAsThePatternSeesIt) {
         const char* link;
         const char* name;
         Text mp3;
+        const char* page_failure;  // UTF-8
     };
     const Row rows[] = {
-        {"/play/1.htm", "A", sites.media_base + "x/y/abc.mp3"},
-        {"/play/2.htm", "BC D", sites.media_base + ".mp3"},
-        {"/play/3.htm", "F", sites.media_base + ".mp3"},  // no such page
-        {"/play/6.htm", "J", sites.media_base + ".mp3"},
+        {"/play/1.htm", "A", sites.media_base + "x/y/abc.mp3", ""},
+        {"/play/2.htm", "BC D", Text(), ""},  // the page came, but named nothing
+        {"/play/3.htm", "F", Text(), "无法读取曲目页 127.0.0.1：页面不存在（HTTP 404）"},
+        {"/play/6.htm", "J", Text(), "无法读取曲目页 127.0.0.1：页面不存在（HTTP 404）"},
     };
     ASSERT_EQ(tracks().row_count(), 4);
     for (int row = 0; row < 4; ++row) {
@@ -95,12 +98,15 @@ TEST_F(AppTest, SearchTakesTheTableAsThePatternSeesIt) {
         EXPECT_EQ(tracks().cell(row, kNameColumn), Text(rows[row].name)) << row;
         EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady)) << row;
         EXPECT_EQ(tracks().cell(row, kMp3AddressColumn), rows[row].mp3) << row;
+        EXPECT_EQ(cp936_to_utf8(tracks().row(row)->memory.page_failure.view()),
+                  rows[row].page_failure)
+            << row;
     }
 }
 
 // An identifier holding a control character counts as none; spaces and
 // double-byte characters whose bytes lie in the C1 range stay.
-TEST_F(AppTest, IdentifiersWithControlCharactersGiveTheNoIdentifierAddress) {
+TEST_F(AppTest, IdentifiersWithControlCharactersGiveNoAddress) {
     start();
     const SiteAddresses sites = site->addresses();
     const struct {
@@ -131,7 +137,7 @@ TEST_F(AppTest, IdentifiersWithControlCharactersGiveTheNoIdentifierAddress) {
     for (int row = 0; row < tracks().row_count(); ++row) {
         const auto& page = pages[row];
         EXPECT_EQ(tracks().cell(row, kMp3AddressColumn),
-                  sites.media_base + (page.kept ? page.identifier : "") + ".mp3")
+                  page.kept ? sites.media_base + page.identifier + ".mp3" : Text())
             << row;
     }
 }
@@ -152,6 +158,9 @@ TEST_F(AppTest, LinksThatLeaveTheSiteAreNotFollowedAndLongCellsAreCut) {
     ASSERT_EQ(tracks().row_count(), 3);
     EXPECT_TRUE(tracks().cell(0, kMp3AddressColumn).empty());
     EXPECT_TRUE(tracks().cell(1, kMp3AddressColumn).empty());
+    for (int row : {0, 1}) {
+        EXPECT_EQ(tracks().row(row)->memory.page_failure, off_site_link_reason()) << row;
+    }
     EXPECT_EQ(tracks().cell(2, kMp3AddressColumn), sites.media_base + "ok.mp3");
     EXPECT_EQ(tracks().cell(2, kNameColumn), Text(long_name.substr(0, 4096)));
     // The list page and the one track page on the site: nothing else.

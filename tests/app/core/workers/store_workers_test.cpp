@@ -173,15 +173,22 @@ TEST_F(StoreWorkersTest, ResolveRedirectsStayOnTheCatalogueSite) {
     base.pop_back();
     WorkerEnvironment environment = env();
     environment.sites.catalogue_base = Text(base);
+    tracks.clear(Text(base) + "/DJlist/index.htm");
     for (const char* link : {"/play/1.htm", "/play/2.htm", "/play/3.htm"}) {
         tracks.set_cell(tracks.append_row(), kLinkColumn, link);
     }
     ASSERT_TRUE(ended(slots.start(Slot::worker_thread, environment, resolve_worker)));
 
-    const Text none = environment.sites.media_base + ".mp3";
-    EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), none);
+    EXPECT_TRUE(tracks.cell(0, kMp3AddressColumn).empty());
     EXPECT_EQ(tracks.cell(1, kMp3AddressColumn), environment.sites.media_base + "on/site.mp3");
-    EXPECT_EQ(tracks.cell(2, kMp3AddressColumn), none);
+    EXPECT_TRUE(tracks.cell(2, kMp3AddressColumn).empty());
+    // The rows left without an address say that their page was not read.
+    for (int row : {0, 2}) {
+        EXPECT_THAT(cp936_to_utf8(tracks.row(row)->memory.page_failure.view()),
+                    ::testing::HasSubstr("无法读取曲目页 127.0.0.1"))
+            << row;
+    }
+    EXPECT_TRUE(tracks.row(1)->memory.page_failure.empty());
     EXPECT_EQ(elsewhere.connections(), 0);
 }
 

@@ -1,0 +1,76 @@
+#include "app/core/words/track_page_failure.h"
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "app/core/words/failure_phrases.h"
+#include "http/url_parts.h"
+#include "http/web_access_outcome.h"
+#include "text/codepage.h"
+
+namespace vx {
+namespace {
+
+Text shown(const std::string& utf8) {
+    return Text(utf8_to_cp936(utf8));
+}
+
+// What went wrong, after the host.
+Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
+    using Kind = WebAccessOutcome::Kind;
+    if (proxied) {
+        if (const ConnectFailure failure = proxy_failure(transport_code, 0);
+            failure != ConnectFailure::unknown) {
+            return connect_failure_phrase(failure);
+        }
+    }
+    const ConnectFailure failure = connect_failure_from_curl(transport_code);
+    switch (call.kind) {
+        case Kind::answered:
+            if (call.http_status == 404 || call.http_status == 410) {
+                return shown("页面不存在（HTTP " + std::to_string(call.http_status) + "）");
+            }
+            return shown("返回 HTTP " + std::to_string(call.http_status));
+        case Kind::no_response:
+        case Kind::read_failed:
+            if (failure == ConnectFailure::timed_out) {
+                return connect_failure_phrase(failure);
+            }
+            return call.kind == Kind::no_response ? shown("服务器没有响应") : shown("读取中断");
+        case Kind::bad_address:
+            return shown("地址无效");
+        case Kind::send_failed:
+        case Kind::headers_refused:
+        case Kind::unknown:
+            break;
+    }
+    // The request never went out, for no reason the transport named (a
+    // redirect off the site, for one).
+    const Text phrase = connect_failure_phrase(failure);
+    return phrase.empty() ? shown("请求没有发出") : phrase;
+}
+
+}  // namespace
+
+Text track_page_failure(std::string_view address, std::string_view status_text, int transport_code,
+                        bool proxied) {
+    const WebAccessOutcome call = web_access_outcome(status_text);
+    if (call.success()) {
+        return {};
+    }
+    const std::optional<UrlParts> parts = crack_url(address);
+    const std::string host = parts ? parts->host : std::string(address);
+    return shown("无法读取曲目页 ") + Text(host) + shown("：") +
+           cause_of(call, transport_code, proxied);
+}
+
+Text off_site_link_reason() {
+    return shown("曲目页链接指向其他网站，没有读取");
+}
+
+Text no_media_server_reason() {
+    return shown("未设置媒体服务器：请用 --media-base 或“站点…”设置");
+}
+
+}  // namespace vx
