@@ -38,12 +38,14 @@ struct Options {
                                       u("跳过以前下载过的曲目（任何文件夹、任何文件名）。")};
     QCommandLineOption new_only{"new-only", u("只下载从未下载过、且在此列表第一次使用 --new-only "
                                               "之后才出现的曲目；今晚失败的新曲目明天会再试。")};
+    QCommandLineOption fix_tags{"fix-tags",
+                                u("把以 GBK 编码写成的标签改为 Unicode（只改本次下载的曲目）。")};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 13> all() const {
+    std::array<const QCommandLineOption*, 14> all() const {
         return {&help,  &version,   &folder,         &parallel, &resolves, &connections, &limit,
-                &proxy, &all_pages, &skip_collected, &new_only, &json,     &quiet};
+                &proxy, &all_pages, &skip_collected, &new_only, &fix_tags, &json,        &quiet};
     }
 };
 
@@ -182,6 +184,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
     }
     run.skip_collected = parser.isSet(options.skip_collected);
     run.new_only = parser.isSet(options.new_only);
+    run.fix_tags = parser.isSet(options.fix_tags);
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);
     return line;

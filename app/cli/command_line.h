@@ -28,6 +28,8 @@ struct RunOptions {
     bool skip_collected = false;
     // Only tracks never saved and first seen since this list's first such run.
     bool new_only = false;
+    // Make the code page 936 tags of the tracks saved Unicode.
+    bool fix_tags = false;
     // Set: read every page the list page's pager links to.
     std::optional<bool> all_pages;
     // The list page's address as given (UTF-8); none: the address box's

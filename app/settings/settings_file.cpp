@@ -196,6 +196,19 @@ void write_skip_collected(bool skip) {
     write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
 }
 
+bool read_fix_tags() {
+    const auto path = settings_path();
+    if (!path) {
+        return false;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    return setting_switch(read_text(settings, kFixTagsKey));
+}
+
+void write_fix_tags(bool fix) {
+    write_value(kFixTagsKey, QString::fromLatin1(fix ? "true" : "false"));
+}
+
 void write_transfer_setting(std::string_view key, int count) {
     write_value(key, parallel_count(std::to_string(count)));
 }

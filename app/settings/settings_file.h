@@ -23,6 +23,7 @@ inline constexpr std::string_view kMaxDownloadKbpsKey = "network/max_download_kb
 inline constexpr std::string_view kAllPagesKey = "search/all_pages";
 inline constexpr std::string_view kProxyKey = "network/proxy";
 inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
+inline constexpr std::string_view kFixTagsKey = "tags/fix_encoding";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -58,6 +59,9 @@ std::optional<std::filesystem::path> make_password_settings_private();
 // Whether Download all passes over tracks saved before; off by default.
 bool read_skip_collected();
 void write_skip_collected(bool skip);
+// Whether Download all makes code page 936 tags Unicode; off by default.
+bool read_fix_tags();
+void write_fix_tags(bool fix);
 
 inline constexpr std::string_view kWindowWidthKey = "window/width";
 inline constexpr std::string_view kWindowHeightKey = "window/height";

@@ -533,6 +533,7 @@ WorkerEnvironment MainWindow::environment() {
     env.all_pages = read_all_pages();
     env.proxy = read_proxy_choice();
     env.skip_collected = read_skip_collected();
+    env.fix_tags = read_fix_tags();
     if (collection_) {
         collection_->attach(env);
     }

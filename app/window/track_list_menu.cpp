@@ -137,6 +137,12 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     skip->setChecked(read_skip_collected());
     QObject::connect(skip, &QAction::toggled, menu.get(),
                      [](bool checked) { write_skip_collected(checked); });
+    // Holds from the next Download all on; tracks saved before stay as they are.
+    QAction* fix_tags = menu->addAction(QString::fromUtf8("修正标签编码"));
+    fix_tags->setCheckable(true);
+    fix_tags->setChecked(read_fix_tags());
+    QObject::connect(fix_tags, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_fix_tags(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
