@@ -15,7 +15,7 @@ _vellumix() {
     fi
     local commands="sync list"
     local options="--help --version --folder --parallel --resolves --connections --limit
-                   --proxy --all-pages --skip-collected --new-only --json --quiet"
+                   --proxy --all-pages --skip-collected --new-only --fix-tags --json --quiet"
     local valued="--folder --parallel --resolves --connections --limit --proxy"
     COMPREPLY=()
 

@@ -16,6 +16,7 @@ complete -c vellumix -l limit -x -d 'Speed limit of all downloads together, KiB/
 complete -c vellumix -l proxy -x -a 'none system' -d 'Proxy for every request'
 complete -c vellumix -l all-pages -d 'Read every page the list page links to'
 complete -c vellumix -l skip-collected -d 'Pass over tracks saved before'
+complete -c vellumix -l fix-tags -d 'Rewrite code page 936 tags of the saved tracks as Unicode'
 complete -c vellumix -l new-only -d 'Only tracks never saved and new since the first such run'
 complete -c vellumix -l json -d 'One JSON object per event'
 complete -c vellumix -l quiet -d 'Report failures only'
