@@ -17,6 +17,7 @@
 
 #include "app/core/site/site_addresses.h"
 #include "demo/chaos_faults.h"
+#include "demo/silent_mp3.h"
 #include "text/text.h"
 
 namespace vx {
@@ -29,7 +30,8 @@ struct DemoTrack {
     // (DemoSiteOptions::mp3_size > 0) stream them and leave this empty: then
     // DemoSite::mp3_file gives the bytes.
     Bytes mp3;
-    std::size_t mp3_length = 0;  // the length of that file in bytes
+    std::size_t mp3_length = 0;       // the length of that file in bytes
+    Mp3Tags tags = Mp3Tags::unicode;  // how its file's tags are written
 };
 
 struct DemoSiteOptions {
@@ -50,6 +52,9 @@ struct DemoSiteOptions {
     // Every media request is answered with a page under a binary label, as a
     // failing cache or a rate limiter would (see bad_bodies.h).
     bool bad_bodies = false;
+    // The files carry code page 936 tags marked as ISO-8859-1, as many
+    // catalogues' do: by row, in an ID3v2.3 tag, in an ID3v1 tag, none, both.
+    bool gbk_tags = false;
 };
 
 // One request as the server received it.
