@@ -80,7 +80,8 @@ std::string_view demo_usage() {
            "                      or a rate limiter would: no track is saved\n"
            "  --gbk-tags          media files whose tags are code page 936 marked as\n"
            "                      ISO-8859-1, as many catalogues serve them (by row: an\n"
-           "                      ID3v2.3 tag, an ID3v1 tag, no tag, both)\n"
+           "                      ID3v2.3 tag, an ID3v1 tag, no tag, both,\n"
+           "                      one not text)\n"
            "  --tracks N          tracks on each list page (default 36)\n"
            "  --auto=PICTURE      search, download every track, save a picture of the\n"
            "                      window to PICTURE and quit\n";

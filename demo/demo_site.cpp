@@ -190,8 +190,9 @@ void DemoSite::Impl::add_tracks(std::vector<DemoTrack>& list, std::size_t kind_i
     for (std::size_t row = 0; row < list.size(); ++row) {
         DemoTrack& track = list[row];
         if (options.gbk_tags) {
-            static constexpr std::array<Mp3Tags, 4> kByRow = {Mp3Tags::cp936_v2, Mp3Tags::cp936_v1,
-                                                              Mp3Tags::none, Mp3Tags::cp936_both};
+            static constexpr std::array<Mp3Tags, 5> kByRow = {Mp3Tags::cp936_v2, Mp3Tags::cp936_v1,
+                                                              Mp3Tags::none, Mp3Tags::cp936_both,
+                                                              Mp3Tags::not_text};
             track.tags = kByRow[row % kByRow.size()];
         }
         const SilentMp3 file(track.name.view(), options.mp3_size, track.tags);

@@ -96,7 +96,8 @@ Bytes id3_title_tag(std::string_view title, std::size_t padding, Mp3Tags tags) {
         frame_text += title_utf16le(title);
         frames = id3_frame("TIT2", frame_text);
     } else {
-        frames = cp936_frame("TIT2", title) + cp936_frame("TPE1", kArtist);
+        frames = cp936_frame("TIT2", title) +
+                 cp936_frame("TPE1", tags == Mp3Tags::not_text ? "\xFF\xFF" : kArtist);
     }
 
     Bytes tag = "ID3";

@@ -14,8 +14,9 @@ namespace vx {
 
 // How a file's tags are written. `unicode` is the plain demo's; the others are
 // what many catalogues serve: code page 936 bytes marked as ISO-8859-1 in an
-// ID3v2.3 tag, in an ID3v1 tag at the end, in both, or no tag at all.
-enum class Mp3Tags { unicode, cp936_v2, cp936_v1, none, cp936_both };
+// ID3v2.3 tag, in an ID3v1 tag at the end, in both, or no tag at all; and a
+// tag whose artist is bytes that no code page reads, which is left alone.
+enum class Mp3Tags { unicode, cp936_v2, cp936_v1, none, cp936_both, not_text };
 
 class SilentMp3 {
   public:

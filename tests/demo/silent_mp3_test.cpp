@@ -88,7 +88,8 @@ TEST(SilentMp3, Cp936TagsSitWhereEachStyleSays) {
     };
     for (const Style style :
          {Style{Mp3Tags::cp936_v2, true, false}, Style{Mp3Tags::cp936_v1, false, true},
-          Style{Mp3Tags::none, false, false}, Style{Mp3Tags::cp936_both, true, true}}) {
+          Style{Mp3Tags::none, false, false}, Style{Mp3Tags::cp936_both, true, true},
+          Style{Mp3Tags::not_text, true, false}}) {
         for (const std::size_t asked : {std::size_t{0}, std::size_t{20000}}) {
             const SilentMp3 mp3(kTitle, asked, style.tags);
             const Bytes file = mp3.bytes();

@@ -233,7 +233,7 @@ std::string audio_of(const fs::path& path) {
 // become Unicode and the audio stays; a second sync moves no byte; without
 // it every file is what the site sent.
 TEST_F(CliRunTest, FixTagsMakesTagsUnicodeOnlyWhenAsked) {
-    DemoSiteOptions options{.tracks_per_page = 4};
+    DemoSiteOptions options{.tracks_per_page = 5};
     options.gbk_tags = true;
     start_site(options);
     const fs::path plain = root.path() / "plain";
@@ -246,9 +246,15 @@ TEST_F(CliRunTest, FixTagsMakesTagsUnicodeOnlyWhenAsked) {
     const Finished first = run({"sync", "--fix-tags", "--folder", folder().string()});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::vector<DemoTrack> tracks = site->tracks(5);
-    ASSERT_EQ(tracks.size(), 4u);
+    ASSERT_EQ(tracks.size(), 5u);
+    EXPECT_THAT(first.err, ::testing::HasSubstr("完成 5，未变 0，失败 0"));
     for (std::size_t row = 0; row < tracks.size(); ++row) {
         const fs::path path = track_path(tracks[row]);
+        if (tracks[row].tags == Mp3Tags::not_text) {
+            // Saved as it came.
+            EXPECT_EQ(file_text(path), site->mp3_file(tracks[row]));
+            continue;
+        }
         const std::string name = cp936_to_utf8(tracks[row].name.view());
         TagLib::MPEG::File file(path.c_str(), false);
         ASSERT_TRUE(file.hasID3v2Tag()) << row;
@@ -266,7 +272,7 @@ TEST_F(CliRunTest, FixTagsMakesTagsUnicodeOnlyWhenAsked) {
     EXPECT_EQ(moved - before, list_bytes());
     const Finished again = run({"sync", "--json", "--fix-tags", "--folder", folder().string()});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(count_events(json_lines(again.out), "unchanged"), 4);
+    EXPECT_EQ(count_events(json_lines(again.out), "unchanged"), 5);
     EXPECT_EQ(site->media_bytes_sent(), moved);
 }
 
