@@ -182,31 +182,38 @@ std::optional<std::filesystem::path> make_password_settings_private() {
     return narrowed;
 }
 
-bool read_skip_collected() {
+namespace {
+
+// An on/off setting; off when the file has no place or no such line.
+bool read_switch(std::string_view key) {
     const auto path = settings_path();
     if (!path) {
         return false;
     }
     const QSettings settings(*path, QSettings::IniFormat);
-    const std::optional<std::string> value = read_text(settings, kSkipCollectedKey);
-    return setting_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
+    return setting_switch(read_text(settings, key));
+}
+
+void write_switch(std::string_view key, bool on) {
+    write_value(key, QString::fromLatin1(on ? "true" : "false"));
+}
+
+}  // namespace
+
+bool read_skip_collected() {
+    return read_switch(kSkipCollectedKey);
 }
 
 void write_skip_collected(bool skip) {
-    write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
+    write_switch(kSkipCollectedKey, skip);
 }
 
 bool read_fix_tags() {
-    const auto path = settings_path();
-    if (!path) {
-        return false;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    return setting_switch(read_text(settings, kFixTagsKey));
+    return read_switch(kFixTagsKey);
 }
 
 void write_fix_tags(bool fix) {
-    write_value(kFixTagsKey, QString::fromLatin1(fix ? "true" : "false"));
+    write_switch(kFixTagsKey, fix);
 }
 
 void write_transfer_setting(std::string_view key, int count) {
@@ -218,16 +225,11 @@ bool setting_switch(std::optional<std::string_view> value) {
 }
 
 bool read_all_pages() {
-    const auto path = settings_path();
-    if (!path) {
-        return false;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    return setting_switch(read_text(settings, kAllPagesKey));
+    return read_switch(kAllPagesKey);
 }
 
 void write_all_pages(bool on) {
-    write_value(kAllPagesKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+    write_switch(kAllPagesKey, on);
 }
 
 void write_speed_limit(std::uint64_t kbps) {
