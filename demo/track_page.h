@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "demo/demo_site.h"
+#include "demo/demo_track.h"
 #include "text/text.h"
 
 namespace vx {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/cli/command_line.h"
+#include "app/cli/import_run.h"
 #include "app/cli/sync_run.h"
 #include "app/core/program_version.h"
 #include "text/codepage.h"
@@ -85,6 +86,8 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
             return kExitUsage;
         case CommandLine::Command::window:
             return kExitUsage;  // not reached: no arguments open the window
+        case CommandLine::Command::import_folders:
+            return run_import(line.options.import_folders);
         case CommandLine::Command::sync:
         case CommandLine::Command::list:
             break;

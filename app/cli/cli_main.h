@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's front door without a window: sync, list, --help and
+// The program's front door without a window: sync, list, import, --help and
 // --version. No display, no skin, no library written and no version check.
 
 #include "app/core/site/site_addresses.h"

@@ -54,6 +54,8 @@ void set_up_parser(QCommandLineParser& parser, const Options& options) {
         u("不带参数时打开窗口。\n"
           "  sync  读取列表页，解析曲目并下载所有待下载的曲目，然后退出。\n"
           "  list  列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。\n"
+          "  import 文件夹…  把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：\n"
+          "        先按文件自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。\n"
           "列表地址默认为窗口地址栏的起始地址。\n"
           "退出状态：0 全部成功或未变；1 有曲目失败；2 用法错误，或下载文件夹无法使用或锁定；\n"
           "3 列表页无法读取或没有曲目；4 文件夹正被窗口或另一个 sync 使用；\n"
@@ -62,7 +64,7 @@ void set_up_parser(QCommandLineParser& parser, const Options& options) {
     for (const QCommandLineOption* option : options.all()) {
         parser.addOption(*option);
     }
-    parser.addPositionalArgument("sync|list", u("要做的事。"));
+    parser.addPositionalArgument("sync|list|import", u("要做的事。"));
     parser.addPositionalArgument(u("列表地址"), u("列表页的地址（http 或 https）。"),
                                  u("[列表地址]"));
 }
@@ -118,9 +120,22 @@ CommandLine parse_command_line(const QStringList& arguments) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        return usage_error(u("缺少要做的事：sync 或 list。"));
+        return usage_error(u("缺少要做的事：sync、list 或 import。"));
     }
     CommandLine line;
+    if (positional.first() == "import") {
+        if (positional.size() < 2) {
+            return usage_error(u("import 需要至少一个文件夹。"));
+        }
+        line.command = CommandLine::Command::import_folders;
+        for (qsizetype i = 1; i < positional.size(); ++i) {
+            if (positional.at(i).isEmpty()) {
+                return usage_error(u("文件夹不能为空。"));
+            }
+            line.options.import_folders.emplace_back(positional.at(i).toStdString());
+        }
+        return line;
+    }
     if (positional.first() == "sync") {
         line.command = CommandLine::Command::sync;
     } else if (positional.first() == "list") {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's command line: no arguments opens the window; `sync` and
-// `list` run without one; --help and --version print and end. Each option
+// The program's command line: no arguments opens the window; `sync`, `list`
+// and `import` run without one; --help and --version print and end. Each option
 // overrides the settings file for this run only.
 
 #include <QString>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "http/proxy_choice.h"
 
@@ -37,10 +38,12 @@ struct RunOptions {
     std::optional<std::string> list_address;
     bool json = false;
     bool quiet = false;
+    // For import: the folders named, as given.
+    std::vector<std::filesystem::path> import_folders;
 };
 
 struct CommandLine {
-    enum class Command { window, sync, list, help, version, usage_error };
+    enum class Command { window, sync, list, import_folders, help, version, usage_error };
 
     Command command = Command::window;
     RunOptions options = {};

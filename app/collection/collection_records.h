@@ -58,6 +58,13 @@ struct ListVisit {
     bool visited_before = false;
 };
 
+// A save's asked MP3 address and its track: what a file's own record of
+// where it came from is matched with.
+struct SavedAddress {
+    std::string mp3_address = {};
+    std::string identity = {};
+};
+
 // A row of the last list as it was kept. `state` is the list's own number
 // for the row's state (see stored_state.h); the collection only keeps it.
 struct StoredRow {

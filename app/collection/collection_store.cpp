@@ -209,34 +209,73 @@ bool CollectionStore::stage(std::size_t count, RowAt&& row_at) {
 }
 
 bool CollectionStore::record_save(const TrackSave& save) {
+    return in_transaction([&] { return insert_save(save); });
+}
+
+bool CollectionStore::record_saves(std::span<const TrackSave> saves) {
     return in_transaction([&] {
-        Statement track(db_.get(),
-                        "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen) "
-                        "VALUES(?,?,'',?,?) ON CONFLICT(identity) DO NOTHING");
-        const std::string identity = kept_bytes(save.identity);
-        if (!track.bind(1, identity)
-                 .bind(2, save.name)
-                 .bind(3, save.saved_at)
-                 .bind(4, save.saved_at)
-                 .run()) {
-            return false;
-        }
-        Statement upsert(
-            db_.get(),
-            "INSERT INTO saves(track, folder, file_name, size, validator, saved_at, mp3_address) "
-            "SELECT id, ?, ?, ?, ?, ?, ? FROM tracks WHERE identity = ? "
-            "ON CONFLICT(track, folder, file_name) DO UPDATE SET size = excluded.size, "
-            "validator = excluded.validator, saved_at = excluded.saved_at, "
-            "mp3_address = excluded.mp3_address");
-        return upsert.bind(1, save.folder)
-            .bind(2, save.file_name)
-            .bind(3, static_cast<std::int64_t>(save.size))
-            .bind(4, save.validator)
-            .bind(5, save.saved_at)
-            .bind(6, kept_bytes(save.mp3_address))
-            .bind(7, identity)
-            .run();
+        return std::all_of(saves.begin(), saves.end(),
+                           [this](const TrackSave& save) { return insert_save(save); });
     });
+}
+
+bool CollectionStore::insert_save(const TrackSave& save) {
+    Statement track(db_.get(),
+                    "INSERT INTO tracks(identity, name, list_address, first_seen, last_seen) "
+                    "VALUES(?,?,'',?,?) ON CONFLICT(identity) DO NOTHING");
+    const std::string identity = kept_bytes(save.identity);
+    if (!track.bind(1, identity)
+             .bind(2, save.name)
+             .bind(3, save.saved_at)
+             .bind(4, save.saved_at)
+             .run()) {
+        return false;
+    }
+    Statement upsert(
+        db_.get(),
+        "INSERT INTO saves(track, folder, file_name, size, validator, saved_at, mp3_address) "
+        "SELECT id, ?, ?, ?, ?, ?, ? FROM tracks WHERE identity = ? "
+        "ON CONFLICT(track, folder, file_name) DO UPDATE SET size = excluded.size, "
+        "validator = excluded.validator, saved_at = excluded.saved_at, "
+        "mp3_address = excluded.mp3_address");
+    return upsert.bind(1, save.folder)
+        .bind(2, save.file_name)
+        .bind(3, static_cast<std::int64_t>(save.size))
+        .bind(4, save.validator)
+        .bind(5, save.saved_at)
+        .bind(6, kept_bytes(save.mp3_address))
+        .bind(7, identity)
+        .run();
+}
+
+std::optional<std::vector<SeenTrack>> CollectionStore::known_tracks() {
+    Statement rows(db_.get(), "SELECT identity, name FROM tracks");
+    if (!rows) {
+        return std::nullopt;
+    }
+    std::vector<SeenTrack> tracks;
+    int stepped = SQLITE_ROW;
+    while ((stepped = rows.step()) == SQLITE_ROW) {
+        tracks.push_back(SeenTrack{bytes_kept(rows.text(0)), rows.text(1)});
+    }
+    rows.reset();
+    return stepped == SQLITE_DONE ? std::optional(std::move(tracks)) : std::nullopt;
+}
+
+std::optional<std::vector<SavedAddress>> CollectionStore::saved_addresses() {
+    Statement rows(db_.get(),
+                   "SELECT DISTINCT s.mp3_address, t.identity FROM saves s "
+                   "JOIN tracks t ON t.id = s.track WHERE s.mp3_address != ''");
+    if (!rows) {
+        return std::nullopt;
+    }
+    std::vector<SavedAddress> addresses;
+    int stepped = SQLITE_ROW;
+    while ((stepped = rows.step()) == SQLITE_ROW) {
+        addresses.push_back(SavedAddress{bytes_kept(rows.text(0)), bytes_kept(rows.text(1))});
+    }
+    rows.reset();
+    return stepped == SQLITE_DONE ? std::optional(std::move(addresses)) : std::nullopt;
 }
 
 bool CollectionStore::replace_last_list(const StoredList& list) {

@@ -39,6 +39,13 @@ class CollectionStore {
     // Records a save; the same track saved again to the same folder and file
     // name (an unchanged answer, or a newer body) updates that save.
     bool record_save(const TrackSave& save);
+    // Records every save in `saves` in one transaction: all or none.
+    bool record_saves(std::span<const TrackSave> saves);
+
+    // Every track the collection knows, with its name; none on failure.
+    std::optional<std::vector<SeenTrack>> known_tracks();
+    // Every save's asked MP3 address with its track; none on failure.
+    std::optional<std::vector<SavedAddress>> saved_addresses();
 
     // The last list is replaced by `list`; only the last list is kept.
     bool replace_last_list(const StoredList& list);
@@ -66,6 +73,8 @@ class CollectionStore {
     bool in_transaction(Body&& body);
     // Puts `count` rows, (identity, name) = row_at(index), in the staging
     // table in place of what it held.
+    // Records one save inside the caller's transaction.
+    bool insert_save(const TrackSave& save);
     template <class RowAt>
     bool stage(std::size_t count, RowAt&& row_at);
 

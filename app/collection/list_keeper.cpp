@@ -129,6 +129,41 @@ void ListKeeper::track_saved(const SavedTrack& saved) {
     });
 }
 
+void ListKeeper::import_folders(std::vector<std::filesystem::path> folders,
+                                std::function<void(const ImportOutcome&)> done) {
+    worker_.post(
+        [this, folders = std::move(folders), done = std::move(done)](CollectionStore* store) {
+            ImportOutcome outcome;
+            std::vector<ImportFolder> opened;
+            for (const std::filesystem::path& folder : folders) {
+                ImportFolderOpening opening = open_import_folder(folder);
+                if (!opening.folder) {
+                    outcome.failed_folder = folder;
+                    outcome.error = opening.error;
+                    break;
+                }
+                opened.push_back(std::move(*opening.folder));
+            }
+            if (store != nullptr && outcome.failed_folder.empty()) {
+                outcome.count = vx::import_folders(*store, opened, seconds_now());
+            }
+            if (outcome.count) {
+                // The rows shown now learn their saves, so that Download all
+                // passes over what was imported without another search.
+                const std::uint64_t generation = tracks_.generation();
+                const std::vector<TrackRow> rows = tracks_.rows(generation);
+                const auto saves = store->saves_of(identities_of(catalogue_base_, rows));
+                for (std::size_t index = 0; index < rows.size(); ++index) {
+                    tracks_.set_known(rows[index].handle, rows[index].memory.marked,
+                                      earlier_save(saves[index]));
+                }
+            }
+            if (done) {
+                done(outcome);
+            }
+        });
+}
+
 void ListKeeper::flush() {
     if (last_list_ == LastList::kept) {
         worker_.post([this](CollectionStore* store) { keep(store); });

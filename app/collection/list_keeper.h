@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "app/collection/collection_worker.h"
+#include "app/collection/folder_import.h"
 #include "app/core/list/track_list.h"
 #include "app/core/workers/saved_track.h"
 #include "text/text.h"
@@ -54,6 +56,20 @@ class ListKeeper {
     void list_read(std::uint64_t generation);
     // The download worker has a track in place (any thread).
     void track_saved(const SavedTrack& saved);
+
+    // What an import found; `failed_folder` names a folder that could not be
+    // read (nothing is recorded then), `count` is none when the collection
+    // could not be used.
+    struct ImportOutcome {
+        std::optional<ImportCount> count;
+        std::filesystem::path failed_folder;
+        int error = 0;
+    };
+    // Imports `folders` (see folder_import.h) on the collection's thread, then
+    // tells the list's rows where their tracks now count as saved; `done` is
+    // told there.
+    void import_folders(std::vector<std::filesystem::path> folders,
+                        std::function<void(const ImportOutcome&)> done);
 
     // Runs the jobs posted so far and writes the list's changes now.
     void flush();

@@ -63,6 +63,14 @@ void CollectionBridge::attach(WorkerEnvironment& env) {
     env.track_saved = [keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
 }
 
+void CollectionBridge::import_folders(std::vector<std::filesystem::path> folders,
+                                      std::function<void(const ListKeeper::ImportOutcome&)> done) {
+    keeper_->import_folders(std::move(folders), [this, done = std::move(done)](
+                                                    const ListKeeper::ImportOutcome& outcome) {
+        post([done, outcome] { done ? done(outcome) : void(); });
+    });
+}
+
 void CollectionBridge::flush() {
     keeper_->flush();
     deliver();

@@ -41,6 +41,9 @@ class CollectionBridge final : public QObject {
 
     // Wires a worker's environment to the collection.
     void attach(WorkerEnvironment& env);
+    // Imports `folders` into the collection; `done` is told on the window's thread.
+    void import_folders(std::vector<std::filesystem::path> folders,
+                        std::function<void(const ListKeeper::ImportOutcome&)> done);
     // Runs what is queued and writes the list now.
     void flush();
 

@@ -243,6 +243,8 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .finished_file = chosen ? finished_track_file(tracks_, *chosen, folder) : std::nullopt,
         .open_path = [this](const std::filesystem::path& target) { opener_.open(target); },
         .choose_folder = [this] { choose_download_folder(); },
+        .import_folder = collection_ ? std::function<void()>([this] { import_folder(); })
+                                     : std::function<void()>(),
         .speed_limit = &speed_limit_,
     };
     return make_track_list_menu(context, this);
@@ -324,6 +326,36 @@ void MainWindow::choose_download_folder() {
     }
     write_download_folder(*chosen);
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
+}
+
+void MainWindow::import_folder() {
+    if (!choose_folder_ || !collection_) {
+        return;
+    }
+    const auto chosen = choose_folder_(download_folder());
+    if (!chosen || !chosen->is_absolute()) {
+        return;
+    }
+    collection_->import_folders({*chosen}, [this](const ListKeeper::ImportOutcome& outcome) {
+        std::string words;
+        if (!outcome.failed_folder.empty()) {
+            words = import_folder_refused(outcome.failed_folder, outcome.error);
+        } else if (!outcome.count) {
+            words = kImportNotRecorded;
+        } else {
+            words = import_summary(*outcome.count);
+        }
+        if (!import_box_) {
+            import_box_ =
+                std::make_unique<QMessageBox>(QMessageBox::Information, to_qstring(kWindowTitle),
+                                              QString(), QMessageBox::Ok, this);
+            // The message names a folder, which may hold any character.
+            import_box_->setTextFormat(Qt::PlainText);
+        }
+        import_box_->setText(QString::fromStdString(words));
+        // Not modal to the program: the window's timers go on.
+        import_box_->open();
+    });
 }
 
 void MainWindow::show_open_failure(const Text& message) {

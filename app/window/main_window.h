@@ -144,6 +144,8 @@ class MainWindow final : public QWidget {
     // The rows the view has selected, in list order; those of a cleared list left out.
     std::vector<RowHandle> selected_rows() const;
     void choose_download_folder();
+    // Asks for a folder and has the collection learn the tracks it holds.
+    void import_folder();
     void show_open_failure(const Text& message);
     // Takes what the workers reported: the empty list's line, the task bar's
     // progress and the run's notification.
@@ -195,6 +197,8 @@ class MainWindow final : public QWidget {
     TrackListModel model_;
     DesktopOpener opener_;
     std::unique_ptr<QMessageBox> open_failure_box_;
+    // What the last import found.
+    std::unique_ptr<QMessageBox> import_box_;
     std::unique_ptr<QMessageBox> search_question_;
     // The last Download all started, to know whether it still runs.
     std::weak_ptr<Worker> download_run_;

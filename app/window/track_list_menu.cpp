@@ -158,6 +158,10 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     QAction* choose = menu->addAction(choose_folder_item_text(context.download_folder));
     connect_call(choose, menu.get(), context.choose_folder);
 
+    QAction* import = menu->addAction(QString::fromUtf8("从文件夹导入…"));
+    import->setEnabled(static_cast<bool>(context.import_folder));
+    connect_call(import, menu.get(), context.import_folder);
+
     QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));
     copy->setEnabled(!context.selected_rows.empty());
     const QString addresses = mp3_addresses_of(context.tracks, context.selected_rows);

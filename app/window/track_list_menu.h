@@ -2,8 +2,9 @@
 
 // The track list's context menu: downloading, playing or showing the chosen
 // rows, how many transfers run side by side, on how many connections a file
-// may arrive, the speed limit, the folder the tracks land in, and the selected
-// rows' MP3 addresses. It changes nothing in the window's layout.
+// may arrive, the speed limit, the folder the tracks land in, the selected
+// rows' MP3 addresses, and a folder whose tracks the collection learns. It
+// changes nothing in the window's layout.
 
 #include <QMenu>
 #include <QUrl>
@@ -37,6 +38,9 @@ struct TrackListMenuContext {
     std::function<void(const std::filesystem::path&)> open_path;
     // Asks for another download folder and keeps it in the settings.
     std::function<void()> choose_folder;
+    // Asks for a folder whose tracks the collection learns as saved; empty
+    // when there is no collection.
+    std::function<void()> import_folder;
     // The program's one speed limit: a new choice holds at once, for running
     // transfers too. None: only the settings file learns of it.
     RateLimit* speed_limit = nullptr;

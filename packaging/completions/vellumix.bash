@@ -13,7 +13,7 @@ _vellumix() {
         prev="${COMP_WORDS[COMP_CWORD - 1]}"
         cur=""
     fi
-    local commands="sync list"
+    local commands="sync list import"
     local options="--help --version --folder --parallel --resolves --connections --limit
                    --proxy --all-pages --skip-collected --new-only --fix-tags --json --quiet"
     local valued="--folder --parallel --resolves --connections --limit --proxy"
@@ -49,6 +49,11 @@ _vellumix() {
         if [[ " $valued " == *" $word "* ]]; then
             ((i++))
             [[ "${COMP_WORDS[i]}" == "=" ]] && ((i++))
+        elif [[ "$word" == import ]]; then
+            # import takes folders, as many as given.
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return 0
         elif [[ "$word" != -* ]]; then
             return 0
         fi

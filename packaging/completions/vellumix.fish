@@ -1,11 +1,13 @@
 # fish completion for vellumix. Its options are the ones `vellumix --help`
 # lists; tests/packaging checks that none is missing.
 
-set -l commands sync list
+set -l commands sync list import
 set -l no_command "not __fish_seen_subcommand_from $commands"
 complete -c vellumix -f
 complete -c vellumix -n $no_command -a sync -d 'Download every due track of the list, then exit'
 complete -c vellumix -n $no_command -a list -d 'Print the tracks of the list'
+complete -c vellumix -n $no_command -a import -d 'Record the tracks of folders as saved'
+complete -c vellumix -n '__fish_seen_subcommand_from import' -x -a '(__fish_complete_directories)'
 complete -c vellumix -s h -l help -d 'Show the usage and exit'
 complete -c vellumix -s v -l version -d 'Show the version and exit'
 complete -c vellumix -l folder -x -a '(__fish_complete_directories)' -d 'Download into this folder'

@@ -14,6 +14,7 @@
 #include "download/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/lib_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/real_proxy.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,7 +30,7 @@ class ProxyTransferTest : public ::testing::Test {
             response.set_content("<html>page</html>", "text/html");
         });
         server.server().Get("/track.mp3", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(20000, 'm'), "audio/mpeg");
+            response.set_content(test::mp3_body(20000), "audio/mpeg");
         });
         server.start();
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy",

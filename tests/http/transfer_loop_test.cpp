@@ -16,6 +16,7 @@
 #include "download/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/mp3_body.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,7 +59,8 @@ void stream_body(RawConnection& connection) {
                          "\r\n\r\n")) {
         return;
     }
-    const std::string block(64 * 1024, 'm');
+    // Audio from the first byte on: a download keeps nothing else.
+    const std::string block = test::mp3_body(64 * 1024);
     for (std::size_t sent = 0; sent < kStreamBytes; sent += block.size()) {
         if (!connection.send(block)) {
             return;
@@ -153,7 +155,8 @@ TEST(TransferPause, RedirectIsNotFollowedWhilePaused) {
 TEST(TransferPause, FileFetchFollowsNoRedirectWhilePaused) {
     TransferControl control;
     std::atomic<int> requests{0};
-    const auto server = redirect_that_pauses(control, requests, "the track");
+    const auto server =
+        redirect_that_pauses(control, requests, test::mp3_body(test::kSmallestMp3Body));
     const testing::TempFolder temp;
     const auto& folder = temp.path();
     auto fetch = std::async(std::launch::async, [&] {

@@ -84,12 +84,6 @@ bool passed_over(const TrackRow& track, const WorkerEnvironment& env) {
     return env.skip_collected && !env.only_rows && track.memory.earlier_save.has_value();
 }
 
-// The validator the finished file records, as the collection keeps it.
-std::string recorded_validator(const TrackOrigin& origin) {
-    const char* kind = origin.validator.kind == ValidatorKind::etag ? "etag:" : "last-modified:";
-    return kind + origin.validator.value;
-}
-
 // The track now in place, with its size and validator as the file says.
 SavedTrack saved_track(const TrackRow& track, const std::filesystem::path& folder,
                        const std::string& file_name) {

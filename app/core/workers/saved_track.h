@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "download/origin_attributes.h"
 #include "text/text.h"
 
 namespace vx {
@@ -21,5 +22,11 @@ struct SavedTrack {
     // "etag:..." or "last-modified:..." as the file records it; empty when none.
     std::string validator;
 };
+
+// The validator a file records, as the collection keeps it.
+inline std::string recorded_validator(const TrackOrigin& origin) {
+    const char* kind = origin.validator.kind == ValidatorKind::etag ? "etag:" : "last-modified:";
+    return kind + origin.validator.value;
+}
 
 }  // namespace vx

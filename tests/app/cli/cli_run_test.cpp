@@ -2,7 +2,7 @@
 // with private folders, against the demo site: sync into an empty folder and
 // again with nothing changed, list, --json, every exit status, Ctrl+C and
 // SIGTERM halfway and the run that finishes the job, a window holding the
-// folder, and a proxy from the settings or the command line.
+// folder, a proxy from the settings or the command line, and an import.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -794,6 +795,86 @@ TEST_F(CliRunTest, AClosedOutputStopsTheRunAndKeepsWhatItHas) {
     EXPECT_EQ(count_events(events, "done"), 1);
     EXPECT_TRUE(holds_every_track());
     EXPECT_LT(site->media_bytes_sent() - sent, site->mp3_file(tracks[1]).size());
+}
+
+// A folder of tracks saved before this collection knew them: the import
+// matches one by its own record of where it came from (renamed, so its name
+// says nothing), the others by name, counts a stranger's file, passes over a
+// link and a named pipe without blocking, and changes nothing in the folder.
+// A sync with --skip-collected into another folder then moves no byte.
+TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
+    start_site();
+    const std::string listed = site->list_page_address(5).str();
+    const std::vector<DemoTrack> tracks = site->tracks(5);
+    // Saved by a run that kept another collection.
+    extra_environment = {"XDG_DATA_HOME=" + (root.path() / "before").string()};
+    ASSERT_EQ(run({"sync", "--folder", folder().string(), listed}).status, 0);
+    extra_environment.clear();
+    // This collection saw every track and saved only the first, elsewhere.
+    for (std::size_t i = 1; i < tracks.size(); ++i) {
+        site->set_fault("/" + tracks[i].media_id.str() + ".mp3", Fault::not_found);
+    }
+    ASSERT_EQ(run({"sync", "--folder", (root.path() / "seed").string(), listed}).status, 1);
+    for (std::size_t i = 1; i < tracks.size(); ++i) {
+        site->set_fault("/" + tracks[i].media_id.str() + ".mp3", Fault::none);
+    }
+
+    const fs::path first = track_path(tracks[0]);
+    const fs::path renamed = folder() / "renamed.mp3";
+    fs::rename(first, renamed);  // its attributes go with it
+    std::ofstream(folder() / "stranger.mp3") << "not a track of the list";
+    fs::create_symlink(renamed, folder() / "link.mp3");
+    ASSERT_EQ(::mkfifo((folder() / "pipe.mp3").c_str(), 0600), 0);
+    std::ofstream(folder() / "locked.mp3") << "unreadable";
+    fs::permissions(folder() / "locked.mp3", fs::perms::none);
+    const auto snapshot = [&] {
+        std::vector<std::string> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
+            struct stat facts {};
+            ::lstat(entry.path().c_str(), &facts);
+            entries.push_back(
+                entry.path().filename().string() + " " + std::to_string(facts.st_mode) + " " +
+                std::to_string(facts.st_mtim.tv_sec) + "." + std::to_string(facts.st_mtim.tv_nsec) +
+                " " +
+                (S_ISREG(facts.st_mode) && !entry.path().filename().string().starts_with("locked")
+                     ? file_text(entry.path())
+                     : std::string()));
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = snapshot();
+
+    const Finished imported = wait(start({"import", folder().string()}), 20s);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    // The locked file counts as unrecognised whether it could be read
+    // (as root) or not.
+    EXPECT_EQ(imported.out, "导入 6 首：按来源 1，按文件名 3，未识别 2\n");
+    EXPECT_EQ(snapshot(), before);
+
+    const std::uint64_t moved = site->media_bytes_sent();
+    const fs::path elsewhere = root.path() / "elsewhere";
+    const Finished skipped =
+        run({"sync", "--json", "--skip-collected", "--folder", elsewhere.string(), listed});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(count_events(json_lines(skipped.out), "skipped"), 4);
+    EXPECT_EQ(site->media_bytes_sent(), moved);
+}
+
+// A folder that is not there, or is no folder, stops the import before
+// anything is recorded.
+TEST_F(CliRunTest, ImportOfAFolderThatCannotBeReadGivesTwo) {
+    start_site();
+    fs::create_directories(folder());
+    std::ofstream(root.path() / "plain") << "x";
+    for (const fs::path& bad : {root.path() / "missing", root.path() / "plain"}) {
+        const Finished refused = run({"import", folder().string(), bad.string()});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_THAT(refused.err, ::testing::HasSubstr("无法读取文件夹 " + bad.string()));
+        EXPECT_EQ(refused.out, "");
+    }
+    const Finished none = run({"import"});
+    EXPECT_EQ(none.status, 2);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The window with a collection on a temporary folder: the last list back at
 // start, stopped rows, new marks over visits, tracks saved before (passed
-// over or not), each row's own folder, and what the hint says of the file.
+// over or not), a folder imported, each row's own folder, and what the hint
+// says of the file.
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,11 @@ using namespace std::chrono_literals;
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+std::string file_text_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class CollectionWindowTest : public WindowTest {
@@ -229,6 +238,43 @@ TEST_F(CollectionWindowTest, ATrackSavedBeforeIsPassedOverOnlyWhenAsked) {
     EXPECT_EQ(tracks().state(0), TrackState{TrackDone{}});
     EXPECT_TRUE(fs::is_regular_file(program_dir / track_file(0)));
     EXPECT_EQ(requests_to("media").size(), 1u);
+}
+
+// "从文件夹导入…" teaches the collection a folder's tracks, says what it found,
+// and Download all then passes over them without another search.
+TEST_F(CollectionWindowTest, AnImportedFolderIsPassedOverWithoutAnotherSearch) {
+    start_site();
+    open_window();
+    search_kept(list_index_address(site->addresses()));
+    const fs::path library = data_.path() / "library";
+    fs::create_directories(library);
+    std::ofstream(library / track_file(0)) << "saved before the collection";
+    std::ofstream(library / "stranger.mp3") << "no track of the list";
+
+    window->set_folder_chooser([library](const fs::path&) { return library; });
+    const auto menu = window->track_list_menu();
+    QAction* import = testing_support::menu_action(*menu, "从文件夹导入…");
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(import->isEnabled());
+    import->trigger();
+    const auto said = [&] {
+        for (const QMessageBox* box : window->findChildren<QMessageBox*>()) {
+            if (box->isVisible() && box->text().startsWith(utf8("导入"))) {
+                return box->text().toStdString();
+            }
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(wait_for([&] { return !said().empty(); }));
+    EXPECT_EQ(said(), "导入 2 首：按来源 0，按文件名 1，未识别 1");
+
+    site->clear_requests();
+    write_settings("[download]\nskip_collected=true\n");
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
+    EXPECT_EQ(tracks().state(0), TrackState{TrackCollected{}});
+    EXPECT_EQ(requests_to("media").size(), 35u);
+    EXPECT_EQ(file_text_of(library / track_file(0)), "saved before the collection");
 }
 
 TEST_F(CollectionWindowTest, EachRowKeepsItsFolderAndMovedTracksAreNotFetchedAgain) {

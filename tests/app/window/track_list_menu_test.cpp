@@ -249,6 +249,7 @@ TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
     };
     EXPECT_TRUE(has_item("播放(&P)"));
     EXPECT_TRUE(has_item("复制试听地址(&C)"));
+    EXPECT_TRUE(has_item("从文件夹导入…(&I)"));
     EXPECT_TRUE(has_item("更改下载文件夹…(&H)（当前："));
 }
 

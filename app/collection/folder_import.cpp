@@ -1,0 +1,200 @@
+#include "app/collection/folder_import.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "app/core/list/track_file_name.h"
+#include "app/core/workers/saved_track.h"
+#include "download/origin_attributes.h"
+#include "text/trusted_file.h"
+
+namespace vx {
+namespace {
+
+// A file name ending in ".mp3", in any case.
+bool mp3_name(std::string_view name) {
+    constexpr std::string_view kSuffix = ".mp3";
+    if (name.size() <= kSuffix.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - kSuffix.size());
+    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+        const char c = tail[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != kSuffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A track file the folder holds, as read through its own descriptor.
+struct FoundFile {
+    std::string file_name;
+    std::uint64_t size = 0;
+    // Its record of where it came from, when it is the user's alone.
+    std::optional<TrackOrigin> origin;
+};
+
+// The ".mp3" entries of the folder open at `folder_fd` that are regular
+// files: opened without following a link and without blocking on a pipe put
+// there in the moment between a look and the open. `unreadable` counts the
+// ones that could not be opened or read.
+std::vector<FoundFile> read_folder(int folder_fd, int& unreadable) {
+    std::vector<FoundFile> found;
+    // The listing gets a descriptor of its own: closedir closes it.
+    const int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+    if (listing_fd < 0) {
+        return found;
+    }
+    DIR* listing = ::fdopendir(listing_fd);
+    if (listing == nullptr) {
+        ::close(listing_fd);
+        return found;
+    }
+    ::rewinddir(listing);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (!mp3_name(name)) {
+            continue;
+        }
+        struct stat facts {};
+        if (::fstatat(folder_fd, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) {
+            ++unreadable;
+            continue;
+        }
+        if (!S_ISREG(facts.st_mode)) {
+            continue;  // a link, a pipe, a folder: not a track file
+        }
+        const UniqueFd file(::openat(folder_fd, entry->d_name,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat opened {};
+        if (!file || ::fstat(file.get(), &opened) != 0) {
+            ++unreadable;
+            continue;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            continue;  // replaced by something else since the look
+        }
+        FoundFile track{std::string(name), static_cast<std::uint64_t>(opened.st_size), {}};
+        if (trusted_open_file(file.get(), user)) {
+            track.origin = read_track_origin(file.get());
+        }
+        found.push_back(std::move(track));
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Each file name with the one track the collection would save under it; a
+// name several tracks share maps to none.
+std::unordered_map<std::string, std::optional<SeenTrack>> tracks_by_file_name(
+    std::vector<SeenTrack> known) {
+    std::unordered_map<std::string, std::optional<SeenTrack>> by_name;
+    by_name.reserve(known.size());
+    for (SeenTrack& track : known) {
+        const std::optional<std::string> file_name = track_file_name(track.name);
+        if (!file_name) {
+            continue;
+        }
+        const auto [place, added] = by_name.try_emplace(*file_name, std::move(track));
+        if (!added) {
+            place->second.reset();
+        }
+    }
+    return by_name;
+}
+
+}  // namespace
+
+ImportFolderOpening open_import_folder(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return {.folder = std::nullopt, .error = error.value()};
+    }
+    // Opening a folder for reading asks for the right to list it.
+    UniqueFd fd(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        return {.folder = std::nullopt, .error = errno};
+    }
+    return {.folder = ImportFolder{absolute.lexically_normal(), std::move(fd)}, .error = 0};
+}
+
+std::optional<ImportCount> import_folders(CollectionStore& store,
+                                          std::span<const ImportFolder> folders, std::int64_t now) {
+    std::optional<std::vector<SeenTrack>> known = store.known_tracks();
+    const std::optional<std::vector<SavedAddress>> addresses = store.saved_addresses();
+    if (!known || !addresses) {
+        return std::nullopt;
+    }
+    std::unordered_map<std::string, std::string> by_address;
+    by_address.reserve(addresses->size());
+    for (const SavedAddress& saved : *addresses) {
+        by_address.emplace(saved.mp3_address, saved.identity);
+    }
+    std::unordered_map<std::string, std::string> names;
+    names.reserve(known->size());
+    for (const SeenTrack& track : *known) {
+        names.emplace(track.identity, track.name);
+    }
+    const auto by_name = tracks_by_file_name(std::move(*known));
+
+    ImportCount count;
+    std::vector<TrackSave> saves;
+    for (const ImportFolder& folder : folders) {
+        for (FoundFile& file : read_folder(folder.fd.get(), count.unrecognised)) {
+            TrackSave save{.identity = {},
+                           .name = {},
+                           .folder = folder.path.string(),
+                           .file_name = file.file_name,
+                           .size = file.size,
+                           .validator = {},
+                           .saved_at = now,
+                           .mp3_address = {}};
+            const auto origin_match =
+                file.origin ? by_address.find(file.origin->asked_url) : by_address.end();
+            if (origin_match != by_address.end()) {
+                save.identity = origin_match->second;
+                save.validator = recorded_validator(*file.origin);
+                save.mp3_address = file.origin->asked_url;
+                ++count.by_origin;
+            } else if (const auto name_match = by_name.find(file.file_name);
+                       name_match != by_name.end() && name_match->second) {
+                save.identity = name_match->second->identity;
+                ++count.by_name;
+            } else {
+                ++count.unrecognised;
+                continue;
+            }
+            if (const auto name = names.find(save.identity); name != names.end()) {
+                save.name = name->second;
+            }
+            saves.push_back(std::move(save));
+        }
+    }
+    if (!store.record_saves(saves)) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+std::string import_folder_refused(const std::filesystem::path& folder, int error) {
+    return "无法读取文件夹 " + folder.string() + "：" + std::strerror(error);
+}
+
+std::string import_summary(const ImportCount& count) {
+    return "导入 " + std::to_string(count.total()) + " 首：按来源 " +
+           std::to_string(count.by_origin) + "，按文件名 " + std::to_string(count.by_name) +
+           "，未识别 " + std::to_string(count.unrecognised);
+}
+
+}  // namespace vx
