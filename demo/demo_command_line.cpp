@@ -65,7 +65,8 @@ std::optional<std::uint64_t> bounded(std::string_view text, std::uint64_t most) 
 
 std::string_view demo_usage() {
     return "usage: vellumix-demo [--rtt-ms N] [--pace-kbps N] [--media-size SIZE] [--cut-once]\n"
-           "                     [--chaos SEED] [--bad-bodies] [--tracks N] [--auto=PICTURE]\n"
+           "                     [--chaos SEED] [--bad-bodies] [--gbk-tags] [--tracks N]\n"
+           "                     [--auto=PICTURE]\n"
            "Starts the demo catalogue site on 127.0.0.1 and the program's window on it.\n"
            "  --rtt-ms N          wait N ms before each answer, twice that on a new connection\n"
            "  --pace-kbps N       send media bodies at N KiB/s on each connection\n"
@@ -77,6 +78,10 @@ std::string_view demo_usage() {
            "  --bad-bodies        answer every media request with a page under a binary\n"
            "                      label (200 application/octet-stream), as a failing cache\n"
            "                      or a rate limiter would: no track is saved\n"
+           "  --gbk-tags          media files whose tags are code page 936 marked as\n"
+           "                      ISO-8859-1, as many catalogues serve them (by row: an\n"
+           "                      ID3v2.3 tag, an ID3v1 tag, no tag, both,\n"
+           "                      one not text)\n"
            "  --tracks N          tracks on each list page (default 36)\n"
            "  --auto=PICTURE      search, download every track, save a picture of the\n"
            "                      window to PICTURE and quit\n";
@@ -119,6 +124,11 @@ DemoCommandLine parse_demo_command_line(std::span<const std::string_view> argume
                 return fail("takes no value");
             }
             line.options.bad_bodies = true;
+        } else if (name == "--gbk-tags") {
+            if (value) {
+                return fail("takes no value");
+            }
+            line.options.gbk_tags = true;
         } else if (name == "--rtt-ms") {
             const auto ms = bounded(take_value().value_or(""), kMaxRoundTripMs);
             if (!ms) {

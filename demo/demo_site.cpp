@@ -189,7 +189,13 @@ void DemoSite::Impl::add_tracks(std::vector<DemoTrack>& list, std::size_t kind_i
                                 std::size_t page_index) {
     for (std::size_t row = 0; row < list.size(); ++row) {
         DemoTrack& track = list[row];
-        const SilentMp3 file(track.name.view(), options.mp3_size);
+        if (options.gbk_tags) {
+            static constexpr std::array<Mp3Tags, 5> kByRow = {Mp3Tags::cp936_v2, Mp3Tags::cp936_v1,
+                                                              Mp3Tags::none, Mp3Tags::cp936_both,
+                                                              Mp3Tags::not_text};
+            track.tags = kByRow[row % kByRow.size()];
+        }
+        const SilentMp3 file(track.name.view(), options.mp3_size, track.tags);
         track.mp3_length = file.size();
         if (options.mp3_size == 0) {
             track.mp3 = file.bytes();
@@ -541,7 +547,7 @@ bool DemoSite::Impl::send_media(const httplib::Request& request, bool cut, Fault
         };
     } else {
         const std::size_t length = options.mp3_size == 0 ? size : options.mp3_size;
-        source = [file = std::make_shared<const SilentMp3>(title, length)](
+        source = [file = std::make_shared<const SilentMp3>(title, length, track.tags)](
                      std::size_t offset, std::size_t count, Bytes& out) {
             file->append_range(offset, count, out);
         };
@@ -595,7 +601,7 @@ Bytes DemoSite::mp3_file(const DemoTrack& track) const {
     if (impl_->options.mp3_size == 0 && !track.mp3.empty()) {
         return track.mp3;
     }
-    return SilentMp3(track.name.view(), impl_->options.mp3_size).bytes();
+    return SilentMp3(track.name.view(), impl_->options.mp3_size, track.tags).bytes();
 }
 
 bool DemoSite::serving() const {

@@ -40,6 +40,10 @@ struct DemoSiteOptions {
     // Every media request is answered with a page under a binary label, as a
     // failing cache or a rate limiter would (see bad_bodies.h).
     bool bad_bodies = false;
+    // The files carry code page 936 tags marked as ISO-8859-1, as many
+    // catalogues' do: by row, in an ID3v2.3 tag, in an ID3v1 tag, none, both,
+    // and one that is not text at all.
+    bool gbk_tags = false;
 };
 
 // One request as the server received it.

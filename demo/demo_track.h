@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "demo/silent_mp3.h"
 #include "text/text.h"
 
 namespace vx {
@@ -18,7 +19,8 @@ struct DemoTrack {
     // (DemoSiteOptions::mp3_size > 0) stream them and leave this empty: then
     // DemoSite::mp3_file gives the bytes.
     Bytes mp3;
-    std::size_t mp3_length = 0;  // the length of that file in bytes
+    std::size_t mp3_length = 0;       // the length of that file in bytes
+    Mp3Tags tags = Mp3Tags::unicode;  // how its file's tags are written
 };
 
 }  // namespace vx

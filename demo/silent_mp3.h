@@ -12,6 +12,12 @@
 
 namespace vx {
 
+// How a file's tags are written. `unicode` is the plain demo's; the others are
+// what many catalogues serve: code page 936 bytes marked as ISO-8859-1 in an
+// ID3v2.3 tag, in an ID3v1 tag at the end, in both, or no tag at all; and a
+// tag whose artist is bytes that no code page reads, which is left alone.
+enum class Mp3Tags { unicode, cp936_v2, cp936_v1, none, cp936_both, not_text };
+
 class SilentMp3 {
   public:
     // 128 kbit/s at 44.1 kHz without padding: 144 * 128000 / 44100 bytes.
@@ -21,9 +27,11 @@ class SilentMp3 {
     // `title` is code page 936 text. `size` 0 gives a small file; otherwise
     // the file is exactly that size: whole frames, and what is left over as
     // padding inside the tag. A size below the tag and one frame gives one frame.
-    SilentMp3(std::string_view title, std::size_t size);
+    SilentMp3(std::string_view title, std::size_t size, Mp3Tags tags = Mp3Tags::unicode);
 
-    std::size_t size() const noexcept { return tag_.size() + frames_ * kFrameSize; }
+    std::size_t size() const noexcept {
+        return tag_.size() + frames_ * kFrameSize + trailer_.size();
+    }
     // Appends bytes [offset, offset + count) of the file to `out`, cut at its end.
     void append_range(std::size_t offset, std::size_t count, Bytes& out) const;
     Bytes bytes() const;
@@ -31,6 +39,7 @@ class SilentMp3 {
   private:
     Bytes tag_;
     std::size_t frames_ = 0;
+    Bytes trailer_;  // an ID3v1 tag, or nothing
 };
 
 }  // namespace vx

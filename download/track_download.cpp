@@ -427,6 +427,12 @@ std::optional<FetchError> TrackDownload::record_and_commit(
         result_.received = 0;
         return refused;
     }
+    if (!options_.finish_steps.empty()) {
+        // A step changes the bytes in place: from here on the control file
+        // vouches for none of them, so that a run killed during a step leaves
+        // a part file the next run starts over rather than finishes.
+        control_.remove();
+    }
     for (const FinishStep& step : options_.finish_steps) {
         if (auto failure = step(part_->fd())) {
             // The bytes are no longer those the control file vouches for.

@@ -8,9 +8,9 @@ common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpc
         libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n)
 # dbus-run-session gives the desktop-notice tests a private session bus;
 # tinyproxy and microsocks are the real proxies the proxy tests start on
-# loopback.
+# loopback; mid3iconv (python3-mutagen) is what the tag tests compare with.
 test_only=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl
-           dbus-daemon dbus-bin tinyproxy-bin microsocks)
+           dbus-daemon dbus-bin tinyproxy-bin microsocks python3-mutagen)
 # The package's checks: validators, lintian, hardening-check (devscripts), man
 # and groff for the manual page, the .deb tools, and a private network with a
 # virtual display to run the unpacked program against the demo site.

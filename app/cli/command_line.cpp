@@ -58,15 +58,16 @@ struct Options {
         u("媒体服务器的地址（以“/”结尾的 http 或 https 地址）。不给出时用设置文件的 "
           "[site] media_base；再没有时，主机名为 www.D 的网站用 http://media.D:8588/。"),
         "URL"};
+    QCommandLineOption fix_tags{"fix-tags",
+                                u("把以 GBK 编码写成的标签改为 Unicode（只改本次下载的曲目）。")};
     QCommandLineOption json{"json", u("以 JSON 输出，每个事件一行。")};
     QCommandLineOption quiet{"quiet", u("只报告失败。")};
 
-    std::array<const QCommandLineOption*, 17> all() const {
-        return {&help,      &version,      &folder,         &parallel,
-                &resolves,  &connections,  &limit,          &proxy,
-                &all_pages, &no_all_pages, &skip_collected, &no_skip_collected,
-                &new_only,  &playlist,     &media_base,     &json,
-                &quiet};
+    std::array<const QCommandLineOption*, 18> all() const {
+        return {
+            &help,     &version,  &folder,    &parallel,     &resolves,       &connections,
+            &limit,    &proxy,    &all_pages, &no_all_pages, &skip_collected, &no_skip_collected,
+            &new_only, &playlist, &fix_tags,  &media_base,   &json,           &quiet};
     }
 };
 
@@ -252,6 +253,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
     }
     run.new_only = parser.isSet(options.new_only);
     run.playlist = parser.isSet(options.playlist);
+    run.fix_tags = parser.isSet(options.fix_tags);
     run.json = parser.isSet(options.json);
     run.quiet = parser.isSet(options.quiet);
     return line;
@@ -297,8 +299,9 @@ std::string usage_text(int width) {
     const HelpRow commands[] = {
         {"sync", "读取列表页，解析曲目，下载所有待下载的曲目，然后退出。"},
         {"list", "列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。"},
-        {"import 文件夹…", "把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：先按文件"
-                         "自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。"},
+        {"import 文件夹…",
+         "把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：先按文件"
+         "自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。"},
         {"列表地址", "以 http:// 或 https:// 开头的列表页地址；不给出时为窗口地址栏的起始地址。"},
     };
     out += help_table(commands, width);

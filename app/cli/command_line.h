@@ -32,6 +32,8 @@ struct RunOptions {
     bool new_only = false;
     // Save the list's playlist in the folder after the run.
     bool playlist = false;
+    // Make the code page 936 tags of the tracks saved Unicode.
+    bool fix_tags = false;
     // Set: read every page the list page's pager links to, or the first alone.
     std::optional<bool> all_pages;
     // The media server (valid_media_base); none: the settings', else the

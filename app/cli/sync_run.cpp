@@ -355,6 +355,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     env.media_base = media_base;
     env.all_pages = options.all_pages.value_or(read_all_pages());
     env.skip_collected = options.skip_collected.value_or(read_skip_collected());
+    env.fix_tags = options.fix_tags || read_fix_tags();
     // The same collection as the window's: a sync's visits and saves are
     // recorded, and the window's last list is left as it was.
     OpeningNews opening;

@@ -117,6 +117,10 @@ bool read_switch(std::string_view key) {
     return setting_switch(read_text(settings, key));
 }
 
+void write_switch(std::string_view key, bool on) {
+    write_value(key, QString::fromLatin1(on ? "true" : "false"));
+}
+
 }  // namespace
 
 TransferSettings read_transfer_settings() {
@@ -228,7 +232,7 @@ bool read_skip_collected() {
 }
 
 void write_skip_collected(bool skip) {
-    write_value(kSkipCollectedKey, QString::fromLatin1(skip ? "true" : "false"));
+    write_switch(kSkipCollectedKey, skip);
 }
 
 bool read_playlist() {
@@ -236,7 +240,15 @@ bool read_playlist() {
 }
 
 void write_playlist(bool on) {
-    write_value(kPlaylistKey, QString::fromLatin1(on ? "true" : "false"));
+    write_switch(kPlaylistKey, on);
+}
+
+bool read_fix_tags() {
+    return read_switch(kFixTagsKey);
+}
+
+void write_fix_tags(bool fix) {
+    write_switch(kFixTagsKey, fix);
 }
 
 void write_transfer_setting(std::string_view key, int count) {
@@ -252,7 +264,7 @@ bool read_all_pages() {
 }
 
 void write_all_pages(bool on) {
-    write_value(kAllPagesKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+    write_switch(kAllPagesKey, on);
 }
 
 void write_speed_limit(std::uint64_t kbps) {

@@ -29,6 +29,7 @@ inline constexpr std::string_view kMediaBaseKey = "site/media_base";
 // Where the settings file is (whether or not it exists yet); none when the
 // user has no home folder to keep it in.
 std::optional<std::filesystem::path> settings_file_in_use();
+inline constexpr std::string_view kFixTagsKey = "tags/fix_encoding";
 
 // Read afresh at each call, so a choice holds from the next transfer on.
 TransferSettings read_transfer_settings();
@@ -75,6 +76,9 @@ void write_skip_collected(bool skip);
 // off by default.
 bool read_playlist();
 void write_playlist(bool on);
+// Whether Download all makes code page 936 tags Unicode; off by default.
+bool read_fix_tags();
+void write_fix_tags(bool fix);
 
 inline constexpr std::string_view kWindowWidthKey = "window/width";
 inline constexpr std::string_view kWindowHeightKey = "window/height";

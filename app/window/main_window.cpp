@@ -584,6 +584,7 @@ WorkerEnvironment MainWindow::environment() {
         env.media_base = Text(*media);
     }
     env.skip_collected = read_skip_collected();
+    env.fix_tags = read_fix_tags();
     if (collection_) {
         collection_->attach(env);
     }

@@ -153,6 +153,12 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     playlist->setChecked(read_playlist());
     QObject::connect(playlist, &QAction::toggled, menu.get(),
                      [](bool checked) { write_playlist(checked); });
+    // Holds from the next Download all on; tracks saved before stay as they are.
+    QAction* fix_tags = menu->addAction(QString::fromUtf8("修正标签编码"));
+    fix_tags->setCheckable(true);
+    fix_tags->setChecked(read_fix_tags());
+    QObject::connect(fix_tags, &QAction::toggled, menu.get(),
+                     [](bool checked) { write_fix_tags(checked); });
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));

@@ -16,7 +16,7 @@ _vellumix() {
     local commands="sync list import"
     local options="--help --version --folder --parallel --resolves --connections --limit
                    --proxy --all-pages --no-all-pages --skip-collected --no-skip-collected
-                   --new-only --playlist --media-base --json --quiet"
+                   --new-only --playlist --fix-tags --media-base --json --quiet"
     local valued="--folder --parallel --resolves --connections --limit --proxy --media-base"
     COMPREPLY=()
 

@@ -21,14 +21,15 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
     EXPECT_EQ(line.options.mp3_size, 0u);
     EXPECT_FALSE(line.options.cut_media_once);
     EXPECT_FALSE(line.options.bad_bodies);
+    EXPECT_FALSE(line.options.gbk_tags);
     EXPECT_EQ(line.options.tracks_per_page, DemoSiteOptions{}.tracks_per_page);
     EXPECT_TRUE(line.auto_picture.empty());
 }
 
 TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
-    const DemoCommandLine line =
-        parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M", "--cut-once",
-               "--tracks=200", "--auto=/tmp/window.png", "--chaos", "42", "--bad-bodies"});
+    const DemoCommandLine line = parse({"--rtt-ms", "100", "--pace-kbps=500", "--media-size", "2M",
+                                        "--cut-once", "--tracks=200", "--auto=/tmp/window.png",
+                                        "--chaos", "42", "--bad-bodies", "--gbk-tags"});
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.round_trip.count(), 100);
     EXPECT_EQ(line.options.media_pace, 500u * 1024);
@@ -39,6 +40,7 @@ TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
     EXPECT_EQ(line.options.chaos.broken_percent, 30);
     EXPECT_EQ(line.options.chaos.seed, 42u);
     EXPECT_TRUE(line.options.bad_bodies);
+    EXPECT_TRUE(line.options.gbk_tags);
 }
 
 TEST(DemoCommandLine, SizesTakeBinarySuffixes) {
@@ -64,6 +66,7 @@ TEST(DemoCommandLine, BadValuesAreRefusedWithTheOptionNamed) {
         {"--tracks", "0"},
         {"--cut-once=yes"},
         {"--bad-bodies=1"},
+        {"--gbk-tags=1"},
         {"--chaos", "x"},
         {"--tracks", "99999999999999999999"},
         {"--auto"},

@@ -74,3 +74,46 @@ TEST(SilentMp3, DifferentTitlesGiveDifferentFiles) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The code page 936 styles: where the tags go, the title's bytes as they
+// are, and pieces that still join to the whole file with its ID3v1 tag.
+TEST(SilentMp3, Cp936TagsSitWhereEachStyleSays) {
+    struct Style {
+        Mp3Tags tags;
+        bool v2;
+        bool v1;
+    };
+    for (const Style style :
+         {Style{Mp3Tags::cp936_v2, true, false}, Style{Mp3Tags::cp936_v1, false, true},
+          Style{Mp3Tags::none, false, false}, Style{Mp3Tags::cp936_both, true, true},
+          Style{Mp3Tags::not_text, true, false}}) {
+        for (const std::size_t asked : {std::size_t{0}, std::size_t{20000}}) {
+            const SilentMp3 mp3(kTitle, asked, style.tags);
+            const Bytes file = mp3.bytes();
+            ASSERT_EQ(file.size(), mp3.size());
+            EXPECT_EQ(file.starts_with("ID3\x03"), style.v2);
+            EXPECT_EQ(file.starts_with("\xFF\xFB\x90\x44"), !style.v2);
+            const bool v1 = file.size() >= 128 && file.substr(file.size() - 128, 3) == "TAG";
+            EXPECT_EQ(v1, style.v1);
+            if (style.v2) {
+                // Encoding 0, then the title's own bytes.
+                const std::string title(kTitle);
+                std::string frame = "TIT2";
+                frame += std::string(3, '\0') + static_cast<char>(title.size() + 1);
+                frame += std::string(3, '\0') + title;
+                EXPECT_NE(file.find(frame), std::string::npos);
+            }
+            Bytes joined;
+            for (std::size_t at = 0; at < mp3.size(); at += 100) {
+                mp3.append_range(at, 100, joined);
+            }
+            EXPECT_EQ(joined, file);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vx

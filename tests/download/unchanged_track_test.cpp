@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -67,6 +68,10 @@ class TrackServer {
         etag_ = std::move(etag);
         dated_ = dated;
     }
+    void serve_ranges() {
+        const std::lock_guard lock(mutex_);
+        ranges_ = true;
+    }
 
     std::string url(std::string_view path) const { return server_.url(path); }
     std::vector<std::string> requests() const { return server_.requests(); }
@@ -91,13 +96,28 @@ class TrackServer {
         if (current) {
             return "HTTP/1.1 304 Not Modified\r\n" + validators + "\r\n";
         }
-        return test::http_reply("HTTP/1.1 200 OK", validators, body_);
+        // The rest of the current copy, as a server that serves ranges sends it.
+        const auto range = request.find("Range: bytes=");
+        if (ranges_ && range != std::string::npos &&
+            request.find("If-Range: " + etag_ + "\r\n") != std::string::npos) {
+            const std::size_t from = std::stoul(request.substr(range + 13));
+            if (from < body_.size()) {
+                return test::http_reply("HTTP/1.1 206 Partial Content",
+                                        validators + "Content-Range: bytes " +
+                                            std::to_string(from) + "-" +
+                                            std::to_string(body_.size() - 1) + "/" +
+                                            std::to_string(body_.size()) + "\r\n",
+                                        body_.substr(from));
+            }
+        }
+        return test::http_reply("HTTP/1.1 200 OK", validators + "Accept-Ranges: bytes\r\n", body_);
     }
 
     mutable std::mutex mutex_;
     std::string body_;
     std::string etag_;
     bool dated_ = false;
+    bool ranges_ = false;
     RawServer server_;
 };
 
@@ -334,6 +354,40 @@ TEST_F(UnchangedTrack, FinishStepsRunBeforeTheRecord) {
     EXPECT_EQ(again.bytes, 0u);
     EXPECT_EQ(seen.size(), 2u);  // nothing finished, nothing stepped on
     EXPECT_EQ(read_target(), kBytes + std::string(kAppended));
+    expect_only_the_track();
+}
+
+// A run killed while a step rewrites the body in place: the track keeps its
+// old bytes, and the next run fetches the body again rather than finishing
+// the changed one.
+TEST_F(UnchangedTrack, ARunKilledInAStepLeavesNothingToFinish) {
+    server_.set_copy(kBytes, "\"v1\"", false);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    server_.set_copy(kNewBytes, "\"v2\"", false);
+    server_.serve_ranges();
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        FileFetchOptions options;
+        options.finish_steps.push_back([](int fd) -> std::optional<FetchError> {
+            static constexpr std::string_view kHalf = "ID3\x03half a tag";
+            if (::pwrite(fd, kHalf.data(), kHalf.size(), 0) == static_cast<ssize_t>(kHalf.size())) {
+                ::_exit(9);  // as a kill in the middle of the rewrite
+            }
+            ::_exit(1);
+        });
+        fetch_to_file(server_.url("/t.mp3"), target(), options);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(read_target(), kBytes);
+
+    const FileFetchResult next = fetch_to_file(server_.url("/t.mp3"), target());
+    ASSERT_TRUE(next.ok) << next.reason;
+    EXPECT_EQ(read_target(), kNewBytes);
     expect_only_the_track();
 }
 

@@ -65,7 +65,7 @@ check_file_list() {
     fi
     local depends
     depends="$(dpkg-deb -f "$deb" Depends)"
-    for library in libqt6widgets6 libcurl4 libpcre2-16-0; do
+    for library in libqt6widgets6 libcurl4 libpcre2-16-0 libtag1v5; do
         [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
     done
     # Without a CJK font every text is a box, so a font is no mere recommendation.

@@ -156,6 +156,16 @@ Text unchanged_note() {
     return shown("已是最新，未重新下载");
 }
 
+Text tags_left_note(TagsLeft why) {
+    switch (why) {
+        case TagsLeft::unreadable:
+            return shown("标签未修改：无法读取文件的标签或音频");
+        case TagsLeft::not_cp936:
+            return shown("标签未修改：标签文字不是 GBK 编码");
+    }
+    return shown("标签未修改");
+}
+
 Text retried_note(std::size_t times) {
     return shown("（已重试 " + std::to_string(times) + " 次）");
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/core/tags/tag_encoding_fix.h"
 #include "download/file_fetch.h"
 #include "text/text.h"
 
@@ -20,6 +21,8 @@ Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t>
 Text download_failure_reason(const FileFetchResult& result, bool proxied = false);
 // The tooltip of a row whose file the server said is current: nothing was moved.
 Text unchanged_note();
+// Said of a track saved as it came, its tags left as they were.
+Text tags_left_note(TagsLeft why);
 // Said after the reason of a failure that was tried again and again.
 Text retried_note(std::size_t times);
 

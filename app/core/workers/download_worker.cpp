@@ -12,6 +12,7 @@
 #include "app/core/list/unique_track_names.h"
 #include "app/core/site/mp3_address.h"
 #include "app/core/site/site_addresses.h"
+#include "app/core/tags/tag_encoding_fix.h"
 #include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
@@ -100,6 +101,21 @@ SavedTrack saved_track(const TrackRow& track, const Text& site, const std::files
     return saved;
 }
 
+// The tags made Unicode on the finished body, before it is recorded and
+// moved into place, so that what the collection keeps is the tagged file. A
+// file whose tags cannot be read or are not code page 936 is kept as it came,
+// with a note; only a rewrite that failed part way fails the track.
+FinishStep tag_fix_step(std::string title_utf8, std::optional<Text>& note) {
+    return [title = std::move(title_utf8), &note](int fd) -> std::optional<FetchError> {
+        const TagFixOutcome outcome = fix_tag_encoding(fd, title);
+        note = outcome.left ? std::optional<Text>(tags_left_note(*outcome.left)) : std::nullopt;
+        if (outcome.write_failed) {
+            return FetchError{FetchFailure::write_failed, "cannot rewrite the file's tags"};
+        }
+        return std::nullopt;
+    };
+}
+
 TrackState stopped_state(const FileFetchResult& result) {
     if (result.received > 0) {
         return TrackStopped{result.received, result.total};
@@ -179,6 +195,10 @@ void download_worker(const WorkerContext& context) {
         options.proxy = context.env.proxy;
         options.connections_per_file =
             static_cast<std::size_t>(context.env.transfers.now().connections_per_file);
+        std::optional<Text> tags_note;
+        if (context.env.fix_tags) {
+            options.finish_steps.push_back(tag_fix_step(track->name.str(), tags_note));
+        }
         // The fetch renames its part file over the target only when the whole
         // body arrived with a success status, so a failure keeps whatever file
         // was there, and the bytes received stay for the next try.
@@ -202,7 +222,8 @@ void download_worker(const WorkerContext& context) {
             }
         }
 
-        const TrackState done = TrackDone{result.unchanged ? unchanged_note() : Text{}};
+        const TrackState done =
+            TrackDone{result.unchanged ? unchanged_note() : tags_note.value_or(Text{})};
         const TrackState outcome =
             result.ok
                 ? done

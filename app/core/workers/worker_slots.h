@@ -64,6 +64,8 @@ struct WorkerEnvironment {
     std::shared_ptr<const SearchFeed> search_feed = nullptr;
     // Download all passes over rows whose track was saved before.
     bool skip_collected = false;
+    // Download all makes the code page 936 tags of the tracks it saves Unicode.
+    bool fix_tags = false;
     // The claim on `download_folder`, held by a Download all until it ends:
     // the folder stays this program's while the run writes there, even once
     // the window has moved to another. None: nothing held.

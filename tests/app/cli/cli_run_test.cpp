@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <gmock/gmock.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -218,6 +220,62 @@ TEST_F(CliRunTest, SyncsAnEmptyFolderThenFindsEverythingUnchanged) {
     EXPECT_EQ(count_events(events, "done"), 0);
     EXPECT_EQ(site->media_bytes_sent(), moved);  // not a byte of a body again
     EXPECT_TRUE(holds_every_track());
+}
+
+// The audio of an MP3 file: from its first frame to its ID3v1 tag, if any.
+std::string audio_of(const fs::path& path) {
+    const std::string bytes = file_text(path);
+    TagLib::MPEG::File file(path.c_str(), false);
+    const auto first = static_cast<std::size_t>(file.firstFrameOffset());
+    const std::size_t end = bytes.size() - (file.hasID3v1Tag() ? 128 : 0);
+    return first <= end ? bytes.substr(first, end - first) : std::string();
+}
+
+// With --fix-tags, code page 936 tags in every place the demo puts them
+// become Unicode and the audio stays; a second sync moves no byte; without
+// it every file is what the site sent.
+TEST_F(CliRunTest, FixTagsMakesTagsUnicodeOnlyWhenAsked) {
+    DemoSiteOptions options{.tracks_per_page = 5};
+    options.gbk_tags = true;
+    start_site(options);
+    const fs::path plain = root.path() / "plain";
+    ASSERT_EQ(run({"sync", "--folder", plain.string()}).status, 0);
+    for (const DemoTrack& track : site->tracks(5)) {
+        EXPECT_EQ(file_text(plain / track_path(track).filename()), site->mp3_file(track));
+    }
+
+    const std::uint64_t before = site->media_bytes_sent();
+    const Finished first = run({"sync", "--fix-tags", "--folder", folder().string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<DemoTrack> tracks = site->tracks(5);
+    ASSERT_EQ(tracks.size(), 5u);
+    EXPECT_THAT(first.err, ::testing::HasSubstr("完成 5，未变 0，失败 0"));
+    for (std::size_t row = 0; row < tracks.size(); ++row) {
+        const fs::path path = track_path(tracks[row]);
+        if (tracks[row].tags == Mp3Tags::not_text) {
+            // Saved as it came.
+            EXPECT_EQ(file_text(path), site->mp3_file(tracks[row]));
+            continue;
+        }
+        const std::string name = cp936_to_utf8(tracks[row].name.view());
+        TagLib::MPEG::File file(path.c_str(), false);
+        ASSERT_TRUE(file.hasID3v2Tag()) << row;
+        EXPECT_FALSE(file.hasID3v1Tag()) << row;
+        EXPECT_EQ(file.ID3v2Tag()->header()->majorVersion(), 3u) << row;
+        const std::string title = file.ID3v2Tag()->title().to8Bit(true);
+        // An ID3v1 title holds 30 bytes at most.
+        EXPECT_TRUE(!title.empty() && name.starts_with(title)) << row << ": " << title;
+        const bool tagged = tracks[row].tags != Mp3Tags::none;
+        EXPECT_EQ(file.ID3v2Tag()->artist().to8Bit(true), tagged ? "演示歌手" : "") << row;
+        EXPECT_EQ(audio_of(path), audio_of(plain / path.filename())) << row;
+    }
+
+    const std::uint64_t moved = site->media_bytes_sent();
+    EXPECT_EQ(moved - before, list_bytes());
+    const Finished again = run({"sync", "--json", "--fix-tags", "--folder", folder().string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(count_events(json_lines(again.out), "unchanged"), 5);
+    EXPECT_EQ(site->media_bytes_sent(), moved);
 }
 
 // A sync records what it saw and saved in the user's collection, the same as

@@ -194,6 +194,7 @@ TEST_F(SettingsFile, EveryWriteMakesThePrivateFileFirst) {
         [] { write_proxy_choice(ProxyChoice{.mode = ProxyChoice::Mode::system}); },
         [] { write_skip_collected(true); },
         [] { write_playlist(true); },
+        [] { write_fix_tags(true); },
         [] {
             write_window_placement({.size = WindowPlacement::Size{640, 480}});
         },
@@ -262,41 +263,41 @@ TEST_F(SettingsFile, AReadablePasswordIsMadePrivateOnce) {
 namespace vx {
 namespace {
 
-TEST_F(SettingsFile, PlaylistIsOffUnlessSwitchedOn) {
-    EXPECT_FALSE(read_playlist());
-    write("[download]\nplaylist=1\n");
-    EXPECT_TRUE(read_playlist());
-    write("[download]\nskip_collected=true\n");
-    EXPECT_FALSE(read_playlist());
-    write_playlist(true);
-    EXPECT_TRUE(read_playlist());
-    EXPECT_TRUE(read_skip_collected());  // the other switch stays
-    write_playlist(false);
-    EXPECT_FALSE(read_playlist());
-}
-
-TEST_F(SettingsFile, SkipCollectedReadsTrueOrOneAndIsOffOtherwise) {
-    EXPECT_FALSE(read_skip_collected());
+// The on/off settings: true or 1 switch them on, anything else and their
+// absence leave them off, and what the menu writes reads back.
+TEST_F(SettingsFile, SwitchesReadTrueOrOneAndAreOffOtherwise) {
     const struct {
-        const char* content;
-        bool skip;
-    } cases[] = {
-        {"[download]\nskip_collected=true\n", true},
-        {"[download]\nskip_collected=1\n", true},
-        {"[download]\nskip_collected=false\n", false},
-        {"[download]\nskip_collected=0\n", false},
-        {"[download]\nskip_collected=yes please\n", false},
-        {"[network]\nskip_collected=true\n", false},
+        std::string section;
+        std::string key;
+        bool (*read_switch)();
+        void (*write_switch)(bool);
+    } switches[] = {
+        {"download", "skip_collected", read_skip_collected, write_skip_collected},
+        {"download", "playlist", read_playlist, write_playlist},
+        {"tags", "fix_encoding", read_fix_tags, write_fix_tags},
     };
-    for (const auto& c : cases) {
-        write(c.content);
-        EXPECT_EQ(read_skip_collected(), c.skip) << c.content;
+    for (const auto& s : switches) {
+        write("");
+        EXPECT_FALSE(s.read_switch()) << s.key;
+        const std::string here = "[" + s.section + "]\n" + s.key;
+        const struct {
+            std::string content;
+            bool on;
+        } cases[] = {
+            {here + "=true\n", true},        {here + "=1\n", true},
+            {here + "=false\n", false},      {here + "=0\n", false},
+            {here + "=yes please\n", false}, {"[elsewhere]\n" + s.key + "=true\n", false},
+        };
+        for (const auto& c : cases) {
+            write(c.content);
+            EXPECT_EQ(s.read_switch(), c.on) << c.content;
+        }
+        s.write_switch(true);
+        EXPECT_TRUE(s.read_switch());
+        EXPECT_NE(read().find(s.key + "=true"), std::string::npos);
+        s.write_switch(false);
+        EXPECT_FALSE(s.read_switch());
     }
-    write_skip_collected(true);
-    EXPECT_TRUE(read_skip_collected());
-    EXPECT_NE(read().find("skip_collected=true"), std::string::npos);
-    write_skip_collected(false);
-    EXPECT_FALSE(read_skip_collected());
 }
 
 }  // namespace

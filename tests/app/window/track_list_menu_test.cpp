@@ -286,5 +286,20 @@ TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
     EXPECT_TRUE(has_item("更改下载文件夹…(&H)（当前："));
 }
 
+// The tag switch is written and shown; the next Download all reads it.
+TEST_F(TrackListMenuTest, FixTagsIsWrittenAndShown) {
+    auto menu = window->track_list_menu();
+    QAction* fix_tags = find_action(*menu, "修正标签编码");
+    ASSERT_NE(fix_tags, nullptr);
+    EXPECT_TRUE(fix_tags->isCheckable());
+    EXPECT_FALSE(fix_tags->isChecked());
+    fix_tags->trigger();
+    EXPECT_TRUE(read_fix_tags());
+    menu = window->track_list_menu();
+    EXPECT_TRUE(find_action(*menu, "修正标签编码")->isChecked());
+    find_action(*menu, "修正标签编码")->trigger();
+    EXPECT_FALSE(read_fix_tags());
+}
+
 }  // namespace
 }  // namespace vx::testing_support
