@@ -148,9 +148,9 @@ void ListKeeper::import_folders(std::vector<std::filesystem::path> folders,
             if (outcome.count) {
                 // The rows shown now learn their saves, so that Download all
                 // passes over what was imported without another search.
-                const std::uint64_t generation = tracks_.generation();
-                const std::vector<TrackRow> rows = tracks_.rows(generation);
-                const auto saves = store->saves_of(identities_of(catalogue_base_, rows));
+                const ListOrigin origin = tracks_.list_origin();
+                const std::vector<TrackRow> rows = tracks_.rows(origin.generation);
+                const auto saves = store->saves_of(identities_of(origin.address.view(), rows));
                 for (std::size_t index = 0; index < rows.size(); ++index) {
                     tracks_.set_known(rows[index].handle, rows[index].memory.marked,
                                       earlier_save(saves[index]));
