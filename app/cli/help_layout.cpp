@@ -47,7 +47,8 @@ void wrap_line(std::string_view line, int width, std::vector<std::string>& lines
         if (one.code == U' ') {
             keep = current.size();
             resume = current.size() + 1;
-        } else if (opens_phrase(one.code) || ends_phrase(previous)) {
+        } else if ((opens_phrase(one.code) || ends_phrase(previous)) && !ends_phrase(one.code)) {
+            // Between two closing marks ("）。") is no place to break either.
             keep = current.size();
             resume = current.size();
         }

@@ -35,6 +35,7 @@ TEST(HelpLayoutTest, WrapsBetweenWordsOnly) {
         // Never a break before a mark that ends a phrase.
         {"abc，def", 4, {"ab", "c，", "def"}},
         {"一二三，四", 7, {"一二", "三，四"}},
+        {"改为（只改曲目）。", 16, {"改为", "（只改曲目）。"}},
         // A run with no place to break is cut where it must be.
         {"一二三四五六", 7, {"一二三", "四五六"}},
         {"abcdefgh", 3, {"abc", "def", "gh"}},
