@@ -75,6 +75,14 @@ constexpr SpeedChoice kSpeedChoices[] = {
     {"1 MB/s", 1024}, {"2 MB/s", 2048},  {"5 MB/s", 5120},
 };
 
+// A checkable item that shows one on/off setting and writes it when toggled.
+void add_switch(QMenu& menu, const char* caption, bool (*read)(), void (*write)(bool)) {
+    QAction* item = menu.addAction(QString::fromUtf8(caption));
+    item->setCheckable(true);
+    item->setChecked(read());
+    QObject::connect(item, &QAction::toggled, &menu, [write](bool on) { write(on); });
+}
+
 void add_speed_menu(QMenu& menu, std::uint64_t current, RateLimit* speed_limit) {
     QMenu* limits = menu.addMenu(QString::fromUtf8("限速"));
     for (const SpeedChoice& choice : kSpeedChoices) {
@@ -120,11 +128,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                    context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
     add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
     // Holds from the next Search on.
-    QAction* all_pages = menu->addAction(QString::fromUtf8("读取全部分页"));
-    all_pages->setCheckable(true);
-    all_pages->setChecked(read_all_pages());
-    QObject::connect(all_pages, &QAction::toggled, menu.get(),
-                     [](bool on) { write_all_pages(on); });
+    add_switch(*menu, "读取全部分页", read_all_pages, write_all_pages);
     // Kept in the settings file; the next search, resolve and download use it.
     QAction* proxy = menu->addAction(QString::fromUtf8("代理…"));
     QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
@@ -142,23 +146,11 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
             write_media_base(dialog.media_base());
         }
     });
-    QAction* skip = menu->addAction(QString::fromUtf8("跳过已下载过的曲目"));
-    skip->setCheckable(true);
-    skip->setChecked(read_skip_collected());
-    QObject::connect(skip, &QAction::toggled, menu.get(),
-                     [](bool checked) { write_skip_collected(checked); });
+    add_switch(*menu, "跳过已下载过的曲目", read_skip_collected, write_skip_collected);
     // Written at the end of each Download all from then on.
-    QAction* playlist = menu->addAction(QString::fromUtf8("保存播放列表"));
-    playlist->setCheckable(true);
-    playlist->setChecked(read_playlist());
-    QObject::connect(playlist, &QAction::toggled, menu.get(),
-                     [](bool checked) { write_playlist(checked); });
+    add_switch(*menu, "保存播放列表", read_playlist, write_playlist);
     // Holds from the next Download all on; tracks saved before stay as they are.
-    QAction* fix_tags = menu->addAction(QString::fromUtf8("修正标签编码"));
-    fix_tags->setCheckable(true);
-    fix_tags->setChecked(read_fix_tags());
-    QObject::connect(fix_tags, &QAction::toggled, menu.get(),
-                     [](bool checked) { write_fix_tags(checked); });
+    add_switch(*menu, "修正标签编码", read_fix_tags, write_fix_tags);
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
