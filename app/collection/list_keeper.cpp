@@ -43,16 +43,16 @@ ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Events eve
     }
 }
 
-void ListKeeper::restore() {
+void ListKeeper::restore(std::optional<Text> only_site) {
     const std::uint64_t generation = tracks_.generation();
-    worker_.post([this, generation](CollectionStore* store) {
+    worker_.post([this, generation, only_site = std::move(only_site)](CollectionStore* store) {
         if (store == nullptr) {
             return;
         }
         const std::optional<StoredList> list = store->load_last_list();
         // The rows' links lead to the site of the list's own address,
-        // whichever site that is.
-        if (!list) {
+        // whichever site that is, unless the caller keeps to one site.
+        if (!list || (only_site && catalogue_site_of(list->address) != *only_site)) {
             return;
         }
         std::vector<TrackRow> rows;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/collection/collection_worker.h"
@@ -50,8 +51,9 @@ class ListKeeper {
     ListKeeper(const ListKeeper&) = delete;
     ListKeeper& operator=(const ListKeeper&) = delete;
 
-    // Brings the last list back, unless the list has changed by then.
-    void restore();
+    // Brings the last list back, unless the list has changed by then; with
+    // `only_site`, only a list of that catalogue site.
+    void restore(std::optional<Text> only_site = std::nullopt);
     // A search has read its whole list (any thread).
     void list_read(std::uint64_t generation);
     // The download worker has a track in place (any thread).

@@ -8,7 +8,8 @@
 namespace vx {
 
 CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
-                                   Window window, QObject* parent)
+                                   Window window, std::optional<Text> restore_only_site,
+                                   QObject* parent)
     : QObject(parent), window_(std::move(window)) {
     // The window's thread takes the news as it looks at the list.
     look_.setInterval(std::chrono::milliseconds(30));
@@ -33,7 +34,7 @@ CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList&
         }
     };
     keeper_ = std::make_unique<ListKeeper>(file, tracks, std::move(events));
-    keeper_->restore();
+    keeper_->restore(std::move(restore_only_site));
 }
 
 CollectionBridge::~CollectionBridge() {

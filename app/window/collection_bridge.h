@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/collection/list_keeper.h"
@@ -35,7 +36,9 @@ class CollectionBridge final : public QObject {
 
     // Opens `file` for `tracks` on the collection's thread and brings the
     // last list back.
+    // `restore_only_site`: bring back only a last list of that catalogue site.
     CollectionBridge(const std::filesystem::path& file, TrackList& tracks, Window window,
+                     std::optional<Text> restore_only_site = std::nullopt,
                      QObject* parent = nullptr);
     ~CollectionBridge() override;
 

@@ -178,7 +178,15 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
                     }
                 },
         };
-        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_, std::move(news));
+        // A window pointed at a site of its own (the demo's loopback site,
+        // on new ports at each start) brings back only that site's list:
+        // another's would show addresses nobody answers at.
+        std::optional<Text> only_site;
+        if (sites_.catalogue_base != SiteAddresses{}.catalogue_base) {
+            only_site = catalogue_site_of(list_index_address(sites_).view());
+        }
+        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_, std::move(news),
+                                                         std::move(only_site));
     }
     take_reports();
     report_timer_.setInterval(kReportIntervalMs);
