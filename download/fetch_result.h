@@ -48,6 +48,8 @@ inline constexpr std::size_t kShownBodyBytes = 60;
 struct RefusedBody {
     std::string content_type;  // as the response labelled it; empty when it did not
     std::string first_bytes;   // at most kShownBodyBytes, as they came
+
+    friend bool operator==(const RefusedBody&, const RefusedBody&) = default;
 };
 
 // A failure and its reason (in English, for logs), with what the system

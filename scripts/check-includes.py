@@ -16,6 +16,7 @@ LAYERS = (
     ("http/", 1),
     ("download/", 2),
     ("app/core/", 3),
+    ("app/words/", 4),
     ("app/collection/", 4),
     ("app/settings/", 4),
     ("app/startup/", 4),

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/cli/terminal_text.h"
-#include "app/core/words/transfer_text.h"
+#include "app/words/transfer_text.h"
 
 namespace vx {
 namespace {

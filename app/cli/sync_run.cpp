@@ -28,11 +28,12 @@
 #include "app/core/session/session.h"
 #include "app/core/site/mp3_address.h"
 #include "app/core/site/site_addresses.h"
-#include "app/core/words/download_status.h"
-#include "app/core/words/list_hint.h"
-#include "app/core/words/settings_words.h"
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
+#include "app/words/download_status.h"
+#include "app/words/list_hint.h"
+#include "app/words/settings_words.h"
+#include "app/words/track_page_failure.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -55,9 +56,9 @@ bool has_address(const TrackRow& row) {
 
 TrackLine track_line(const TrackRow& row) {
     if (!has_address(row)) {
-        return {
-            row.handle.row, row.name.str(), utf8(row.link), std::string(),
-            utf8(row.memory.page_failure.empty() ? no_address_reason() : row.memory.page_failure)};
+        return {row.handle.row, row.name.str(), utf8(row.link), std::string(),
+                utf8(row.memory.page_failure ? page_failure_reason(*row.memory.page_failure)
+                                             : no_address_reason())};
     }
     return {row.handle.row, row.name.str(), utf8(row.link), utf8(row.mp3_address)};
 }
@@ -203,7 +204,7 @@ class RunWatcher {
             case RowEnding::failed:
                 if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
                     output_.failed(track_line(*row), failure_kind_name(failed->kind),
-                                   utf8(failed->reason));
+                                   utf8(download_failure_reason(*failed)));
                 }
                 break;
         }

@@ -94,6 +94,13 @@ UPDATE last_list_rows SET name = vx_track_name(name), link = vx_kept_bytes(link)
 PRAGMA user_version = 5;
 )sql";
 
+// The last list's notes held a row's words; they hold its values now. The
+// words of earlier versions read as none, and stay no longer.
+constexpr const char* kVersion6 = R"sql(
+UPDATE last_list_rows SET note = '';
+PRAGMA user_version = 6;
+)sql";
+
 std::string_view argument_bytes(sqlite3_value* value) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int size = sqlite3_value_bytes(value);
@@ -173,6 +180,9 @@ Migration migrate_collection(sqlite3* db) {
     if (ok && version < 5) {
         const MigrationFunctions functions(db);
         ok = functions && execute(db, kVersion5);
+    }
+    if (ok && version < 6) {
+        ok = execute(db, kVersion6);
     }
     if (!ok || !execute(db, "COMMIT")) {
         execute(db, "ROLLBACK");

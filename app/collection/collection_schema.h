@@ -13,8 +13,9 @@ namespace vx {
 // tracks only began; version 4 an index for each track's latest save.
 // Versions up to 4 kept names in code page 936 and other texts as the bytes
 // they were; version 5 keeps names in UTF-8, and addresses, links and
-// identities as kept_bytes() writes them.
-inline constexpr int kCollectionVersion = 5;
+// identities as kept_bytes() writes them; version 6 keeps the last list's
+// done and failed rows as values, not words.
+inline constexpr int kCollectionVersion = 6;
 
 enum class Migration {
     done,     // the file is at kCollectionVersion now

@@ -1,6 +1,6 @@
 #include "app/collection/opening_note.h"
 
-#include "app/core/words/collection_words.h"
+#include "app/words/collection_words.h"
 
 namespace vx {
 

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "app/collection/stored_outcome.h"
+
 namespace vx {
 namespace {
 
@@ -59,12 +61,12 @@ StoredRow stored_row(const TrackRow& track) {
                    },
                    [&](const TrackDone& d) {
                        row.state = kDone;
-                       row.note = d.note.str();
+                       row.note = stored_note(d);
                    },
                    [&](const TrackFailed& f) {
                        row.state = kFailed;
                        row.failure = static_cast<int>(f.kind);
-                       row.note = f.reason.str();
+                       row.note = stored_note(f);
                    },
                    [&](const TrackStopped& s) {
                        row.state = kStopped;
@@ -95,11 +97,11 @@ TrackRow restored_row(const StoredRow& row) {
             track.state = partway(row.received, row.total);
             break;
         case kDone:
-            track.state = TrackDone{Text(row.note)};
+            track.state = restored_done(row.note);
             break;
         case kFailed: {
             const int kind = row.failure >= 0 && row.failure <= kLastFailure ? row.failure : 0;
-            track.state = TrackFailed{static_cast<FetchFailure>(kind), Text(row.note)};
+            track.state = restored_failure(static_cast<FetchFailure>(kind), row.note);
             break;
         }
         case kCollected:

@@ -20,7 +20,7 @@
 #include <set>
 #include <string_view>
 
-#include "app/core/words/collection_words.h"
+#include "app/words/collection_words.h"
 #include "text/text.h"
 
 namespace vx {

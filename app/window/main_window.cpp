@@ -16,9 +16,6 @@
 #include "app/core/playlist/list_playlist.h"
 #include "app/core/program_version.h"
 #include "app/core/site/site_addresses.h"
-#include "app/core/words/collection_words.h"
-#include "app/core/words/list_hint.h"
-#include "app/core/words/settings_words.h"
 #include "app/settings/settings_file.h"
 #include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
@@ -27,6 +24,10 @@
 #include "app/window/qt_text.h"
 #include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
+#include "app/words/collection_words.h"
+#include "app/words/list_hint.h"
+#include "app/words/pause_caption.h"
+#include "app/words/settings_words.h"
 #include "text/codepage.h"
 
 namespace vx {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/core/words/transfer_text.h"
+#include "app/words/transfer_text.h"
 
 namespace vx {
 namespace {

@@ -1,6 +1,7 @@
 #include "app/window/track_list_model.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 
 #include "app/core/list/row_progress.h"
 #include "app/window/qt_text.h"
+#include "app/words/track_status.h"
 
 namespace vx {
 namespace {
@@ -79,28 +81,30 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= published_rows_) {
         return {};
     }
+    if (role == Qt::TextAlignmentRole) {
+        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    // A row of a list cleared since shows nothing until the view starts over.
+    const std::optional<TrackRow> row = tracks_.row(index.row());
+    if (!row || row->handle.generation != generation_) {
+        return {};
+    }
     if (role == Qt::DisplayRole) {
-        const Text cell = tracks_.cell(handle(index.row()), index.column());
+        const Text cell = row_cell(*row, index.column());
         return index.column() == kNameColumn ? QString::fromStdString(cell.str())
                                              : to_qstring(cell);
     }
     if (role == Qt::ToolTipRole) {
-        const Text tip = tracks_.tip(handle(index.row()), index.column());
+        const char* home = std::getenv("HOME");
+        const Text tip = row_tip(*row, index.column(), home != nullptr ? home : "");
         return tip.empty() ? QVariant() : QVariant(to_qstring(tip));
     }
-    if (role == Qt::DecorationRole && index.column() == kNameColumn &&
-        tracks_.marked(handle(index.row()))) {
+    if (role == Qt::DecorationRole && index.column() == kNameColumn && row->memory.marked) {
         return new_mark_;
     }
-    if (role == Qt::TextAlignmentRole) {
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    }
     if (role == kProgressRole && index.column() == kStatusColumn) {
-        const std::optional<TrackRow> row = tracks_.row(index.row());
-        if (row && row->handle.generation == generation_) {
-            if (const auto share = shown_fraction(row->state)) {
-                return *share;
-            }
+        if (const auto share = shown_fraction(row->state)) {
+            return *share;
         }
     }
     return {};

@@ -1,5 +1,7 @@
 #include "bench/app/window_driver.h"
 
+#include <variant>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,10 +118,9 @@ Text WindowDriver::cell(int row, int column) const {
 }
 
 int WindowDriver::rows_done() const {
-    const Text done(kStatusDone);
     int count = 0;
     for (int row = 0; row < row_count(); ++row) {
-        count += cell(row, kStatusColumn) == done ? 1 : 0;
+        count += std::holds_alternative<TrackDone>(window_.track_list().state(row)) ? 1 : 0;
     }
     return count;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "app/core/workers/worker_slots.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
+#include "app/words/pause_caption.h"
+#include "app/words/track_status.h"
 #include "demo/demo_site.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,7 +38,11 @@ class AppTest : public ::testing::Test {
     TrackList& tracks() { return window->track_list(); }
     // A row of the current list, for writes; its status cell's tooltip.
     RowHandle row(int index) { return RowHandle{tracks().generation(), index}; }
-    Text status_tip(int index) { return tracks().tip(row(index), kStatusColumn); }
+    Text status_tip(int index) {
+        const std::optional<TrackRow> shown = tracks().row(index);
+        const char* home = std::getenv("HOME");
+        return shown ? row_tip(*shown, kStatusColumn, home != nullptr ? home : "") : Text();
+    }
     WorkerSlots& worker_slots() { return window->session().worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);

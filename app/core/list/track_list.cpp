@@ -1,9 +1,6 @@
 #include "app/core/list/track_list.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include "app/core/words/collection_words.h"
 
 namespace vx {
 namespace {
@@ -138,14 +135,14 @@ bool TrackList::set_saved_file(RowHandle handle, const std::filesystem::path& fi
     return true;
 }
 
-bool TrackList::set_page_failure(RowHandle handle, const Text& reason) {
+bool TrackList::set_page_failure(RowHandle handle, const std::optional<PageFailure>& failure) {
     const std::lock_guard lock(mutex_);
     Row* row = find_locked(handle);
     if (row == nullptr) {
         return false;
     }
-    if (row->memory.page_failure != reason) {
-        row->memory.page_failure = reason;
+    if (row->memory.page_failure != failure) {
+        row->memory.page_failure = failure;
         note_changed_locked(handle.row);
     }
     return true;
@@ -233,33 +230,7 @@ Text TrackList::cell_locked(RowHandle handle, int column) const {
     if (found == nullptr) {
         return {};
     }
-    if (column == kStatusColumn) {
-        return status_text(found->state);
-    }
     return found->cells[static_cast<std::size_t>(column)];
-}
-
-Text TrackList::tip(RowHandle handle, int column) const {
-    const std::lock_guard lock(mutex_);
-    const Row* found = find_locked(handle);
-    if (found == nullptr) {
-        return {};
-    }
-    if (column == kNameColumn) {
-        return found->memory.marked ? new_track_note() : Text();
-    }
-    if (column != kStatusColumn) {
-        return {};
-    }
-    Text tip = status_tip(found->state);
-    if (const auto& earlier = found->memory.earlier_save) {
-        if (!tip.empty()) {
-            tip += "\n";
-        }
-        const char* home = std::getenv("HOME");
-        tip += saved_before_note(earlier->file, earlier->saved_at, home != nullptr ? home : "");
-    }
-    return tip;
 }
 
 bool TrackList::marked(RowHandle handle) const {

@@ -49,9 +49,9 @@ struct TrackMemory {
     std::optional<EarlierSave> earlier_save;
     // The file this row's track was saved to, wherever the folder was then.
     std::optional<std::filesystem::path> saved_file;
-    // Why the row's track page gave it no MP3 address: it could not be read,
-    // its link left the site, or no media server is known. Empty otherwise.
-    Text page_failure = {};
+    // Why the row's track page gave it no MP3 address; none when it did, or
+    // was not asked yet.
+    std::optional<PageFailure> page_failure = std::nullopt;
     bool operator==(const TrackMemory&) const = default;
 };
 
@@ -99,7 +99,7 @@ class TrackList {
     // What the collection knows of the row; where this list saved it stays.
     bool set_known(RowHandle handle, bool marked, const std::optional<EarlierSave>& earlier_save);
     bool set_saved_file(RowHandle handle, const std::filesystem::path& file);
-    bool set_page_failure(RowHandle handle, const Text& reason);
+    bool set_page_failure(RowHandle handle, const std::optional<PageFailure>& failure);
     // Fills the list with `rows` read from `list_address`, but only while it
     // is still the empty list of `generation`: a search begun meanwhile wins.
     bool fill_if_untouched(std::uint64_t generation, const Text& list_address,
@@ -122,13 +122,10 @@ class TrackList {
     // Read a few hundred at a time: one lock for each, not for each row, yet
     // never held long enough to keep the window waiting.
     std::vector<TrackRow> rows(std::uint64_t generation, int first = 0, int last = -1) const;
-    // The cell's text, the status rendered from the state. The empty text for
+    // The cell's text. The empty text for the status (a state, not a text),
     // a row that does not exist, or one of a cleared list.
     Text cell(int row, int column) const;
     Text cell(RowHandle handle, int column) const;
-    // The cell's tooltip: the status cell's comes from the state, and says
-    // where the track was saved before; the name cell's carries the new mark.
-    Text tip(RowHandle handle, int column) const;
     bool marked(RowHandle handle) const;
     TrackState state(int row) const;
 

@@ -1,48 +1,35 @@
 #include "app/core/list/track_state.h"
 
-#include "app/core/words/collection_words.h"
-#include "app/core/words/transfer_text.h"
+#include "http/url_parts.h"
 
 namespace vx {
-namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
-}  // namespace
-
-Text status_text(const TrackState& state) {
-    return std::visit(Overloaded{
-                          [](const TrackUnmarked&) { return Text(); },
-                          [](const TrackReady&) { return Text(kStatusReady); },
-                          [](const TrackDownloading& d) {
-                              return d.paused ? paused_text(d.received, d.total)
-                                              : downloading_text(d.received, d.total,
-                                                                 d.bytes_per_second);
-                          },
-                          [](const TrackDone&) { return Text(kStatusDone); },
-                          [](const TrackFailed&) { return Text(kStatusFailed); },
-                          [](const TrackStopped& s) { return stopped_text(s.received, s.total); },
-                          [](const TrackCollected&) { return collected_status_text(); },
-                      },
-                      state);
+std::optional<PageFailure> page_failure_of(std::string_view address, std::string_view status_text,
+                                           int transport_code, bool proxied) {
+    const WebAccessOutcome call = web_access_outcome(status_text);
+    if (call.success()) {
+        return std::nullopt;
+    }
+    const std::optional<UrlParts> parts = crack_url(address);
+    return PageFailure{.kind = PageFailure::Kind::unread,
+                       .host = parts ? parts->host : std::string(address),
+                       .call = call,
+                       .transport_code = transport_code,
+                       .proxied = proxied};
 }
 
-Text status_tip(const TrackState& state) {
-    if (const auto* failed = std::get_if<TrackFailed>(&state)) {
-        return failed->reason;
-    }
-    if (const auto* done = std::get_if<TrackDone>(&state)) {
-        return done->note;
-    }
-    if (const auto* stopped = std::get_if<TrackStopped>(&state)) {
-        return resume_note(stopped->received, stopped->total);
-    }
-    return {};
+TrackFailed track_failed(const FileFetchResult& result, bool proxied, int retries) {
+    return TrackFailed{
+        .kind = result.failure,
+        .http_status = result.status,
+        .system_error = result.system_error,
+        .curl_code = result.curl_code,
+        .received = result.received,
+        .total = result.total,
+        .refused = result.refused,
+        .proxied = proxied,
+        .retries = retries,
+    };
 }
 
 bool is_due(const TrackState& state) {

@@ -1,22 +1,20 @@
 #pragma once
 
-// A track's download state as a value, and the texts the list shows for it.
-// The workers decide on the value; only the list's status cell and its
-// tooltip turn it into words.
+// A track's download state as a value. The workers decide on the value;
+// the words the list shows for it are made where it is shown.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
+#include "app/core/tags/tag_encoding_fix.h"
 #include "download/file_fetch.h"
+#include "http/web_access_outcome.h"
 #include "text/text.h"
 
 namespace vx {
-
-// Status texts of the status column (code page 936).
-inline constexpr const char* kStatusReady = "\xD7\xBC\xB1\xB8\xCF\xC2\xD4\xD8";   // 准备下载
-inline constexpr const char* kStatusDone = "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6";    // 下载成功
-inline constexpr const char* kStatusFailed = "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC";  // 下载失败
 
 // A row just appended, before the search marks it ready: shown empty.
 struct TrackUnmarked {
@@ -36,11 +34,14 @@ struct TrackDownloading {
     bool operator==(const TrackDownloading&) const = default;
 };
 struct TrackDone {
-    Text note;  // the tooltip; usually empty
+    // The server said the file in place is current: nothing was moved.
+    bool unchanged = false;
+    // Why the tags were left as they came, when they were to be made Unicode.
+    std::optional<TagsLeft> tags_left = std::nullopt;
     bool operator==(const TrackDone&) const = default;
 };
 // A download that Stop ended partway, or that was under way when the window
-// closed: "已停止 22%". Due: the next download goes on from there.
+// closed. Due: the next download goes on from where it stopped.
 struct TrackStopped {
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total = std::nullopt;
@@ -50,21 +51,52 @@ struct TrackStopped {
 struct TrackCollected {
     bool operator==(const TrackCollected&) const = default;
 };
+// Why a track page gave no MP3 address.
+struct PageFailure {
+    enum class Kind {
+        unread,           // the page could not be read: see `call`
+        off_site,         // its link led off the list's site, so it was not asked for
+        no_media_server,  // no media server is known for the site
+    };
+    Kind kind = Kind::unread;
+    std::string host = {};       // unread: the page's host
+    WebAccessOutcome call = {};  // unread: what the request came to
+    int transport_code = 0;      // unread: libcurl's result code
+    bool proxied = false;        // unread: asked through a proxy
+    bool operator==(const PageFailure&) const = default;
+};
+
+// Why a download failed, as the values its words are made from.
 struct TrackFailed {
     FetchFailure kind = FetchFailure::none;
-    Text reason;  // the tooltip
+    long http_status = 0;
+    int system_error = 0;  // errno of a failed file step
+    int curl_code = 0;     // of a failed transfer
+    // How far the body had come (a transfer cut off).
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total = std::nullopt;
+    std::optional<RefusedBody> refused = std::nullopt;  // with not_audio
+    bool proxied = false;                               // the request went through a proxy
+    int retries = 0;                                    // tried again this often before it gave up
+    // The row had no address to fetch, and why when its page said.
+    bool no_address = false;
+    std::optional<PageFailure> page = std::nullopt;
     bool operator==(const TrackFailed&) const = default;
 };
+
+// For a track page fetched with web_access from `address`: its `status_text`
+// and libcurl's `transport_code`; `proxied` when it went through a proxy.
+// None when the page came.
+std::optional<PageFailure> page_failure_of(std::string_view address, std::string_view status_text,
+                                           int transport_code, bool proxied);
+
+// The one way a finished fetch's failure becomes a row's: `proxied` when it
+// went through a proxy, `retries` when it was tried again.
+TrackFailed track_failed(const FileFetchResult& result, bool proxied, int retries);
 
 using TrackState = std::variant<TrackUnmarked, TrackReady, TrackDownloading, TrackDone, TrackFailed,
                                 TrackStopped, TrackCollected>;
 
-// What the status cell says: "准备下载", "下载中 37% 1.2 MB/s", "已暂停 37%",
-// "下载成功", "下载失败", "已停止 22%", "已下载过" (empty while unmarked).
-Text status_text(const TrackState& state);
-// The status cell's tooltip: a failure's reason, a done track's note, or
-// where a stopped download goes on from.
-Text status_tip(const TrackState& state);
 // Download all takes rows that are ready, those that failed or stopped
 // before, and those it passed over as saved before (fetched once the user
 // no longer wants them passed over).

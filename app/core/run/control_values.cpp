@@ -2,10 +2,6 @@
 
 namespace vx {
 
-Text pause_caption(PauseToggle toggle) {
-    return Text(toggle == PauseToggle::pause ? kCaptionPause : kCaptionContinue);
-}
-
 Text ControlValues::address() const {
     const std::lock_guard lock(mutex_);
     return address_;

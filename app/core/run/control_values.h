@@ -11,15 +11,8 @@
 
 namespace vx {
 
-// Captions of the Pause button.
-inline constexpr const char* kCaptionPause = "\xD4\xDD\xCD\xA3";     // 暂停
-inline constexpr const char* kCaptionContinue = "\xBC\xCC\xD0\xF8";  // 继续
-
 // What the next click on Pause does.
 enum class PauseToggle { pause, resume };
-
-// "暂停" while a click would pause, "继续" while it would resume.
-Text pause_caption(PauseToggle toggle);
 
 class ControlValues {
   public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/core/list/track_list.h"
-#include "app/core/words/list_hint.h"
+#include "app/core/run/search_outcome.h"
 
 namespace vx {
 

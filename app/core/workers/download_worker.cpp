@@ -14,7 +14,6 @@
 #include "app/core/site/mp3_address.h"
 #include "app/core/site/site_addresses.h"
 #include "app/core/tags/tag_encoding_fix.h"
-#include "app/core/words/download_status.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
 #include "app/core/workers/transfer_lanes.h"
@@ -50,11 +49,8 @@ RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem:
 }
 
 TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy, bool proxied) {
-    Text reason = download_failure_reason(result, proxied);
-    if (result.transient() && !policy.waits.empty()) {
-        reason += retried_note(policy.waits.size());
-    }
-    return TrackFailed{result.failure, std::move(reason)};
+    const bool retried = result.transient() && !policy.waits.empty();
+    return track_failed(result, proxied, retried ? static_cast<int>(policy.waits.size()) : 0);
 }
 
 bool in_folder(const std::filesystem::path& folder, const std::optional<std::string>& file_name) {
@@ -105,10 +101,10 @@ SavedTrack saved_track(const TrackRow& track, const Text& site, const std::files
 // moved into place, so that what the collection keeps is the tagged file. A
 // file whose tags cannot be read or are not code page 936 is kept as it came,
 // with a note; only a rewrite that failed part way fails the track.
-FinishStep tag_fix_step(std::string title_utf8, std::optional<Text>& note) {
-    return [title = std::move(title_utf8), &note](int fd) -> std::optional<FetchError> {
+FinishStep tag_fix_step(std::string title_utf8, std::optional<TagsLeft>& left) {
+    return [title = std::move(title_utf8), &left](int fd) -> std::optional<FetchError> {
         const TagFixOutcome outcome = fix_tag_encoding(fd, title);
-        note = outcome.left ? std::optional<Text>(tags_left_note(*outcome.left)) : std::nullopt;
+        left = outcome.left;
         if (outcome.write_failed) {
             return FetchError{FetchFailure::write_failed, "cannot rewrite the file's tags"};
         }
@@ -172,16 +168,15 @@ void download_worker(const WorkerContext& context) {
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
         if (!file_name) {
-            tracks.set_state(row, TrackFailed{FetchFailure::no_target, unusable_name_reason()});
+            tracks.set_state(row, TrackFailed{.kind = FetchFailure::no_target});
             run.row_ended(row, RowEnding::failed);
             return;
         }
         if (address.empty() || names_no_track(address)) {
             // A page that could not be read says why, not that it had no address.
-            const Text& page_failure = track->memory.page_failure;
-            tracks.set_state(
-                row, TrackFailed{FetchFailure::bad_address,
-                                 page_failure.empty() ? no_address_reason() : page_failure});
+            tracks.set_state(row, TrackFailed{.kind = FetchFailure::bad_address,
+                                              .no_address = true,
+                                              .page = track->memory.page_failure});
             run.row_ended(row, RowEnding::failed);
             return;
         }
@@ -195,9 +190,9 @@ void download_worker(const WorkerContext& context) {
         options.proxy = context.env.proxy;
         options.connections_per_file =
             static_cast<std::size_t>(context.env.transfers.now().connections_per_file);
-        std::optional<Text> tags_note;
+        std::optional<TagsLeft> tags_left;
         if (context.env.fix_tags) {
-            options.finish_steps.push_back(tag_fix_step(track->name.str(), tags_note));
+            options.finish_steps.push_back(tag_fix_step(track->name.str(), tags_left));
         }
         // The fetch renames its part file over the target only when the whole
         // body arrived with a success status, so a failure keeps whatever file
@@ -222,8 +217,7 @@ void download_worker(const WorkerContext& context) {
             }
         }
 
-        const TrackState done =
-            TrackDone{result.unchanged ? unchanged_note() : tags_note.value_or(Text{})};
+        const TrackState done = TrackDone{.unchanged = result.unchanged, .tags_left = tags_left};
         const TrackState outcome =
             result.ok
                 ? done

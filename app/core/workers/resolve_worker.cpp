@@ -1,7 +1,6 @@
 #include <optional>
 
 #include "app/core/site/site_addresses.h"
-#include "app/core/words/track_page_failure.h"
 #include "app/core/workers/search_feed.h"
 #include "app/core/workers/transfer_lanes.h"
 #include "app/core/workers/workers.h"
@@ -54,18 +53,18 @@ void resolve_worker(const WorkerContext& context) {
         if (!track || track->handle.generation != list.generation) {
             return;
         }
-        const auto unresolved = [&](const Text& reason) {
+        const auto unresolved = [&](const std::optional<PageFailure>& why) {
             tracks.set_cell(track->handle, kMp3AddressColumn, Text());
-            context.env.tracks.set_page_failure(track->handle, reason);
+            context.env.tracks.set_page_failure(track->handle, why);
         };
         const std::optional<Text> page_address = track_page_address(site, track->link);
         if (!page_address) {
-            unresolved(off_site_link_reason());
+            unresolved(PageFailure{.kind = PageFailure::Kind::off_site});
             return;
         }
         // Without a media server an identifier names nothing to fetch.
         if (!media_base) {
-            unresolved(no_media_server_reason());
+            unresolved(PageFailure{.kind = PageFailure::Kind::no_media_server});
             return;
         }
         WebAccessParams params;
@@ -75,10 +74,10 @@ void resolve_worker(const WorkerContext& context) {
         // A redirect may not take the page off the catalogue site either.
         params.same_site_only = true;
         const Text page = web_access(*page_address, params);
-        const Text failure = track_page_failure(
-            page_address->view(), params.status_text.view(), params.transport_code,
-            goes_through_proxy(context.env.proxy, page_address->view()));
-        if (!failure.empty()) {
+        const std::optional<PageFailure> failure =
+            page_failure_of(page_address->view(), params.status_text.view(), params.transport_code,
+                            goes_through_proxy(context.env.proxy, page_address->view()));
+        if (failure) {
             pace(context.control);  // a stopped run marks nothing
             unresolved(failure);
             return;
@@ -88,10 +87,10 @@ void resolve_worker(const WorkerContext& context) {
         // would reach the address cell and, pasted, a shell. A page that names
         // no identifier leaves the address empty: there is nothing to fetch.
         if (identifier.empty() || holds_control_character(identifier.view())) {
-            unresolved(Text());
+            unresolved(std::nullopt);
             return;
         }
-        context.env.tracks.set_page_failure(track->handle, Text());
+        context.env.tracks.set_page_failure(track->handle, std::nullopt);
         tracks.set_cell(track->handle, kMp3AddressColumn, *media_base + identifier + ".mp3");
     };
     if (feed == nullptr) {

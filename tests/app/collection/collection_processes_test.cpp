@@ -17,6 +17,7 @@
 #include "app/collection/collection_file.h"
 #include "app/collection/collection_store.h"
 #include "app/collection/list_keeper.h"
+#include "app/collection/stored_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -54,8 +55,9 @@ constexpr int kRows = 40;
     keeper.list_read(tracks.generation());
     for (int number = 1;; ++number) {
         const int row = number % kRows;
+        // The change's number rides in a value the list keeps.
         tracks.set_state(rows[static_cast<std::size_t>(row)],
-                         TrackDone{Text(std::to_string(number))});
+                         TrackFailed{.kind = FetchFailure::http_status, .http_status = number});
         const Change change{row, number, now_ms()};
         if (::write(report, &change, sizeof change) != sizeof change) {
             ::_exit(3);
@@ -108,8 +110,9 @@ TEST(CollectionProcesses, AKilledWriterLeavesAWholeFileLosingAtMostASecond) {
         ASSERT_TRUE(list);
         ASSERT_EQ(list->rows.size(), static_cast<std::size_t>(kRows));
         for (int row = 0; row < kRows; ++row) {
-            const std::string& note = list->rows[static_cast<std::size_t>(row)].note;
-            const int kept = note.empty() ? 0 : std::stoi(note);
+            const TrackRow back = restored_row(list->rows[static_cast<std::size_t>(row)]);
+            const auto* failed = std::get_if<TrackFailed>(&back.state);
+            const long kept = failed != nullptr ? failed->http_status : 0;
             EXPECT_GE(kept, last_old_enough[static_cast<std::size_t>(row)]) << "row " << row;
         }
     }

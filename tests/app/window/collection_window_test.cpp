@@ -20,8 +20,9 @@
 #include "app/collection/collection_file.h"
 #include "app/collection/collection_store.h"
 #include "app/core/list/finished_track_file.h"
-#include "app/core/words/collection_words.h"
-#include "app/core/words/transfer_text.h"
+#include "app/words/collection_words.h"
+#include "app/words/track_status.h"
+#include "app/words/transfer_text.h"
 #include "tests/app/window/window_fixture.h"
 #include "text/codepage.h"
 
@@ -98,7 +99,7 @@ TEST_F(CollectionWindowTest, TheLastListComesBackStoppedWhereItWasUnderWay) {
     tracks().set_state(row(3), TrackDownloading{.received = 22, .total = 100, .paused = true});
     tracks().set_state(row(4), TrackDone{});
     tracks().set_saved_file(row(4), "/music/four.mp3");
-    tracks().set_state(row(5), TrackFailed{FetchFailure::http_status, Text("why")});
+    tracks().set_state(row(5), TrackFailed{.kind = FetchFailure::http_status, .http_status = 404});
     std::vector<TrackRow> before;
     for (int index = 0; index < rows; ++index) {
         before.push_back(*tracks().row(index));
@@ -121,8 +122,8 @@ TEST_F(CollectionWindowTest, TheLastListComesBackStoppedWhereItWasUnderWay) {
             EXPECT_EQ(now.state, before[static_cast<std::size_t>(index)].state);
         }
     }
-    EXPECT_EQ(tracks().cell(2, kStatusColumn), Text(utf8_to_cp936("已停止 22%")));
-    EXPECT_EQ(tracks().tip(row(2), kStatusColumn), Text(utf8_to_cp936("下次下载从 22% 继续")));
+    EXPECT_EQ(status_text(tracks().state(2)), Text(utf8_to_cp936("已停止 22%")));
+    EXPECT_EQ(status_tip(2), Text(utf8_to_cp936("下次下载从 22% 继续")));
     EXPECT_TRUE(is_due(tracks().state(2)));
     EXPECT_EQ(finished_track_file(tracks(), row(4), program_dir), fs::path("/music/four.mp3"));
     // Nothing starts by itself.
@@ -159,7 +160,7 @@ TEST_F(CollectionWindowTest, StopPartwayLeavesTheRowStoppedAndDue) {
     const auto& stopped = std::get<TrackStopped>(state);
     EXPECT_GT(stopped.received, 0u);
     EXPECT_EQ(stopped.total, std::optional<std::uint64_t>(400'000));
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), stopped_text(stopped.received, stopped.total));
+    EXPECT_EQ(status_text(tracks().state(0)), stopped_text(stopped.received, stopped.total));
     EXPECT_TRUE(is_due(state));
 }
 
@@ -226,7 +227,7 @@ TEST_F(CollectionWindowTest, ATrackSavedBeforeIsPassedOverOnlyWhenAsked) {
     click(kDownloadAllButton);
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
     EXPECT_EQ(tracks().state(0), TrackState{TrackCollected{}});
-    EXPECT_EQ(cp936_to_utf8(tracks().cell(0, kStatusColumn)), "已下载过");
+    EXPECT_EQ(cp936_to_utf8(status_text(tracks().state(0))), "已下载过");
     EXPECT_EQ(requests_to("media").size(), 35u);
     EXPECT_FALSE(fs::exists(program_dir / track_file(0)));
 

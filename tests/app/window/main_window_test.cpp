@@ -120,7 +120,7 @@ TEST_F(AppTest, TrackListOperationsFromAWorkerThreadLandInTheView) {
 
     EXPECT_EQ(first.row, 0);
     EXPECT_EQ(tracks().cell(0, kNameColumn), Text("音"));
-    EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusReady));
+    EXPECT_EQ(status_text(tracks().state(1)), Text(kStatusReady));
     EXPECT_EQ(tracks().cell(1, kNameColumn), Text());
     // The view hears of the rows within a few tens of milliseconds.
     const QAbstractItemModel& model = window->track_list_model();

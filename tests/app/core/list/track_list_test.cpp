@@ -19,12 +19,11 @@ TEST(TrackListTest, CellsStateAndTipThroughAHandle) {
 
     EXPECT_TRUE(list.set_cell(first, kNameColumn, "\xD2\xF4"));  // 音
     EXPECT_TRUE(list.set_cell(first, kLinkColumn, "/a"));
-    EXPECT_TRUE(list.set_state(first, TrackFailed{FetchFailure::http_status, "why"}));
+    const TrackFailed failed{.kind = FetchFailure::http_status, .http_status = 404};
+    EXPECT_TRUE(list.set_state(first, failed));
     EXPECT_EQ(list.cell(0, kNameColumn), Text("\xD2\xF4"));
-    EXPECT_EQ(list.cell(0, kStatusColumn), Text(kStatusFailed));
-    EXPECT_EQ(list.tip(first, kStatusColumn), Text("why"));
-    EXPECT_TRUE(list.tip(first, kNameColumn).empty());
-    EXPECT_TRUE(list.cell(1, kStatusColumn).empty());  // unmarked
+    EXPECT_EQ(list.state(0), TrackState{failed});
+    EXPECT_EQ(list.state(1), TrackState{TrackUnmarked{}});
 
     const auto row = list.row(0);
     ASSERT_TRUE(row);
@@ -35,7 +34,8 @@ TEST(TrackListTest, CellsStateAndTipThroughAHandle) {
 
     // The status is a state, not a text cell; rows and columns that do not
     // exist read empty and take nothing.
-    EXPECT_FALSE(list.set_cell(first, kStatusColumn, kStatusDone));
+    EXPECT_FALSE(list.set_cell(first, kStatusColumn, "done"));
+    EXPECT_TRUE(list.cell(0, kStatusColumn).empty());
     EXPECT_FALSE(list.set_cell(first, 9, "no column"));
     EXPECT_FALSE(list.set_cell(RowHandle{first.generation, 7}, kNameColumn, "nowhere"));
     EXPECT_FALSE(list.set_state(RowHandle{first.generation, -1}, TrackReady{}));
@@ -61,9 +61,9 @@ TEST(TrackListTest, WritesThroughAHandleOfAClearedListAreDropped) {
     EXPECT_FALSE(list.set_state(old_row, TrackDone{}));
     EXPECT_FALSE(list.set_state(old_row, TrackDownloading{5, 10}));
     EXPECT_FALSE(list.set_cell(old_row, kMp3AddressColumn, "http://old/x.mp3"));
-    EXPECT_EQ(list.cell(0, kStatusColumn), Text(kStatusReady));
+    EXPECT_EQ(list.state(0), TrackState{TrackReady{}});
     EXPECT_TRUE(list.cell(0, kMp3AddressColumn).empty());
-    EXPECT_TRUE(list.cell(old_row, kStatusColumn).empty());
+    EXPECT_TRUE(list.cell(old_row, kNameColumn).empty());
 
     // Appending to the cleared list adds nothing to the new one.
     EXPECT_FALSE(list.append_row_to(old_row.generation));

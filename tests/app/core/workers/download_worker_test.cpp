@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/core/list/track_name.h"
-#include "app/core/words/download_status.h"
+#include "app/words/download_status.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fifo_watch.h"
 #include "text/codepage.h"
@@ -101,7 +101,7 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
         kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone, kStatusDone, kStatusFailed,
         kStatusFailed, kStatusFailed, kStatusFailed, kStatusDone, "",          kStatusFailed};
     for (int row = 0; row < 12; ++row) {
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(statuses[row])) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(statuses[row])) << row;
     }
     // Why, in the failed cells' tooltips: a permanent failure is not tried
     // again, a transient one three times more.
@@ -140,11 +140,11 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     site->set_fault(target_of(6), Fault::none);
     site->clear_requests();
     download_all();
-    EXPECT_EQ(tracks().cell(5, kStatusColumn), Text(kStatusDone));
-    EXPECT_EQ(tracks().cell(7, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(5)), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(7)), Text(kStatusDone));
     EXPECT_TRUE(status_tip(7).empty());
     for (const int row : {1, 6, 8, 11}) {
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusFailed)) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusFailed)) << row;
     }
     EXPECT_EQ(file_content("kept.mp3"), track(5).mp3);
     EXPECT_EQ(file_content("cut.mp3"), track(6).mp3);
@@ -163,12 +163,12 @@ TEST_F(DownloadTest, ProgressReachesTheCellAndStopLeavesTheRowStoppedWhereItGot)
     // the retry waits.
     ASSERT_TRUE(wait_for([&] { return waits_seen() > 0; }));
     keep_running(60ms);
-    const std::string shown = cp936_to_utf8(tracks().cell(0, kStatusColumn));
+    const std::string shown = cp936_to_utf8(status_text(tracks().state(0)));
     EXPECT_TRUE(shown == "下载中 49%" || shown == "下载中 50%") << shown;
 
     click(kStopButton);
     ASSERT_TRUE(wait_ended(download, 2s));
-    const std::string stopped = cp936_to_utf8(tracks().cell(0, kStatusColumn));
+    const std::string stopped = cp936_to_utf8(status_text(tracks().state(0)));
     EXPECT_TRUE(stopped == "已停止 49%" || stopped == "已停止 50%") << stopped;
     EXPECT_TRUE(is_due(tracks().state(0)));
     EXPECT_TRUE(track_files().empty());
@@ -199,7 +199,7 @@ TEST_F(DownloadTest, TheNextRunOfTheProgramResumesWhatTheLastOneReceived) {
     add_row("resumed", address_of(0));
     download_all();
 
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(0)), Text(kStatusDone));
     EXPECT_EQ(file_content("resumed.mp3"), track(0).mp3);
     const auto media = requests_to("media");
     ASSERT_EQ(media.size(), 1u);
@@ -219,7 +219,7 @@ class PacedDownloadTest : public AppTest {
         options.media_pace = 64 * 1024;
         start(options);
     }
-    std::string status() { return cp936_to_utf8(tracks().cell(0, kStatusColumn)); }
+    std::string status() { return cp936_to_utf8(status_text(tracks().state(0))); }
 };
 
 TEST_F(PacedDownloadTest, TheRowShowsTheSpeedAndPausedWhileItsWorkerIsPaused) {
@@ -245,7 +245,7 @@ TEST_F(PacedDownloadTest, TheRowShowsTheSpeedAndPausedWhileItsWorkerIsPaused) {
     ASSERT_TRUE(wait_for([&] { return status().starts_with("下载中 "); })) << status();
     ASSERT_TRUE(wait_for([&] { return std::regex_match(status(), downloading); })) << status();
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(0)), Text(kStatusDone));
 }
 
 TEST(DownloadProgressText, PercentWhenTheSizeIsKnownMegabytesWhenNot) {
@@ -314,7 +314,7 @@ TEST_F(DownloadTest, SecondRoundAsksOnlyWhetherTracksChangedAndMovesNoBody) {
     }
     EXPECT_EQ(site->media_bytes_sent(), bytes_before);
     for (int index = 0; index < 4; ++index) {
-        EXPECT_EQ(tracks().cell(index, kStatusColumn), Text(kStatusDone)) << index;
+        EXPECT_EQ(status_text(tracks().state(index)), Text(kStatusDone)) << index;
         EXPECT_EQ(cp936_to_utf8(status_tip(index)), "已是最新，未重新下载") << index;
         EXPECT_EQ(file_content("track " + std::to_string(index) + ".mp3"), track(index).mp3);
     }
@@ -335,8 +335,8 @@ TEST_F(DownloadTest, NamesThatCleanAlikeOrBeginAlikeNeverShareFiles) {
     add_row(Text(long_a), address_of(2));
     add_row(Text(long_b), address_of(3));
     download_all();
-    EXPECT_EQ(tracks().cell(2, kStatusColumn), Text(kStatusFailed));
-    EXPECT_EQ(tracks().cell(3, kStatusColumn), Text(kStatusFailed));
+    EXPECT_EQ(status_text(tracks().state(2)), Text(kStatusFailed));
+    EXPECT_EQ(status_text(tracks().state(3)), Text(kStatusFailed));
     // Two part files and two control files for the long names.
     std::size_t hidden = 0;
     for (const auto& name : files()) {
@@ -370,8 +370,8 @@ TEST_F(DownloadTest, APipeAtAHiddenNameHoldsUpNoRow) {
     testing::FifoWatch watch(pipe, 5s);
     download_all();
     EXPECT_FALSE(watch.step_done()) << "the download waited on the pipe";
-    EXPECT_EQ(tracks().cell(0, kStatusColumn), Text(kStatusDone));
-    EXPECT_EQ(tracks().cell(1, kStatusColumn), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(0)), Text(kStatusDone));
+    EXPECT_EQ(status_text(tracks().state(1)), Text(kStatusDone));
     EXPECT_EQ(file_content("first.mp3"), track(0).mp3);
     EXPECT_EQ(file_content("second.mp3"), track(1).mp3);
     EXPECT_EQ(files(), track_files());

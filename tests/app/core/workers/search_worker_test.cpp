@@ -3,7 +3,7 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
-#include "app/core/words/track_page_failure.h"
+#include "app/words/track_page_failure.h"
 #include "tests/support/app_fixture.h"
 #include "text/codepage.h"
 
@@ -35,7 +35,7 @@ TEST_P(FlowTest, SearchResolveAndDownloadEveryTrack) {
         const DemoTrack& track = expected[static_cast<std::size_t>(row)];
         EXPECT_EQ(tracks().cell(row, kNameColumn), Text(track_name_from_page(track.name))) << row;
         EXPECT_EQ(tracks().cell(row, kLinkColumn), track.link) << row;
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady)) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusReady)) << row;
         EXPECT_EQ(tracks().cell(row, kMp3AddressColumn), sites.media_base + track.media_id + ".mp3")
             << row;
         expected_files.insert(track_file_name(track_name_from_page(track.name)).value());
@@ -47,7 +47,7 @@ TEST_P(FlowTest, SearchResolveAndDownloadEveryTrack) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     for (int row = 0; row < tracks().row_count(); ++row) {
         const DemoTrack& track = expected[static_cast<std::size_t>(row)];
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusDone)) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusDone)) << row;
         EXPECT_EQ(file_content(track_file_name(track_name_from_page(track.name)).value()),
                   track.mp3)
             << row;
@@ -96,9 +96,10 @@ TEST_F(AppTest, SearchTakesTheTableAsThePatternSeesIt) {
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(tracks().cell(row, kLinkColumn), Text(rows[row].link)) << row;
         EXPECT_EQ(tracks().cell(row, kNameColumn), Text(rows[row].name)) << row;
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady)) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusReady)) << row;
         EXPECT_EQ(tracks().cell(row, kMp3AddressColumn), rows[row].mp3) << row;
-        EXPECT_EQ(cp936_to_utf8(tracks().row(row)->memory.page_failure.view()),
+        const std::optional<PageFailure> failure = tracks().row(row)->memory.page_failure;
+        EXPECT_EQ(failure ? cp936_to_utf8(page_failure_reason(*failure).view()) : std::string(),
                   rows[row].page_failure)
             << row;
     }
@@ -159,7 +160,9 @@ TEST_F(AppTest, LinksThatLeaveTheSiteAreNotFollowedAndLongCellsAreCut) {
     EXPECT_TRUE(tracks().cell(0, kMp3AddressColumn).empty());
     EXPECT_TRUE(tracks().cell(1, kMp3AddressColumn).empty());
     for (int row : {0, 1}) {
-        EXPECT_EQ(tracks().row(row)->memory.page_failure, off_site_link_reason()) << row;
+        EXPECT_EQ(tracks().row(row)->memory.page_failure,
+                  PageFailure{.kind = PageFailure::Kind::off_site})
+            << row;
     }
     EXPECT_EQ(tracks().cell(2, kMp3AddressColumn), sites.media_base + "ok.mp3");
     EXPECT_EQ(tracks().cell(2, kNameColumn), Text(long_name.substr(0, 4096)));

@@ -40,7 +40,7 @@ TEST_F(SplitWorkerTest, TwoLanesEachFetchTheirFileOnFourConnections) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), std::chrono::seconds(30)));
 
     for (int row = 0; row < 2; ++row) {
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusDone)) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusDone)) << row;
     }
     ASSERT_EQ(track_files().size(), 2u);
     std::size_t matched = 0;

@@ -13,6 +13,7 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/list/track_name.h"
 #include "app/core/workers/workers.h"
+#include "app/words/track_status.h"
 #include "demo/demo_site.h"
 #include "tests/http/raw_server.h"
 #include "tests/support/temp_folder.h"
@@ -125,10 +126,10 @@ TEST_F(StoreWorkersTest, ASearchDuringDownloadAllLeavesTheNewRowsToTheirOwnTrack
 
     // The new first row was never fetched: it is still ready, so the next
     // Download all takes it.
-    EXPECT_EQ(tracks.cell(0, kStatusColumn), Text(kStatusReady));
+    EXPECT_EQ(tracks.state(0), TrackState{TrackReady{}});
     EXPECT_EQ(tracks.cell(0, kMp3AddressColumn), media_address(site->tracks(2)[0]));
     // Nor any other row of the new list.
-    EXPECT_EQ(tracks.cell(1, kStatusColumn), Text(kStatusReady));
+    EXPECT_EQ(tracks.state(1), TrackState{TrackReady{}});
     // The old track's file was completed under its own name.
     const DemoTrack& old_track = site->tracks(1)[0];
     EXPECT_TRUE(file_content(*track_file_name(track_name_from_page(old_track.name))) ==
@@ -184,11 +185,12 @@ TEST_F(StoreWorkersTest, ResolveRedirectsStayOnTheCatalogueSite) {
     EXPECT_TRUE(tracks.cell(2, kMp3AddressColumn).empty());
     // The rows left without an address say that their page was not read.
     for (int row : {0, 2}) {
-        EXPECT_THAT(cp936_to_utf8(tracks.row(row)->memory.page_failure.view()),
-                    ::testing::HasSubstr("无法读取曲目页 127.0.0.1"))
-            << row;
+        const std::optional<PageFailure> failure = tracks.row(row)->memory.page_failure;
+        ASSERT_TRUE(failure) << row;
+        EXPECT_EQ(failure->kind, PageFailure::Kind::unread) << row;
+        EXPECT_EQ(failure->host, "127.0.0.1") << row;
     }
-    EXPECT_TRUE(tracks.row(1)->memory.page_failure.empty());
+    EXPECT_FALSE(tracks.row(1)->memory.page_failure);
     EXPECT_EQ(elsewhere.connections(), 0);
 }
 
@@ -206,29 +208,28 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
         TrackState after;  // the failure's reason is checked as a part of the tip
         const char* tip;   // UTF-8, a part of it; empty: no tip
     };
-    const Text old_reason = utf8_to_cp936("旧的原因");
+    const TrackFailed old_failure{.kind = FetchFailure::http_status, .http_status = 410};
     const Case cases[] = {
         {"whole file", Fault::none, "ok", true, TrackReady{}, Stop::no, TrackDone{}, ""},
-        {"taken again after a failure", Fault::none, "again", true,
-         TrackFailed{FetchFailure::http_status, old_reason}, Stop::no, TrackDone{}, ""},
+        {"taken again after a failure", Fault::none, "again", true, old_failure, Stop::no,
+         TrackDone{}, ""},
         {"refused", Fault::not_found, "refused", true, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::http_status, {}}, "HTTP 404"},
+         TrackFailed{.kind = FetchFailure::http_status}, "HTTP 404"},
         {"cut off every time", Fault::cut_off, "cut", true, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::cut_off, {}}, "（已重试 3 次）"},
+         TrackFailed{.kind = FetchFailure::cut_off}, "（已重试 3 次）"},
         {"name that is no file name", Fault::none, "...", true, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::no_target, {}}, "曲名无法用作文件名"},
+         TrackFailed{.kind = FetchFailure::no_target}, "曲名无法用作文件名"},
         {"no address", Fault::none, "unresolved", false, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::bad_address, {}}, "没有试听地址"},
+         TrackFailed{.kind = FetchFailure::bad_address}, "没有试听地址"},
         {"an error page sent as the track", Fault::error_page, "page", true, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::web_page, {}}, "服务器返回了网页而不是 MP3 文件"},
+         TrackFailed{.kind = FetchFailure::web_page}, "服务器返回了网页而不是 MP3 文件"},
         {"half of the file, unasked", Fault::partial, "half", true, TrackReady{}, Stop::no,
-         TrackFailed{FetchFailure::incomplete_answer, {}},
+         TrackFailed{.kind = FetchFailure::incomplete_answer},
          "服务器返回了不完整的内容（已重试 3 次）"},
         {"stopped with progress shown", Fault::cut_off, "halfway", true, TrackReady{},
          Stop::once_retrying, TrackStopped{}, "下次下载从 "},
-        {"stopped before any progress", Fault::hang, "hung", true,
-         TrackFailed{FetchFailure::http_status, old_reason}, Stop::once_requested,
-         TrackFailed{FetchFailure::http_status, old_reason}, "旧的原因"},
+        {"stopped before any progress", Fault::hang, "hung", true, old_failure,
+         Stop::once_requested, old_failure, "HTTP 410"},
     };
     start(DemoSiteOptions{.tracks_per_page = 10, .mp3_size = 64 * 1024});
     const auto& listed = site->tracks(4);
@@ -264,7 +265,7 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
         if (const auto* failed = std::get_if<TrackFailed>(&after)) {
             EXPECT_EQ(failed->kind, std::get<TrackFailed>(c.after).kind);
         }
-        const std::string tip = cp936_to_utf8(tracks.tip(row, kStatusColumn));
+        const std::string tip = cp936_to_utf8(status_tip(tracks.state(0)));
         if (std::string_view(c.tip).empty()) {
             EXPECT_EQ(tip, "");
         } else {

@@ -65,7 +65,7 @@ class LanesTest : public AppTest {
     std::vector<Text> statuses() {
         std::vector<Text> cells;
         for (int row = 0; row < tracks().row_count(); ++row) {
-            cells.push_back(tracks().cell(row, kStatusColumn));
+            cells.push_back(status_text(tracks().state(row)));
         }
         return cells;
     }

@@ -144,7 +144,7 @@ TEST_F(TransportTest, StopEndsADownloadInTheMiddleOfItsTransfers) {
     const std::size_t requests = requests_to("media").size();
     keep_running(300ms);
     EXPECT_EQ(requests_to("media").size(), requests);
-    EXPECT_NE(tracks().cell(5, kStatusColumn), Text(kStatusDone));
+    EXPECT_NE(status_text(tracks().state(5)), Text(kStatusDone));
 }
 
 TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
@@ -172,7 +172,7 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
     for (int row = 0; row < rows; ++row) {
         EXPECT_FALSE(tracks().cell(row, kNameColumn).empty());
         EXPECT_FALSE(tracks().cell(row, kLinkColumn).empty());
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(kStatusReady));
+        EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusReady));
     }
     EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
 }
@@ -194,7 +194,7 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunTakesItsSlot) {
     EXPECT_NE(download, resolve);
     ASSERT_TRUE(wait_ended(download));
     for (int row = 0; row < 6; ++row) {
-        EXPECT_EQ(tracks().cell(row, kStatusColumn), Text(row < 3 ? kStatusDone : kStatusFailed))
+        EXPECT_EQ(status_text(tracks().state(row)), Text(row < 3 ? kStatusDone : kStatusFailed))
             << row;
     }
     EXPECT_EQ(requests_to("media").size(), 3u);

@@ -1,10 +1,10 @@
-#include "app/core/words/transfer_text.h"
+#include "app/words/transfer_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "app/core/words/download_status.h"
+#include "app/words/download_status.h"
 
 namespace vx {
 namespace {

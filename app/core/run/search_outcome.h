@@ -1,11 +1,11 @@
 #pragma once
 
-// The one centred line the empty track list shows: what to do first, that a
-// search runs, or why the last one found nothing.
+// What became of the last search, as values: the empty list's line is made
+// from them where it is shown.
 
 #include <string_view>
 
-#include "app/core/words/failure_phrases.h"
+#include "app/core/run/connect_failure.h"
 #include "text/text.h"
 
 namespace vx {
@@ -44,10 +44,5 @@ struct SearchOutcome {
 // sets it when its transport tells it.
 SearchOutcome search_outcome_from_web_access(std::string_view address, std::string_view status_text,
                                              int tracks_found);
-
-// The hint line (code page 936); empty when there is nothing to tell (a
-// search that found tracks). While a search reads further pages, or when one
-// of them failed, it is there even though the list has rows.
-Text empty_list_hint(const SearchOutcome& outcome);
 
 }  // namespace vx

@@ -1,10 +1,11 @@
 // Why a track page gave no address, for each way its request can end.
 
-#include "app/core/words/track_page_failure.h"
+#include "app/words/track_page_failure.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "http/web_access_messages.h"
@@ -46,12 +47,20 @@ TEST(TrackPageFailureTest, NamesTheHostAndWhatWentWrong) {
          "无法读取曲目页 www.other.localhost：找不到服务器"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(
-            cp936_to_utf8(
-                track_page_failure(address, c.status_text, c.transport_code, c.proxied).view()),
-            c.says)
+        const std::optional<PageFailure> failure =
+            page_failure_of(address, c.status_text, c.transport_code, c.proxied);
+        EXPECT_EQ(failure ? cp936_to_utf8(page_failure_reason(*failure).view()) : std::string(),
+                  c.says)
             << cp936_to_utf8(c.status_text) << " / " << c.transport_code;
     }
+}
+
+TEST(TrackPageFailureTest, PagesNotAskedForSayWhy) {
+    EXPECT_EQ(cp936_to_utf8(page_failure_reason({.kind = PageFailure::Kind::off_site}).view()),
+              "曲目页链接指向其他网站，没有读取");
+    EXPECT_EQ(
+        cp936_to_utf8(page_failure_reason({.kind = PageFailure::Kind::no_media_server}).view()),
+        "未设置媒体服务器：请用 --media-base 或“站点…”设置");
 }
 
 }  // namespace

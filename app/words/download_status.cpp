@@ -1,9 +1,10 @@
-#include "app/core/words/download_status.h"
+#include "app/words/download_status.h"
 
 #include <cstdio>
 #include <string>
 
-#include "app/core/words/failure_phrases.h"
+#include "app/words/failure_phrases.h"
+#include "app/words/track_page_failure.h"
 #include "download/body_check.h"
 #include "text/codepage.h"
 
@@ -91,14 +92,22 @@ Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t>
     return Text(std::move(text));
 }
 
-Text download_failure_reason(const FileFetchResult& result, bool proxied) {
-    if (proxied) {
-        const Text cause = connect_failure_phrase(proxy_failure(result.curl_code, result.status));
+namespace {
+
+// "（已重试 3 次）", said after the reason of a failure tried again and again.
+Text retried_note(int times) {
+    return shown("（已重试 " + std::to_string(times) + " 次）");
+}
+
+Text fetch_failure_reason(const TrackFailed& result) {
+    if (result.proxied) {
+        const Text cause =
+            connect_failure_phrase(proxy_failure(result.curl_code, result.http_status));
         if (!cause.empty()) {
             return cause;
         }
     }
-    switch (result.failure) {
+    switch (result.kind) {
         case FetchFailure::none:
         case FetchFailure::stopped:
             return {};
@@ -127,7 +136,7 @@ Text download_failure_reason(const FileFetchResult& result, bool proxied) {
             if (result.curl_code != 0) {
                 return transfer_failure_phrase(result.curl_code);  // too many redirects
             }
-            return shown("服务器拒绝：HTTP " + std::to_string(result.status));
+            return shown("服务器拒绝：HTTP " + std::to_string(result.http_status));
         case FetchFailure::too_large:
             return shown("文件过大：超过 4 GB");
         case FetchFailure::disk_full:
@@ -152,6 +161,20 @@ Text download_failure_reason(const FileFetchResult& result, bool proxied) {
     return shown("下载失败");
 }
 
+}  // namespace
+
+Text download_failure_reason(const TrackFailed& failed) {
+    // A row with nothing to fetch says why: its page, or that it had no address.
+    if (failed.no_address) {
+        return failed.page ? page_failure_reason(*failed.page) : no_address_reason();
+    }
+    Text reason = fetch_failure_reason(failed);
+    if (failed.retries > 0) {
+        reason += retried_note(failed.retries);
+    }
+    return reason;
+}
+
 Text unchanged_note() {
     return shown("已是最新，未重新下载");
 }
@@ -164,10 +187,6 @@ Text tags_left_note(TagsLeft why) {
             return shown("标签未修改：标签文字不是 GBK 编码");
     }
     return shown("标签未修改");
-}
-
-Text retried_note(std::size_t times) {
-    return shown("（已重试 " + std::to_string(times) + " 次）");
 }
 
 Text unusable_name_reason() {

@@ -1,4 +1,4 @@
-#include "app/core/words/list_hint.h"
+#include "app/words/list_hint.h"
 
 #include <gtest/gtest.h>
 

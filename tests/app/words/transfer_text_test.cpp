@@ -1,4 +1,4 @@
-#include "app/core/words/transfer_text.h"
+#include "app/words/transfer_text.h"
 
 #include <gtest/gtest.h>
 

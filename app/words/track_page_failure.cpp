@@ -1,12 +1,10 @@
-#include "app/core/words/track_page_failure.h"
+#include "app/words/track_page_failure.h"
 
 #include <curl/curl.h>
 
 #include <string>
 
-#include "app/core/words/failure_phrases.h"
-#include "http/url_parts.h"
-#include "http/web_access_outcome.h"
+#include "app/words/failure_phrases.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -53,24 +51,17 @@ Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
 
 }  // namespace
 
-Text track_page_failure(std::string_view address, std::string_view status_text, int transport_code,
-                        bool proxied) {
-    const WebAccessOutcome call = web_access_outcome(status_text);
-    if (call.success()) {
-        return {};
+Text page_failure_reason(const PageFailure& failure) {
+    switch (failure.kind) {
+        case PageFailure::Kind::off_site:
+            return shown("曲目页链接指向其他网站，没有读取");
+        case PageFailure::Kind::no_media_server:
+            return shown("未设置媒体服务器：请用 --media-base 或“站点…”设置");
+        case PageFailure::Kind::unread:
+            break;
     }
-    const std::optional<UrlParts> parts = crack_url(address);
-    const std::string host = parts ? parts->host : std::string(address);
-    return shown("无法读取曲目页 ") + Text(host) + shown("：") +
-           cause_of(call, transport_code, proxied);
-}
-
-Text off_site_link_reason() {
-    return shown("曲目页链接指向其他网站，没有读取");
-}
-
-Text no_media_server_reason() {
-    return shown("未设置媒体服务器：请用 --media-base 或“站点…”设置");
+    return shown("无法读取曲目页 ") + Text(failure.host) + shown("：") +
+           cause_of(failure.call, failure.transport_code, failure.proxied);
 }
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-#include "app/core/words/settings_words.h"
+#include "app/words/settings_words.h"
 
 #include "text/codepage.h"
 

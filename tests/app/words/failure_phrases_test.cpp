@@ -1,4 +1,4 @@
-#include "app/core/words/failure_phrases.h"
+#include "app/words/failure_phrases.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

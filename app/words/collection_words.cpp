@@ -1,4 +1,4 @@
-#include "app/core/words/collection_words.h"
+#include "app/words/collection_words.h"
 
 #include <ctime>
 #include <string>

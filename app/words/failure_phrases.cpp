@@ -1,11 +1,10 @@
-#include "app/core/words/failure_phrases.h"
+#include "app/words/failure_phrases.h"
 
 #include <curl/curl.h>
 
 #include <cerrno>
 #include <string>
 
-#include "http/tls_failure.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -96,38 +95,6 @@ Text connect_failure_phrase(ConnectFailure failure) {
             break;
     }
     return {};
-}
-
-ConnectFailure proxy_failure(int curl_code, long http_status) {
-    if (http_status == 407) {
-        return ConnectFailure::proxy_credentials;
-    }
-    switch (static_cast<CURLcode>(curl_code)) {
-        case CURLE_COULDNT_CONNECT:
-            return ConnectFailure::proxy_refused;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return ConnectFailure::proxy_not_found;
-        case CURLE_PROXY:
-            return ConnectFailure::proxy_rejected;
-        default:
-            return ConnectFailure::unknown;
-    }
-}
-
-ConnectFailure connect_failure_from_curl(int curl_code) {
-    switch (static_cast<CURLcode>(curl_code)) {
-        case CURLE_COULDNT_CONNECT:
-            return ConnectFailure::refused;
-        case CURLE_OPERATION_TIMEDOUT:
-            return ConnectFailure::timed_out;
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return ConnectFailure::host_not_found;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return ConnectFailure::proxy_not_found;
-        default:
-            return is_tls_failure(static_cast<CURLcode>(curl_code)) ? ConnectFailure::tls_failed
-                                                                    : ConnectFailure::unknown;
-    }
 }
 
 Text transfer_failure_phrase(int curl_code) {

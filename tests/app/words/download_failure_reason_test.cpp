@@ -4,14 +4,15 @@
 #include <cerrno>
 #include <string>
 
-#include "app/core/words/download_status.h"
+#include "app/words/download_status.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
 
-std::string utf8(const Text& text) {
-    return cp936_to_utf8(text.view());
+// The tooltip of a row whose fetch ended with `result`, as the worker makes it.
+std::string reason_of(const FileFetchResult& result, bool proxied = false) {
+    return cp936_to_utf8(download_failure_reason(track_failed(result, proxied, 0)).view());
 }
 
 FileFetchResult failed(FetchFailure kind, int system_error = 0, int curl_code = 0,
@@ -72,7 +73,7 @@ TEST(DownloadFailureReason, KindAndWhatTheSystemSaidGiveTheTooltip) {
         {failed(static_cast<FetchFailure>(999)), "下载失败"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(download_failure_reason(c.result)), c.tip)
+        EXPECT_EQ(reason_of(c.result), c.tip)
             << static_cast<int>(c.result.failure) << " errno " << c.result.system_error << " curl "
             << c.result.curl_code;
     }
@@ -81,9 +82,9 @@ TEST(DownloadFailureReason, KindAndWhatTheSystemSaidGiveTheTooltip) {
 TEST(DownloadFailureReason, ACutOffBodySaysHowFarItGot) {
     FileFetchResult result = failed(FetchFailure::cut_off, 0, CURLE_PARTIAL_FILE);
     result.received = 3 << 20;
-    EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB");
+    EXPECT_EQ(reason_of(result), "传输中断：收到 3.0 MB");
     result.total = 10 << 20;
-    EXPECT_EQ(utf8(download_failure_reason(result)), "传输中断：收到 3.0 MB，共 10.0 MB");
+    EXPECT_EQ(reason_of(result), "传输中断：收到 3.0 MB，共 10.0 MB");
 }
 
 // A body refused as not audio shows its label and its first bytes, every
@@ -93,26 +94,23 @@ TEST(DownloadFailureReason, ABodyThatIsNotAudioShowsItsLabelAndStart) {
     result.refused =
         RefusedBody{"application/octet-stream",
                     std::string("{\"error\":\"rate\\limited\"}\r\n\x1B[2J\xFF\xFE\0", 33)};
-    EXPECT_EQ(utf8(download_failure_reason(result)),
+    EXPECT_EQ(reason_of(result),
               "下载的不是音频文件（Content-Type：application/octet-stream；开头："
               "{\"error\":\"rate\\x5Climited\"}\\x0D\\x0A\\x1B[2J\\xFF\\xFE\\x00）");
     result.refused = RefusedBody{"", "<html>"};
-    EXPECT_EQ(utf8(download_failure_reason(result)),
-              "下载的不是音频文件（Content-Type：未给出；开头：<html>）");
+    EXPECT_EQ(reason_of(result), "下载的不是音频文件（Content-Type：未给出；开头：<html>）");
 }
 
 // Through a proxy, the proxy's failures say so; the server's own answers
 // and every other failure read as without one.
 TEST(DownloadFailureReason, AProxysFailureIsTheProxys) {
-    EXPECT_EQ(utf8(download_failure_reason(
-                  failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), true)),
+    EXPECT_EQ(reason_of(failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), true),
               "代理服务器拒绝连接");
-    EXPECT_EQ(utf8(download_failure_reason(failed(FetchFailure::http_status, 0, 0, 407), true)),
+    EXPECT_EQ(reason_of(failed(FetchFailure::http_status, 0, 0, 407), true),
               "代理服务器要求身份验证");
-    EXPECT_EQ(utf8(download_failure_reason(failed(FetchFailure::http_status, 0, 0, 404), true)),
+    EXPECT_EQ(reason_of(failed(FetchFailure::http_status, 0, 0, 404), true),
               "服务器拒绝：HTTP 404");
-    EXPECT_EQ(utf8(download_failure_reason(
-                  failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), false)),
+    EXPECT_EQ(reason_of(failed(FetchFailure::no_connection, 0, CURLE_COULDNT_CONNECT), false),
               "无法连接到服务器：连接被拒绝");
 }
 

@@ -1,0 +1,9 @@
+#include "app/words/pause_caption.h"
+
+namespace vx {
+
+Text pause_caption(PauseToggle toggle) {
+    return Text(toggle == PauseToggle::pause ? kCaptionPause : kCaptionContinue);
+}
+
+}  // namespace vx
