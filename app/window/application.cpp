@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/collection/collection_file.h"
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
@@ -41,7 +42,7 @@ constexpr const char* kProgramCaption = "Vellumix";
 }  // namespace
 
 int run_application(int argc, char** argv, const SiteAddresses& sites,
-                    const std::function<void()>& once_running, std::string_view collection_name) {
+                    const std::function<void()>& once_running) {
     // Portable, this is the executable's folder; installed where the user
     // cannot write, the music folder's "Vellumix". A folder that cannot be
     // made shows as downloads that fail, as an unwritable folder always has.
@@ -90,7 +91,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     }
     MainWindow window(sites, folders.program_dir,
                       collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                           home_folder(std::getenv("HOME")), collection_name));
+                                           home_folder(std::getenv("HOME")), kCollectionFileName));
     // No lock at all (no data folder to hold one): the window still opens,
     // as its user asked, and says what that risks.
     if (claim->result() == FolderClaim::Result::unchecked) {
