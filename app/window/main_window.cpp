@@ -272,6 +272,9 @@ void MainWindow::download_selected() {
 }
 
 void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows) {
+    if (download_gate_ && !download_gate_([this, only_rows] { start_download(only_rows); })) {
+        return;
+    }
     WorkerEnvironment env = environment();
     env.only_rows = std::move(only_rows);
     env.folder_claim = folder_claim_;

@@ -106,6 +106,12 @@ class MainWindow final : public QWidget {
         folder_claim_ = std::move(claim);
     }
 
+    // Asked before each Download all starts, with the way to start it later:
+    // false holds it back (its folder is another program's for now).
+    void set_download_gate(std::function<bool(std::function<void()> start)> gate) {
+        download_gate_ = std::move(gate);
+    }
+
     // Download all restricted to the selected rows.
     void download_selected();
     // Search, as the button and Enter in the address box ask for it: while a
@@ -167,6 +173,7 @@ class MainWindow final : public QWidget {
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
         choose_folder_;
     std::function<std::optional<Text>(const std::filesystem::path&)> folder_changed_;
+    std::function<bool(std::function<void()>)> download_gate_;
     RetryPolicy retry_policy_;
     // Outlives the workers, which spend from it (the slots go first).
     RateLimit speed_limit_;

@@ -1,0 +1,194 @@
+// The program started while a sync holds its download folder: the window
+// opens all the same, its empty list names the folder as a sync's and points
+// to "更改下载文件夹…", Search works, and Download all waits, fetching
+// nothing, until the sync lets go of the folder or the window moves to
+// another one; then every track is saved. Its own process, since each start
+// makes the one QApplication in turn.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/core/list/track_name.h"
+#include "app/core/places/folder_claim.h"
+#include "app/window/application.h"
+#include "app/window/control_names.h"
+#include "app/window/folder_text.h"
+#include "app/window/main_window.h"
+#include "demo/demo_site.h"
+#include "tests/app/window/window_fixture.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/temp_folder.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::pump_for;
+using testing_support::pump_until;
+
+MainWindow* shown_window() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool every_status(const MainWindow& window, int rows, const QString& status) {
+    const TrackListModel& model = window.track_list_model();
+    if (model.rowCount() != rows) {
+        return false;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (model.index(row, 2).data().toString() != status) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool all_resolved(const MainWindow& window, int rows) {
+    const TrackListModel& model = window.track_list_model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, 1).data().toString().isEmpty()) {
+            return false;
+        }
+    }
+    return model.rowCount() == rows;
+}
+
+// The words of the message box the window shows now; empty without one.
+QString shown_box_words(const MainWindow& window) {
+    for (const QMessageBox* box : window.findChildren<QMessageBox*>()) {
+        if (box->isVisible()) {
+            return box->text();
+        }
+    }
+    return {};
+}
+
+int media_requests(const DemoSite& site) {
+    int count = 0;
+    for (const RecordedRequest& request : site.requests()) {
+        count += request.server == "media" ? 1 : 0;
+    }
+    return count;
+}
+
+enum class FolderFreed { sync_ends, another_folder };
+
+struct Seen {
+    bool shown = false;
+    QString hint;
+    bool searched = false;
+    int media_while_waiting = -1;
+    bool still_ready = false;
+    QString waiting_words;
+    bool saved = false;
+};
+
+constexpr int kTracks = 3;
+
+class FolderBusyWindow : public ::testing::TestWithParam<FolderFreed> {};
+
+TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
+    const testing::TempFolder root;
+    const fs::path data_home = root.path() / "data";
+    const fs::path config_home = root.path() / "config";
+    const fs::path runtime = root.path() / "runtime";
+    const fs::path busy = root.path() / "busy";
+    const fs::path other = root.path() / "other";
+    for (const fs::path& folder : {data_home, config_home / "vellumix", runtime, busy, other}) {
+        fs::create_directories(folder);
+    }
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::ofstream(config_home / "vellumix" / "vellumix.conf")
+        << "[download]\nfolder=" << busy.string() << "\n";
+
+    // The sync, as it holds its folder.
+    auto sync = std::make_unique<FolderClaim>(locks_dir_of(data_home / "vellumix"), busy);
+    ASSERT_EQ(sync->result(), FolderClaim::Result::taken);
+
+    DemoSite site(DemoSiteOptions{.tracks_per_page = kTracks});
+    ASSERT_TRUE(site.serving());
+
+    Seen seen;
+    const auto drive = [&] {
+        MainWindow* window = shown_window();
+        if (window == nullptr) {
+            QApplication::exit(98);
+            return;
+        }
+        seen.shown = true;
+        seen.hint = window->findChild<TrackListView*>(QString::fromUtf8(control_names::kTrackList))
+                        ->empty_hint();
+        window->search_requested();
+        seen.searched = pump_until([&] { return all_resolved(*window, kTracks); }, 20s);
+        window->findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton))
+            ->click();
+        // Two tries of the claim go by.
+        pump_for(2500ms);
+        seen.media_while_waiting = media_requests(site);
+        seen.still_ready = every_status(*window, kTracks, QString("准备下载"));
+        seen.waiting_words = shown_box_words(*window);
+        if (GetParam() == FolderFreed::sync_ends) {
+            sync.reset();
+        } else {
+            window->set_folder_chooser([&](const fs::path&) { return other; });
+            const auto menu = window->track_list_menu();
+            if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
+                change->trigger();
+            }
+        }
+        seen.saved =
+            pump_until([&] { return every_status(*window, kTracks, QString("下载成功")); }, 20s);
+        window->close();
+    };
+
+    const char* argv[] = {"folder_busy_window_test", nullptr};
+    const int exit_code = run_application(1, const_cast<char**>(argv), site.addresses(),
+                                          [&] { QTimer::singleShot(0, qApp, drive); });
+
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_TRUE(seen.shown) << "the window did not open";
+    const QString named = folder_for_display(busy);
+    EXPECT_TRUE(seen.hint.contains(named) && seen.hint.contains("sync") &&
+                seen.hint.contains("更改下载文件夹…"))
+        << seen.hint.toStdString();
+    EXPECT_TRUE(seen.searched);
+    EXPECT_EQ(seen.media_while_waiting, 0);
+    EXPECT_TRUE(seen.still_ready);
+    EXPECT_TRUE(seen.waiting_words.contains(named)) << seen.waiting_words.toStdString();
+    EXPECT_TRUE(seen.saved);
+    const fs::path landed = GetParam() == FolderFreed::sync_ends ? busy : other;
+    for (const DemoTrack& track : site.tracks(5)) {
+        EXPECT_TRUE(
+            fs::is_regular_file(landed / *track_file_name(track_name_from_page(track.name))))
+            << landed;
+    }
+
+    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::remove(program_dir.parent_path() /
+               (program_dir.filename().string() + "{df6546sd4fwer}.she"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Freed, FolderBusyWindow,
+                         ::testing::Values(FolderFreed::sync_ends, FolderFreed::another_folder));
+
+}  // namespace
+}  // namespace vx
