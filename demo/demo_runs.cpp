@@ -15,7 +15,16 @@
 namespace vx {
 namespace {
 
-constexpr const char* kNotServing = "vellumix-demo: the demo site could not start on 127.0.0.1\n";
+// Says where the site listens; false, with why, when it does not.
+bool announced(const DemoSite& site, const DemoSiteOptions& options, const DemoPlaces& places) {
+    if (!site.serving()) {
+        std::fputs("vellumix-demo: the demo site could not start on 127.0.0.1\n", stderr);
+        return false;
+    }
+    std::fputs(demo_start_words(site.addresses(), options.ports, site.ports(), places).c_str(),
+               stdout);
+    return true;
+}
 
 }  // namespace
 
@@ -35,12 +44,9 @@ int run_demo_window(int argc, char** argv, const DemoSiteOptions& options, const
         write_download_folder(places.tracks);
     }
     const DemoSite site(options);
-    if (!site.serving()) {
-        std::fputs(kNotServing, stderr);
+    if (!announced(site, options, places)) {
         return 1;
     }
-    std::fputs(demo_start_words(site.addresses(), options.ports, site.ports(), places).c_str(),
-               stdout);
     std::fputs(
         "vellumix-demo: `vellumix-demo --serve` runs the site alone and prints a "
         "`vellumix sync` command line for it\n",
@@ -60,12 +66,9 @@ int serve_demo_site(const DemoSiteOptions& options, const DemoPlaces& places,
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     const DemoSite site(options);
-    if (!site.serving()) {
-        std::fputs(kNotServing, stderr);
+    if (!announced(site, options, places)) {
         return 1;
     }
-    std::fputs(demo_start_words(site.addresses(), options.ports, site.ports(), places).c_str(),
-               stdout);
     std::printf("Try the command line on it (Ctrl+C here ends the site):\n%s\n",
                 demo_sync_command(site.addresses(), places, vellumix).c_str());
     std::fflush(stdout);

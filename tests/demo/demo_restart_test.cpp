@@ -4,17 +4,12 @@
 // the restored list and in a new search alike. Its own process, since each
 // start makes the one QApplication in turn.
 
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,7 +22,9 @@
 #include "demo/demo_places.h"
 #include "demo/demo_runs.h"
 #include "demo/demo_start.h"
+#include "tests/app/window/program_start.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/temp_folder.h"
 
 namespace vx {
@@ -36,34 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::pump_until;
-
-// A port nobody listens on now, so that both starts find it free even while
-// another demo holds the usual ones.
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return port;
-}
-
-MainWindow* shown_window() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
-}
 
 // What the list shows: each row's status and its status's tooltip.
 struct RowsSeen {
@@ -106,17 +75,7 @@ int start_demo(const DemoSiteOptions& options, const DemoPlaces& places,
                const std::function<void(MainWindow&)>& drive) {
     std::string name = "demo_restart_test";
     char* argv[] = {name.data(), nullptr};
-    return run_demo_window(1, argv, options, places, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            MainWindow* window = shown_window();
-            if (window == nullptr) {
-                QApplication::exit(98);
-                return;
-            }
-            drive(*window);
-            window->close();
-        });
-    });
+    return run_demo_window(1, argv, options, places, drive_then_close(drive));
 }
 
 constexpr int kTracks = 5;
@@ -136,7 +95,10 @@ TEST(DemoRestart, KeepsTheLastListAndWhatWasSaved) {
     ASSERT_TRUE(places);
 
     DemoSiteOptions options = demo_site_options(DemoSiteOptions{.tracks_per_page = kTracks});
-    options.ports = DemoPorts{free_port(), free_port(), free_port()};
+    // Ports nobody listens on now, so that both starts find them free even
+    // while another demo holds the usual ones.
+    options.ports = DemoPorts{testing::free_loopback_port(), testing::free_loopback_port(),
+                              testing::free_loopback_port()};
 
     // The first start: Search and Download all.
     QString first_address;
@@ -189,6 +151,7 @@ TEST(DemoRestart, KeepsTheLastListAndWhatWasSaved) {
         EXPECT_TRUE(restored.tips[row].contains("已下载过")) << restored.tips[row].toStdString();
         EXPECT_TRUE(searched.tips[row].contains("已下载过")) << searched.tips[row].toStdString();
     }
+    remove_skin_file();
 }
 
 }  // namespace

@@ -10,11 +10,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,6 +22,7 @@
 #include "app/window/folder_text.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
+#include "tests/app/window/program_start.h"
 #include "tests/app/window/window_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
@@ -36,15 +34,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::pump_for;
 using testing_support::pump_until;
-
-MainWindow* shown_window() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
-}
 
 bool every_status(const MainWindow& window, int rows, const QString& status) {
     const TrackListModel& model = window.track_list_model();
@@ -105,20 +94,10 @@ class FolderBusyWindow : public ::testing::TestWithParam<FolderFreed> {};
 
 TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
     const testing::TempFolder root;
-    const fs::path data_home = root.path() / "data";
-    const fs::path config_home = root.path() / "config";
-    const fs::path runtime = root.path() / "runtime";
     const fs::path busy = root.path() / "busy";
     const fs::path other = root.path() / "other";
-    for (const fs::path& folder : {data_home, config_home / "vellumix", runtime, busy, other}) {
-        fs::create_directories(folder);
-    }
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::ofstream(config_home / "vellumix" / "vellumix.conf")
-        << "[download]\nfolder=" << busy.string() << "\n";
+    fs::create_directories(other);
+    const fs::path data_home = start_folders(root.path(), busy).data_home;
 
     // The sync, as it holds its folder.
     auto sync = std::make_unique<FolderClaim>(locks_dir_of(data_home / "vellumix"), busy);
@@ -128,41 +107,35 @@ TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
     ASSERT_TRUE(site.serving());
 
     Seen seen;
-    const auto drive = [&] {
-        MainWindow* window = shown_window();
-        if (window == nullptr) {
-            QApplication::exit(98);
-            return;
-        }
+    const auto drive = [&](MainWindow& window) {
         seen.shown = true;
-        seen.hint = window->findChild<TrackListView*>(QString::fromUtf8(control_names::kTrackList))
+        seen.hint = window.findChild<TrackListView*>(QString::fromUtf8(control_names::kTrackList))
                         ->empty_hint();
-        window->search_requested();
-        seen.searched = pump_until([&] { return all_resolved(*window, kTracks); }, 20s);
-        window->findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton))
+        window.search_requested();
+        seen.searched = pump_until([&] { return all_resolved(window, kTracks); }, 20s);
+        window.findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton))
             ->click();
         // Two tries of the claim go by.
         pump_for(2500ms);
         seen.media_while_waiting = media_requests(site);
-        seen.still_ready = every_status(*window, kTracks, QString("准备下载"));
-        seen.waiting_words = shown_box_words(*window);
+        seen.still_ready = every_status(window, kTracks, QString("准备下载"));
+        seen.waiting_words = shown_box_words(window);
         if (GetParam() == FolderFreed::sync_ends) {
             sync.reset();
         } else {
-            window->set_folder_chooser([&](const fs::path&) { return other; });
-            const auto menu = window->track_list_menu();
+            window.set_folder_chooser([&](const fs::path&) { return other; });
+            const auto menu = window.track_list_menu();
             if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
                 change->trigger();
             }
         }
         seen.saved =
-            pump_until([&] { return every_status(*window, kTracks, QString("下载成功")); }, 20s);
-        window->close();
+            pump_until([&] { return every_status(window, kTracks, QString("下载成功")); }, 20s);
     };
 
     const char* argv[] = {"folder_busy_window_test", nullptr};
-    const int exit_code = run_application(1, const_cast<char**>(argv), site.addresses(),
-                                          [&] { QTimer::singleShot(0, qApp, drive); });
+    const int exit_code =
+        run_application(1, const_cast<char**>(argv), site.addresses(), drive_then_close(drive));
 
     EXPECT_EQ(exit_code, 0);
     ASSERT_TRUE(seen.shown) << "the window did not open";
@@ -182,9 +155,7 @@ TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
             << landed;
     }
 
-    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
-    fs::remove(program_dir.parent_path() /
-               (program_dir.filename().string() + "{df6546sd4fwer}.she"));
+    remove_skin_file();
 }
 
 INSTANTIATE_TEST_SUITE_P(Freed, FolderBusyWindow,
