@@ -46,23 +46,27 @@ run_printed() {
     [ ! -e "$1/.config/vellumix" ] || fail "the user's own settings were written"
 }
 
-serve "$work/first"
-run_printed "$work/first"
-grep -q 'the tracks go to '"$work/first/.local/share/vellumix-demo/tracks" "$work/first/serve.out" ||
+# Homes whose names the shell must be given quoted.
+first="$work/first home"
+second="$work/it's second"
+serve "$first"
+run_printed "$first"
+grep -qF "the tracks go to $first/.local/share/vellumix-demo/tracks" "$first/serve.out" ||
     fail "the demo did not name its track folder"
 
-serve "$work/second"
-run_printed "$work/second"
+serve "$second"
+run_printed "$second"
 # Only when the first demo had the usual ports could the second find them taken.
-if ! grep -q 'is taken' "$work/first/serve.out"; then
-    grep -q 'port 8586 is taken' "$work/second/serve.out" || fail "no word of the taken port"
-    grep -q '已下载过' "$work/second/serve.out" || fail "no word of the marks that do not carry over"
-    grep '^XDG_DATA_HOME=' "$work/second/serve.out" | grep -q -- '--media-base http://' ||
+if ! grep -q 'is taken' "$first/serve.out"; then
+    grep -q 'port 8586 is taken' "$second/serve.out" || fail "no word of the taken port"
+    grep -q '已下载过' "$second/serve.out" || fail "no word of the marks that do not carry over"
+    grep '^XDG_DATA_HOME=' "$second/serve.out" | grep -q -- '--media-base http://' ||
         fail "the second command line does not name the media server"
 fi
-grep '^XDG_DATA_HOME=' "$work/first/serve.out" | grep -q -- '--media-base' &&
-    ! grep -q 'port 8588 is taken' "$work/first/serve.out" &&
+if grep '^XDG_DATA_HOME=' "$first/serve.out" | grep -q -- '--media-base' &&
+    ! grep -q 'port 8588 is taken' "$first/serve.out"; then
     fail "--media-base where the media rule finds the server"
+fi
 
 # SIGTERM ends the site with 0.
 for pid in "${pids[@]}"; do
