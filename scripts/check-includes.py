@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the tree's include rules: a lower layer never includes a higher one,
-and no two units (a header with its source file) reach each other through
-their includes, in any folder. Prints every breach and exits 1 when any."""
+no two units (a header with its source file) reach each other through
+their includes, in any folder, and the front doors never reach past the
+session into its workers. Prints every breach and exits 1 when any."""
 
 import os
 import re
@@ -22,6 +23,8 @@ LAYERS = (
     ("app/window/", 5),
     ("demo/", 6),
 )
+# The front doors drive the session; the workers behind it are its own.
+SEALED = (("app/core/workers/", ("app/cli/", "app/window/")),)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -115,6 +118,9 @@ def main():
             own, theirs = layer_of(unit), layer_of(target)
             if target in units and own is not None and theirs is not None and theirs > own:
                 breaches.append(f"upward: {unit} includes {target}")
+            for sealed, outsiders in SEALED:
+                if target.startswith(sealed) and unit.startswith(outsiders):
+                    breaches.append(f"sealed: {unit} includes {target}")
     for breach in breaches:
         print(breach)
     print(f"{len(units)} units read, {len(breaches)} breaches")

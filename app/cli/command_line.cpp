@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/cli/help_layout.h"
+#include "app/core/run/transfer_settings.h"
 #include "app/core/site/site_addresses.h"
-#include "app/core/workers/transfer_settings.h"
 #include "app/settings/settings_file.h"
 #include "http/url_parts.h"
 

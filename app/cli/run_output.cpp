@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/cli/terminal_text.h"
+#include "app/core/words/transfer_text.h"
 
 namespace vx {
 namespace {
@@ -72,13 +73,6 @@ std::string summary_line(const RunSummary& summary) {
         return "已中断：" + counts_text(summary) + left_text(summary) + skipped_text(summary);
     }
     return "全部结束：" + counts_text(summary) + skipped_text(summary);
-}
-
-std::string speed_text(double bytes_per_second) {
-    if (bytes_per_second >= 1024.0 * 1024.0) {
-        return number(bytes_per_second / (1024.0 * 1024.0), 1) + " MB/s";
-    }
-    return number(bytes_per_second / 1024.0, 0) + " KB/s";
 }
 
 RunOutput::RunOutput(OutputMode mode, bool quiet, std::FILE* out, std::FILE* err, int columns)
@@ -243,12 +237,12 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
         } else {
             state = number(static_cast<double>(one.received) / (1024.0 * 1024.0), 1) + " MB";
         }
-        const std::string tail = "  " + state + "  " + speed_text(one.bytes_per_second);
+        const std::string tail = "  " + state + "  " + speed_text(one.bytes_per_second).str();
         const int room = std::max(columns_ - 1 - display_width(tail), 1);
         lines.push_back(cut_to_width(terminal_safe(one.track.name), room) + tail);
     }
     std::string last = counts_text(summary) + left_text(summary) + skipped_text(summary) + "，" +
-                       speed_text(summary.bytes_per_second);
+                       speed_text(summary.bytes_per_second).str();
     if (summary.seconds_left) {
         last += "，还需 " + duration_text(*summary.seconds_left);
     }

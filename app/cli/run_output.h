@@ -106,7 +106,5 @@ class RunOutput {
 // passed over.
 std::string summary_line(const RunSummary& summary);
 
-// "1.2 MB/s", "512 KB/s" (KB of 1024 bytes).
-std::string speed_text(double bytes_per_second);
 
 }  // namespace vx

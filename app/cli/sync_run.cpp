@@ -25,15 +25,14 @@
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
 #include "app/core/playlist/list_playlist.h"
+#include "app/core/session/session.h"
 #include "app/core/site/mp3_address.h"
 #include "app/core/site/site_addresses.h"
 #include "app/core/words/download_status.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
-#include "app/core/workers/workers.h"
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
-#include "download/rate_limit.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -148,94 +147,84 @@ bool usable_folder(const fs::path& folder) {
     return !error && fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-// Watches the track list and turns what changed into output.
-class RowWatcher {
+// Turns what the session tells into output: each ended row once, the
+// running downloads and the run's figures.
+class RunWatcher {
   public:
-    RowWatcher(TrackList& tracks, RunOutput& output) : tracks_(tracks), output_(output) {}
+    RunWatcher(Session& session, RunOutput& output) : session_(session), output_(output) {}
 
-    // Only these rows are the run's (--new-only); the others are not told.
-    void only(std::vector<RowHandle> rows) { only_ = std::move(rows); }
+    // Rows passed over as not new (--new-only), which the run never takes.
+    void set_not_new(int rows) { not_new_ = rows; }
 
-    // Looks at every row: new ends are told once; running ones are drawn.
     void look(bool force_draw = false) {
-        std::vector<RunningTrack> running;
-        RunSummary summary = counts_;
-        summary.left = 0;
-        summary.not_new = 0;
-        std::uint64_t bytes_left = 0;
-        bool all_totals_known = true;
-        for (int index = 0; index < tracks_.row_count(); ++index) {
-            const std::optional<TrackRow> row = tracks_.row(index);
-            if (!row) {
-                continue;
-            }
-            if (only_ && std::find(only_->begin(), only_->end(), row->handle) == only_->end()) {
-                ++summary.not_new;
-                continue;
-            }
-            const bool ended = std::holds_alternative<TrackCollected>(row->state) ||
-                               std::holds_alternative<TrackDone>(row->state) ||
-                               std::holds_alternative<TrackFailed>(row->state);
-            if (ended && told_.contains(index)) {
-                continue;  // told and counted once; a failed row is not left
-            }
-            if (std::holds_alternative<TrackCollected>(row->state)) {
-                told_.insert({index, true});
-                ++counts_.skipped;
-                output_.skipped(track_line(*row));
-                continue;
-            }
-            if (const auto* done = std::get_if<TrackDone>(&row->state)) {
-                told_.insert({index, true});
-                if (done->note == unchanged_note()) {
-                    ++counts_.unchanged;
-                    output_.unchanged(track_line(*row));
-                } else {
-                    ++counts_.done;
-                    output_.done(track_line(*row));
-                }
-            } else if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
-                told_.insert({index, true});
-                ++counts_.failed;
-                output_.failed(track_line(*row), failure_kind_name(failed->kind),
-                               utf8(failed->reason));
-            } else if (const auto* loading = std::get_if<TrackDownloading>(&row->state)) {
-                RunningTrack one{track_line(*row), loading->received, loading->total,
-                                 loading->bytes_per_second.value_or(0)};
-                summary.bytes_per_second += one.bytes_per_second;
-                if (one.total) {
-                    bytes_left += *one.total > one.received ? *one.total - one.received : 0;
-                } else {
-                    all_totals_known = false;
-                }
-                running.push_back(std::move(one));
-                ++summary.left;
-            } else if (is_due(row->state)) {
-                ++summary.left;
-            }
+        SessionNews news = session_.take_news();
+        for (const RowEnded& ended : news.ended_rows) {
+            tell(ended);
         }
-        summary.done = counts_.done;
-        summary.unchanged = counts_.unchanged;
-        summary.failed = counts_.failed;
-        summary.skipped = counts_.skipped;
-        // Only what is known: the running downloads' rest, at today's speed.
-        if (all_totals_known && !running.empty() && summary.bytes_per_second > 0 &&
-            summary.left == static_cast<int>(running.size())) {
-            summary.seconds_left = static_cast<double>(bytes_left) / summary.bytes_per_second;
+        if (!news.runs.empty()) {
+            figures_ = news.runs.back();
         }
-        last_ = summary;
-        output_.progress(running, summary, force_draw);
+        if (const auto running = session_.running_figures(RunPace::Clock::now())) {
+            figures_ = *running;
+        }
+        output_.progress(running_tracks(), summary(), force_draw);
     }
 
-    RunSummary summary() const { return last_; }
+    RunSummary summary() const {
+        return RunSummary{
+            .done = figures_.fetched,
+            .unchanged = figures_.unchanged,
+            .failed = figures_.failed,
+            .skipped = figures_.skipped,
+            .not_new = not_new_,
+            .left = figures_.left(),
+            .bytes_per_second = figures_.bytes_per_second.value_or(0),
+            .seconds_left = figures_.time_left ? std::optional<double>(figures_.time_left->count())
+                                               : std::nullopt,
+        };
+    }
 
   private:
-    TrackList& tracks_;
+    void tell(const RowEnded& ended) {
+        const std::optional<TrackRow> row = session_.tracks().row(ended.row.row);
+        if (!row || row->handle != ended.row) {
+            return;
+        }
+        switch (ended.how) {
+            case RowEnding::fetched:
+                output_.done(track_line(*row));
+                break;
+            case RowEnding::unchanged:
+                output_.unchanged(track_line(*row));
+                break;
+            case RowEnding::skipped:
+                output_.skipped(track_line(*row));
+                break;
+            case RowEnding::failed:
+                if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
+                    output_.failed(track_line(*row), failure_kind_name(failed->kind),
+                                   utf8(failed->reason));
+                }
+                break;
+        }
+    }
+
+    std::vector<RunningTrack> running_tracks() const {
+        std::vector<RunningTrack> running;
+        const TrackList& tracks = session_.tracks();
+        for (const TrackRow& row : tracks.rows(tracks.generation())) {
+            if (const auto* loading = std::get_if<TrackDownloading>(&row.state)) {
+                running.push_back(RunningTrack{track_line(row), loading->received, loading->total,
+                                               loading->bytes_per_second.value_or(0)});
+            }
+        }
+        return running;
+    }
+
+    Session& session_;
     RunOutput& output_;
-    std::map<int, bool> told_;
-    RunSummary counts_;
-    RunSummary last_;
-    std::optional<std::vector<RowHandle>> only_;
+    RunFigures figures_;
+    int not_new_ = 0;
 };
 
 // How the collection's file opened, handed over from the collection's thread.
@@ -342,57 +331,53 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     }
 
     StopSignals stop_signals;
-    TrackList tracks;
-    ControlValues controls;
-    LiveTransferSettings live(transfers);
-    RateLimit speed_limit(kilobytes_per_second(transfers.max_download_kbps));
-    WorkerReports reports;
-    // Last, so that it goes first: it stops and joins the workers.
-    WorkerSlots slots;
-    WorkerEnvironment env{sites, folder,        tracks,       controls, slots,
-                          live,  RetryPolicy{}, &speed_limit, &reports};
-    env.proxy = options.proxy.value_or(read_proxy_choice());
-    env.media_base = media_base;
-    env.all_pages = options.all_pages.value_or(read_all_pages());
-    env.skip_collected = options.skip_collected.value_or(read_skip_collected());
-    env.fix_tags = options.fix_tags || read_fix_tags();
+    Session session(sites, transfers);
+    const RunChoices choices{
+        .download_folder = folder,
+        .proxy = options.proxy.value_or(read_proxy_choice()),
+        .media_base = media_base,
+        .all_pages = options.all_pages.value_or(read_all_pages()),
+        .skip_collected = options.skip_collected.value_or(read_skip_collected()),
+        .fix_tags = options.fix_tags || read_fix_tags(),
+    };
+    TrackList& tracks = session.tracks();
     // The same collection as the window's: a sync's visits and saves are
     // recorded, and the window's last list is left as it was.
     OpeningNews opening;
-    std::unique_ptr<ListKeeper> keeper;
+    ListKeeper* keeper = nullptr;
     if (download) {
-        keeper = std::make_unique<ListKeeper>(
+        auto kept = std::make_unique<ListKeeper>(
             collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
                                  home_folder(std::getenv("HOME")), kCollectionFileName),
             tracks, ListKeeper::Events{.opened = opening.callback(), .restored = {}, .visited = {}},
             ListKeeper::LastList::left_alone);
+        keeper = kept.get();
+        session.keep_with(std::move(kept));
         // A file put aside, or no collection, is said before the run starts.
         const auto [status, put_aside] = opening.wait();
         if (const Text note = collection_opening_note(status, put_aside); !note.empty()) {
             output.notice(opening_event(status, put_aside), utf8(note));
         }
-        env.list_read = [&keeper](std::uint64_t generation) { keeper->list_read(generation); };
-        env.track_saved = [&keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
     }
     const std::int64_t run_start = seconds_now();
 
     const Text address = options.list_address ? Text(utf8_to_cp936(*options.list_address))
                                               : list_index_address(sites);
-    controls.set_address(address);
+    session.controls().set_address(address);
 
-    RowWatcher watcher(tracks, output);
+    RunWatcher watcher(session, output);
     int stop_signal = 0;
-    // Runs the loop until `worker` ends; a stop signal stops every worker and
+    // Runs the loop while `busy` holds; a stop signal stops every worker and
     // waits for them to end (the second Ctrl+C does not wait).
-    const auto wait_for = [&](const std::shared_ptr<Worker>& worker, bool draw) {
-        while (worker && !worker->finished()) {
+    const auto wait_while = [&](const auto& busy, bool draw) {
+        while (busy()) {
             const StopSignals::Arrived arrived = stop_signals.wait(kTickMs);
             if (arrived.resized && mode == OutputMode::terminal) {
                 output.set_columns(terminal_columns());
             }
             if (arrived.stop_signal != 0 && stop_signal == 0) {
                 stop_signal = arrived.stop_signal;
-                slots.close();
+                session.close();
             }
             if (draw) {
                 watcher.look(arrived.resized);
@@ -400,16 +385,17 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             // Nobody reads any more (`sync --json | head`): Stop, as Ctrl+C.
             if (output.out_closed() && stop_signal == 0) {
                 stop_signal = SIGPIPE;
-                slots.close();
+                session.close();
             }
         }
     };
 
-    wait_for(slots.start(Slot::search_thread, env, search_worker), false);
+    session.search(choices);
+    wait_while([&] { return session.searching(); }, false);
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
-    const SearchOutcome outcome = reports.search_outcome();
+    const SearchOutcome outcome = session.search_outcome();
     // A further page that failed keeps the rows read before it: they are
     // fetched, and the run still ends as one that did not get everything.
     const bool list_cut_short =
@@ -417,14 +403,14 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     if (outcome.kind != SearchOutcome::Kind::found_tracks) {
         output.message(utf8(empty_list_hint(outcome)));
         if (!list_cut_short) {
-            slots.close();
+            session.close();
             return kExitNoList;
         }
     }
     if (download) {
         output.listed(utf8(address), tracks.row_count());
     }
-    wait_for(slots.worker_thread(), false);
+    wait_while([&] { return session.resolving(); }, false);
     if (stop_signal != 0) {
         return interrupted_status(stop_signal);
     }
@@ -446,14 +432,14 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         return list_cut_short || rows_without_address ? kExitSomeFailed : kExitOk;
     }
 
+    std::optional<std::vector<RowHandle>> only_rows;
     if (options.new_only) {
         keeper->flush();  // the visit is recorded first
         const auto chosen = keeper->new_only_rows(tracks.generation(), run_start);
         if (chosen) {
-            env.only_rows = chosen->rows;
-            watcher.only(chosen->rows);
-            const std::size_t noted =
-                static_cast<std::size_t>(tracks.row_count()) - chosen->rows.size();
+            only_rows = chosen->rows;
+            const int noted = tracks.row_count() - static_cast<int>(chosen->rows.size());
+            watcher.set_not_new(noted);
             if (chosen->first_run && noted > 0) {
                 output.notice("new_only_began",
                               "第一次对此列表使用 --new-only：已记下列表现有的 " +
@@ -464,11 +450,10 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
         }
     }
-    wait_for(slots.start(Slot::worker_thread, env, download_worker), true);
+    session.download(choices, std::move(only_rows));
+    wait_while([&] { return session.download_running(); }, true);
     watcher.look(true);
-    if (keeper) {
-        keeper->flush();  // every save is recorded before the run ends
-    }
+    keeper->flush();  // every save is recorded before the run ends
     // As the window's: a run that was stopped leaves the playlist as it was.
     if (stop_signal == 0 && (options.playlist || read_playlist())) {
         const PlaylistSaving playlist = save_list_playlist(tracks, folder);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "app/core/list/track_file_name.h"
-#include "app/core/workers/saved_track.h"
+#include "app/core/run/saved_track.h"
 #include "download/origin_attributes.h"
 #include "text/trusted_file.h"
 

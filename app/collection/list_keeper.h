@@ -16,7 +16,8 @@
 #include "app/collection/collection_worker.h"
 #include "app/collection/folder_import.h"
 #include "app/core/list/track_list.h"
-#include "app/core/workers/saved_track.h"
+#include "app/core/run/run_recorder.h"
+#include "app/core/run/saved_track.h"
 #include "text/text.h"
 
 namespace vx {
@@ -25,7 +26,7 @@ namespace vx {
 // this much, well under a second.
 inline constexpr std::chrono::milliseconds kKeepInterval{400};
 
-class ListKeeper {
+class ListKeeper final : public RunRecorder {
   public:
     // Told on the collection's thread; each may be empty.
     struct Events {
@@ -47,7 +48,7 @@ class ListKeeper {
     ListKeeper(std::filesystem::path file, TrackList& tracks, Events events = {},
                LastList last_list = LastList::kept);
     // Writes what changed last, then closes the file.
-    ~ListKeeper() = default;
+    ~ListKeeper() override = default;
     ListKeeper(const ListKeeper&) = delete;
     ListKeeper& operator=(const ListKeeper&) = delete;
 
@@ -55,9 +56,9 @@ class ListKeeper {
     // `only_site`, only a list of that catalogue site.
     void restore(std::optional<Text> only_site = std::nullopt);
     // A search has read its whole list (any thread).
-    void list_read(std::uint64_t generation);
+    void list_read(std::uint64_t generation) override;
     // The download worker has a track in place (any thread).
-    void track_saved(const SavedTrack& saved);
+    void track_saved(const SavedTrack& saved) override;
 
     // What an import found; `failed_folder` names a folder that could not be
     // read (nothing is recorded then), `count` is none when the collection

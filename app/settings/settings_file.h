@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/workers/transfer_settings.h"
+#include "app/core/run/transfer_settings.h"
 #include "http/proxy_choice.h"
 
 namespace vx {

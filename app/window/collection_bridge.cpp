@@ -7,7 +7,7 @@
 
 namespace vx {
 
-CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList& tracks,
+CollectionBridge::CollectionBridge(const std::filesystem::path& file, Session& session,
                                    Window window, std::optional<Text> restore_only_site,
                                    QObject* parent)
     : QObject(parent), window_(std::move(window)) {
@@ -33,14 +33,13 @@ CollectionBridge::CollectionBridge(const std::filesystem::path& file, TrackList&
             });
         }
     };
-    keeper_ = std::make_unique<ListKeeper>(file, tracks, std::move(events));
+    auto keeper = std::make_unique<ListKeeper>(file, session.tracks(), std::move(events));
+    keeper_ = keeper.get();
+    session.keep_with(std::move(keeper));
     keeper_->restore(std::move(restore_only_site));
 }
 
-CollectionBridge::~CollectionBridge() {
-    // The keeper's last write happens here, before the list goes.
-    keeper_.reset();
-}
+CollectionBridge::~CollectionBridge() = default;
 
 void CollectionBridge::post(std::function<void()> news) {
     const std::lock_guard lock(mutex_);
@@ -56,12 +55,6 @@ void CollectionBridge::deliver() {
     for (const auto& one : news) {
         one();
     }
-}
-
-void CollectionBridge::attach(WorkerEnvironment& env) {
-    ListKeeper* keeper = keeper_.get();
-    env.list_read = [keeper](std::uint64_t generation) { keeper->list_read(generation); };
-    env.track_saved = [keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
 }
 
 void CollectionBridge::import_folders(std::vector<std::filesystem::path> folders,

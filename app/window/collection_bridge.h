@@ -17,7 +17,7 @@
 
 #include "app/collection/list_keeper.h"
 #include "app/core/list/track_list.h"
-#include "app/core/workers/worker_slots.h"
+#include "app/core/session/session.h"
 #include "text/text.h"
 
 namespace vx {
@@ -34,16 +34,15 @@ class CollectionBridge final : public QObject {
         std::function<void(int found, int new_tracks)> found_new;
     };
 
-    // Opens `file` for `tracks` on the collection's thread and brings the
-    // last list back.
+    // Opens `file` for the session's list on the collection's thread, hands
+    // the keeper to the session and brings the last list back.
     // `restore_only_site`: bring back only a last list of that catalogue site.
-    CollectionBridge(const std::filesystem::path& file, TrackList& tracks, Window window,
+    // The session, which the keeper tells news through this, goes first.
+    CollectionBridge(const std::filesystem::path& file, Session& session, Window window,
                      std::optional<Text> restore_only_site = std::nullopt,
                      QObject* parent = nullptr);
     ~CollectionBridge() override;
 
-    // Wires a worker's environment to the collection.
-    void attach(WorkerEnvironment& env);
     // Imports `folders` into the collection; `done` is told on the window's thread.
     void import_folders(std::vector<std::filesystem::path> folders,
                         std::function<void(const ListKeeper::ImportOutcome&)> done);
@@ -59,8 +58,8 @@ class CollectionBridge final : public QObject {
     std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
     QTimer look_;
-    // Last: its thread posts to what is above, and goes first.
-    std::unique_ptr<ListKeeper> keeper_;
+    // The session's; its thread posts to what is above.
+    ListKeeper* keeper_ = nullptr;
 };
 
 }  // namespace vx

@@ -19,14 +19,12 @@
 #include "app/core/words/collection_words.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/words/settings_words.h"
-#include "app/core/workers/transport_buttons.h"
 #include "app/settings/settings_file.h"
 #include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
 #include "app/window/folder_text.h"
 #include "app/window/menu_accelerators.h"
 #include "app/window/qt_text.h"
-#include "app/window/row_progress.h"
 #include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
 #include "text/codepage.h"
@@ -81,8 +79,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               }
               return std::filesystem::path(chosen.toStdString());
           }),
-      speed_limit_(kilobytes_per_second(read_transfer_settings().max_download_kbps)),
-      transfers_(read_transfer_settings()),
+      session_(sites_, read_transfer_settings()),
       saved_placement_(read_window_placement()),
       status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
@@ -92,7 +89,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       search_button_(this),
       address_box_(this),
       track_list_(this),
-      model_(tracks_),
+      model_(session_.tracks()),
       opener_([this](const Text& message) { show_open_failure(message); }),
       notices_(running_session_bus()),
       placement_keeper_(*this) {
@@ -110,12 +107,12 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(to_qstring(kCaptionStop));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
-    pause_button_.setText(to_qstring(pause_caption(controls_.pause_toggle())));
+    pause_button_.setText(to_qstring(pause_caption(session_.controls().pause_toggle())));
     search_button_.setObjectName(QString::fromUtf8(kSearchButton));
     search_button_.setText(to_qstring(kCaptionSearch));
     address_box_.setObjectName(QString::fromUtf8(kAddressBox));
     connect(&address_box_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { controls_.set_address(from_qstring(text)); });
+            [this](const QString& text) { session_.controls().set_address(from_qstring(text)); });
     address_box_.setText(to_qstring(list_index_address(sites_)));
     connect(&address_box_, &QLineEdit::returnPressed, this, &MainWindow::search_requested);
 
@@ -142,7 +139,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     connect(&track_list_, &TrackListView::play_requested, this, &MainWindow::play);
     connect(&track_list_, &TrackListView::copy_requested, this, [this] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            clipboard->setText(mp3_addresses_of(tracks_, selected_rows()));
+            clipboard->setText(mp3_addresses_of(session_.tracks(), selected_rows()));
         }
     });
     lay_out();
@@ -185,7 +182,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
         if (sites_.catalogue_base != SiteAddresses{}.catalogue_base) {
             only_site = catalogue_site_of(list_index_address(sites_).view());
         }
-        collection_ = std::make_unique<CollectionBridge>(collection_file, tracks_, std::move(news),
+        collection_ = std::make_unique<CollectionBridge>(collection_file, session_, std::move(news),
                                                          std::move(only_site));
     }
     take_reports();
@@ -197,7 +194,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
 
     connect(&search_button_, &QPushButton::clicked, this, &MainWindow::search_requested);
     connect(&pause_button_, &QPushButton::clicked, this, &MainWindow::pause_button_clicked);
-    connect(&stop_button_, &QPushButton::clicked, this, [this] { stop_clicked(slots_); });
+    connect(&stop_button_, &QPushButton::clicked, this, [this] { session_.stop(); });
     connect(&download_button_, &QPushButton::clicked, this,
             [this] { start_download(std::nullopt); });
 }
@@ -207,8 +204,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::pause_button_clicked() {
-    pause_clicked(controls_, slots_);
-    pause_button_.setText(to_qstring(pause_caption(controls_.pause_toggle())));
+    pause_button_.setText(to_qstring(pause_caption(session_.toggle_pause())));
 }
 
 std::vector<RowHandle> MainWindow::selected_rows() const {
@@ -223,7 +219,7 @@ std::vector<RowHandle> MainWindow::selected_rows() const {
     // are left out.
     std::vector<RowHandle> selected;
     for (const int row : rows) {
-        if (model_.handle(row).generation == tracks_.generation()) {
+        if (model_.handle(row).generation == session_.tracks().generation()) {
             selected.push_back(model_.handle(row));
         }
     }
@@ -244,18 +240,19 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
     }
     const std::filesystem::path folder = download_folder();
     const TrackListMenuContext context{
-        .tracks = tracks_,
+        .tracks = session_.tracks(),
         .selected_rows = std::move(selected),
         .download_folder = folder,
         .open_url = open_url_,
-        .transfers = transfers_,
+        .transfers = session_.transfers(),
         .download_selected = [this] { download_selected(); },
-        .finished_file = chosen ? finished_track_file(tracks_, *chosen, folder) : std::nullopt,
+        .finished_file =
+            chosen ? finished_track_file(session_.tracks(), *chosen, folder) : std::nullopt,
         .open_path = [this](const std::filesystem::path& target) { opener_.open(target); },
         .choose_folder = [this] { choose_download_folder(); },
         .import_folder = collection_ ? std::function<void()>([this] { import_folder(); })
                                      : std::function<void()>(),
-        .speed_limit = &speed_limit_,
+        .speed_limit = &session_.speed_limit(),
     };
     return make_track_list_menu(context, this);
 }
@@ -275,17 +272,14 @@ void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows)
     if (download_gate_ && !download_gate_([this, only_rows] { start_download(only_rows); })) {
         return;
     }
-    WorkerEnvironment env = environment();
-    env.only_rows = std::move(only_rows);
-    env.folder_claim = folder_claim_;
-    download_all_clicked(env);
-    download_run_ = slots_.worker_thread();
-    download_run_folder_ = env.download_folder;
+    RunChoices choices = run_choices();
+    choices.folder_claim = folder_claim_;
+    session_.download(choices, std::move(only_rows));
+    download_run_folder_ = choices.download_folder;
 }
 
 bool MainWindow::download_all_running() const {
-    const std::shared_ptr<Worker> run = download_run_.lock();
-    return run && !run->finished();
+    return session_.download_running();
 }
 
 void MainWindow::search_requested() {
@@ -293,7 +287,7 @@ void MainWindow::search_requested() {
     // user says first whether that is what they want. A resolve run alone
     // ends without asking, as it always has.
     if (!download_all_running()) {
-        search_clicked(environment());
+        session_.search(run_choices());
         return;
     }
     if (search_question_ && search_question_->isVisible()) {
@@ -305,8 +299,8 @@ void MainWindow::search_requested() {
         const bool stop_and_search =
             question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
         if (stop_and_search) {
-            stop_thread(download_run_.lock());
-            search_clicked(environment());
+            session_.stop_download();
+            session_.search(run_choices());
         }
     });
     question->open();
@@ -314,7 +308,7 @@ void MainWindow::search_requested() {
 
 void MainWindow::play(int view_row) {
     if (const auto file =
-            finished_track_file(tracks_, model_.handle(view_row), download_folder())) {
+            finished_track_file(session_.tracks(), model_.handle(view_row), download_folder())) {
         opener_.open(*file);
     }
 }
@@ -393,7 +387,7 @@ void MainWindow::add_start_note(const Text& note) {
 }
 
 void MainWindow::take_reports() {
-    const SearchOutcome search = reports_.search_outcome();
+    const SearchOutcome search = session_.search_outcome();
     // What became of the collection is said until the first search.
     if (search.kind != SearchOutcome::Kind::not_searched) {
         collection_note_ = Text();
@@ -407,10 +401,10 @@ void MainWindow::take_reports() {
     track_list_.set_empty_hint(notes.isEmpty() ? hint : notes);
     // What became of the pager's pages is told under the rows already there.
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
-    for (const DownloadRunReport& run : reports_.take_run_changes()) {
+    for (const RunFigures& run : session_.take_news().runs) {
         // Even a run that found nothing due ends with the list's playlist.
         if (run.end == DownloadRunReport::End::finished && read_playlist()) {
-            announce_playlist(save_list_playlist(tracks_, download_run_folder_));
+            announce_playlist(save_list_playlist(session_.tracks(), download_run_folder_));
         }
         if (run.due <= 0) {
             continue;  // a run with nothing to do shows nothing
@@ -423,7 +417,7 @@ void MainWindow::take_reports() {
             case DownloadRunReport::End::finished:
                 notices_.clear_progress();
                 notices_.announce_run_end(RunCounts{
-                    .fetched = run.succeeded - run.unchanged - run.skipped,
+                    .fetched = run.fetched,
                     .unchanged = run.unchanged,
                     .failed = run.failed,
                     .skipped = run.skipped,
@@ -445,50 +439,31 @@ void MainWindow::announce_playlist(const PlaylistSaving& saving) {
     }
 }
 
-void MainWindow::follow_run_in_title(const DownloadRunReport& run) {
+void MainWindow::follow_run_in_title(const RunFigures& run) {
     // The latest run is the one shown.
-    if (titled_run_ && run.run < titled_run_->run) {
+    if (titled_run_ && run.run <= *titled_run_) {
         return;
     }
-    const bool new_run = !titled_run_ || titled_run_->run != run.run;
-    titled_run_ = run;
-    if (new_run) {
-        run_title_.begin(RunTitle::Clock::now());
-        show_run_in_title();
-        title_timer_.start();
-    }
+    titled_run_ = run.run;
+    show_run_in_title();
+    title_timer_.start();
 }
 
-void MainWindow::end_run_in_title(const DownloadRunReport& run) {
-    if (!titled_run_ || titled_run_->run != run.run) {
+void MainWindow::end_run_in_title(const RunFigures& run) {
+    if (!titled_run_ || *titled_run_ != run.run) {
         return;
     }
     titled_run_.reset();
-    run_title_.end();
     title_timer_.stop();
     setWindowTitle(to_qstring(kWindowTitle));
 }
 
 void MainWindow::show_run_in_title() {
-    if (!titled_run_) {
-        return;
+    const std::optional<RunFigures> figures =
+        titled_run_ ? session_.running_figures(RunPace::Clock::now()) : std::nullopt;
+    if (figures && figures->run == *titled_run_) {
+        setWindowTitle(to_qstring(window_title(run_title_prefix(*figures))));
     }
-    RunFacts facts{.due = titled_run_->due,
-                   .ended = titled_run_->ended,
-                   .paused = controls_.pause_toggle() == PauseToggle::resume};
-    double bytes_per_second = 0.0;
-    for (int row = 0, rows = tracks_.row_count(); row < rows; ++row) {
-        const TrackState state = tracks_.state(row);
-        facts.running_share += shown_fraction(state).value_or(0.0);
-        if (const auto* downloading = std::get_if<TrackDownloading>(&state);
-            downloading != nullptr && !downloading->paused) {
-            bytes_per_second += downloading->bytes_per_second.value_or(0.0);
-        }
-    }
-    if (bytes_per_second > 0) {
-        facts.bytes_per_second = bytes_per_second;
-    }
-    setWindowTitle(to_qstring(window_title(run_title_.prefix(facts, RunTitle::Clock::now()))));
 }
 
 void MainWindow::lay_out() {
@@ -569,9 +544,7 @@ void MainWindow::fit_outer_size_until_framed(int checks_left) {
 }
 
 bool MainWindow::shut_down_workers(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    slots_.close();
-    return slots_.join_all(deadline);
+    return session_.shut_down(limit);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -581,25 +554,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-WorkerEnvironment MainWindow::environment() {
+RunChoices MainWindow::run_choices() {
     // The settings file as it is now, for this start and the workers still
     // running alike.
-    transfers_.set(read_transfer_settings());
-    WorkerEnvironment env{sites_,     download_folder(), tracks_,       controls_, slots_,
-                          transfers_, retry_policy_,     &speed_limit_, &reports_};
-    env.all_pages = read_all_pages();
-    env.proxy = read_proxy_choice();
+    session_.transfers().set(read_transfer_settings());
+    RunChoices choices{.download_folder = download_folder(),
+                       .proxy = read_proxy_choice(),
+                       .all_pages = read_all_pages(),
+                       .skip_collected = read_skip_collected(),
+                       .fix_tags = read_fix_tags()};
     // One the settings name wrongly is none; the 站点… dialog shows it.
     if (const std::optional<std::string> media = read_media_base();
         media && valid_media_base(*media)) {
-        env.media_base = Text(*media);
+        choices.media_base = Text(*media);
     }
-    env.skip_collected = read_skip_collected();
-    env.fix_tags = read_fix_tags();
-    if (collection_) {
-        collection_->attach(env);
-    }
-    return env;
+    return choices;
 }
 
 }  // namespace vx

@@ -23,11 +23,8 @@
 #include <vector>
 
 #include "app/core/list/track_list.h"
+#include "app/core/session/session.h"
 #include "app/core/site/site_addresses.h"
-#include "app/core/workers/control_values.h"
-#include "app/core/workers/live_transfer_settings.h"
-#include "app/core/workers/worker_reports.h"
-#include "app/core/workers/worker_slots.h"
 #include "app/window/collection_bridge.h"
 #include "app/window/desktop_notices.h"
 #include "app/window/open_with_desktop.h"
@@ -59,12 +56,12 @@ class MainWindow final : public QWidget {
     ~MainWindow() override;
 
     // Any thread may use these.
-    TrackList& track_list() { return tracks_; }
-    const TrackList& track_list() const { return tracks_; }
-    const ControlValues& control_values() const { return controls_; }
-    WorkerSlots& worker_slots() { return slots_; }
+    Session& session() { return session_; }
+    const Session& session() const { return session_; }
+    TrackList& track_list() { return session_.tracks(); }
+    const TrackList& track_list() const { return session_.tracks(); }
+    const ControlValues& control_values() const { return session_.controls(); }
     const TrackListModel& track_list_model() const { return model_; }
-    const WorkerReports& worker_reports() const { return reports_; }
 
     // The track list's context menu as it would open now.
     std::unique_ptr<QMenu> track_list_menu();
@@ -78,10 +75,10 @@ class MainWindow final : public QWidget {
     }
 
     // The program's one speed limit, shared by all its transfers.
-    const RateLimit& speed_limit() const { return speed_limit_; }
+    const RateLimit& speed_limit() const { return session_.speed_limit(); }
 
     // How failed downloads are tried again from the next Download all on.
-    void set_retry_policy(RetryPolicy policy) { retry_policy_ = std::move(policy); }
+    void set_retry_policy(RetryPolicy policy) { session_.set_retry_policy(std::move(policy)); }
 
     // How "更改下载文件夹…" asks for a folder; a folder chooser by default.
     void set_folder_chooser(
@@ -142,7 +139,8 @@ class MainWindow final : public QWidget {
     static constexpr int kFrameChecks = 20;
     static constexpr std::chrono::milliseconds kFrameCheckInterval{50};
 
-    WorkerEnvironment environment();
+    // What a search or Download all follows: the settings file as it is now.
+    RunChoices run_choices();
     // A Download all of `only_rows`, or of every row.
     void start_download(std::optional<std::vector<RowHandle>> only_rows);
     void fit_outer_size_until_framed(int checks_left);
@@ -154,14 +152,14 @@ class MainWindow final : public QWidget {
     // Asks for a folder and has the collection learn the tracks it holds.
     void import_folder();
     void show_open_failure(const Text& message);
-    // Takes what the workers reported: the empty list's line, the task bar's
+    // Takes what the session told: the empty list's line, the task bar's
     // progress and the run's notification.
     void take_reports();
     // The title follows the latest Download all while it runs, at most once
     // a second, and is the program's own again when it ends or stops.
     void announce_playlist(const PlaylistSaving& saving);
-    void follow_run_in_title(const DownloadRunReport& run);
-    void end_run_in_title(const DownloadRunReport& run);
+    void follow_run_in_title(const RunFigures& run);
+    void end_run_in_title(const RunFigures& run);
     void show_run_in_title();
     // How much wider than at start the status column must be to show a
     // download's status with its speed whole.
@@ -174,21 +172,16 @@ class MainWindow final : public QWidget {
         choose_folder_;
     std::function<std::optional<Text>(const std::filesystem::path&)> folder_changed_;
     std::function<bool(std::function<void()>)> download_gate_;
-    RetryPolicy retry_policy_;
-    // Outlives the workers, which spend from it (the slots go first).
-    RateLimit speed_limit_;
-    TrackList tracks_;
-    ControlValues controls_;
-    // The counts the running workers follow: the settings file's at each
-    // start, and each choice in the menu at once.
-    LiveTransferSettings transfers_;
-    WorkerReports reports_;
+    // Before the session, which owns the keeper that tells it news: the
+    // keeper goes first.
+    std::unique_ptr<CollectionBridge> collection_;
+    Session session_;
     // The client size at start: the smallest, and the one the pixel places are for.
     QSize start_client_size_{kOuterWidth, kOuterHeight};
     int name_column_growth_ = 0;
     int status_column_growth_ = 0;
-    RunTitle run_title_;
-    std::optional<DownloadRunReport> titled_run_;
+    // The run the title follows.
+    std::optional<std::uint64_t> titled_run_;
     // The size and state the user left the window in at the last run.
     const WindowPlacement saved_placement_;
     // Before the list, which draws its status cells with it until it goes.
@@ -209,9 +202,7 @@ class MainWindow final : public QWidget {
     // What the last import found.
     std::unique_ptr<QMessageBox> import_box_;
     std::unique_ptr<QMessageBox> search_question_;
-    // The last Download all started, to know whether it still runs, and the
-    // folder it saves to, where its playlist goes.
-    std::weak_ptr<Worker> download_run_;
+    // The folder the last Download all saves to, where its playlist goes.
     std::filesystem::path download_run_folder_;
     std::shared_ptr<const FolderClaim> folder_claim_;
     DesktopNotices notices_;
@@ -219,13 +210,8 @@ class MainWindow final : public QWidget {
     // Said once in the empty list's hint, until the first search.
     Text collection_note_;
     QString start_notes_;
-    // After the workers (which tell it of their lists and saves) and before
-    // the list, which it writes a last time as it goes.
-    std::unique_ptr<CollectionBridge> collection_;
     QTimer title_timer_;
     WindowPlacementKeeper placement_keeper_;
-    // Last, so that it goes first: no worker outlives what it works on.
-    WorkerSlots slots_;
 };
 
 }  // namespace vx

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/core/list/track_list.h"
-#include "app/core/workers/live_transfer_settings.h"
+#include "app/core/run/live_transfer_settings.h"
 #include "download/rate_limit.h"
 
 namespace vx {

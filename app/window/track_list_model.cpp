@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "app/core/list/row_progress.h"
 #include "app/window/qt_text.h"
-#include "app/window/row_progress.h"
 
 namespace vx {
 namespace {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/workers/worker_slots.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
@@ -92,10 +93,8 @@ struct Bench {
     // Searches list page `kind` and waits for the search and its resolve run.
     void search_and_resolve(int kind, LoopWatch& watch) {
         search(kind);
-        watch.run_until([&] { return ended(window.worker_slots().search_thread()); },
-                        std::chrono::seconds(60));
-        watch.run_until([&] { return ended(window.worker_slots().worker_thread()); },
-                        std::chrono::seconds(60));
+        watch.run_until([&] { return !window.session().searching(); }, std::chrono::seconds(60));
+        watch.run_until([&] { return !window.session().resolving(); }, std::chrono::seconds(60));
     }
     // Every row due again, for the next Download all, and the tracks of the
     // last one gone: a track still in place would only be asked whether it
@@ -124,7 +123,7 @@ void search_5000(int round) {
         watch.run_until([&] { return bench.window.track_list_model().rowCount() == 5000; },
                         std::chrono::seconds(60));
     const double took = seconds_since(start);
-    bench.window.worker_slots().stop_slots();
+    bench.window.session().worker_slots().stop_slots();
     std::printf(
         "round %d: search 5000 rows: %s in %.3f s (goal < 1 s); longest event-loop gap "
         "%.1f ms (goal < 50 ms)\n",
@@ -137,10 +136,11 @@ void resolve_1000(int round) {
     Bench bench(options);
     LoopWatch watch;
     bench.search(2);
-    watch.run_until([&] { return Bench::ended(bench.window.worker_slots().search_thread()); },
-                    std::chrono::seconds(60));
+    watch.run_until(
+        [&] { return Bench::ended(bench.window.session().worker_slots().search_thread()); },
+        std::chrono::seconds(60));
     const auto start = Clock::now();
-    const auto resolve = bench.window.worker_slots().worker_thread();
+    const auto resolve = bench.window.session().worker_slots().worker_thread();
     const bool ok =
         watch.run_until([&] { return Bench::ended(resolve); }, std::chrono::seconds(60));
     const double took = seconds_since(start);
@@ -181,7 +181,7 @@ void download_200() {
         bench.mark_all_ready();
         const auto start = Clock::now();
         bench.click(kDownloadAllButton);
-        const auto download = bench.window.worker_slots().worker_thread();
+        const auto download = bench.window.session().worker_slots().worker_thread();
         const bool ok =
             watch.run_until([&] { return Bench::ended(download); }, std::chrono::seconds(120));
         ours.push_back(seconds_since(start));
@@ -205,7 +205,7 @@ void download_200() {
 // Clicks Stop and runs the event loop until every worker the slots held has
 // ended. Milliseconds from the click; negative when some worker never ended.
 double stop_and_time(Bench& bench, LoopWatch& watch) {
-    vx::WorkerSlots& worker_slots = bench.window.worker_slots();
+    vx::WorkerSlots& worker_slots = bench.window.session().worker_slots();
     const std::shared_ptr<vx::Worker> workers[] = {worker_slots.search_thread(),
                                                    worker_slots.worker_thread()};
     const auto start = Clock::now();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/core/list/track_list.h"
+#include "app/core/workers/worker_slots.h"
 #include "app/window/control_names.h"
 #include "text/codepage.h"
 
@@ -69,7 +70,7 @@ bool WindowDriver::wait_until_resolved(int rows, std::chrono::seconds limit) {
 
 bool WindowDriver::download_all(std::chrono::seconds limit) {
     window_.findChild<QPushButton*>(QString::fromUtf8(kDownloadAllButton))->click();
-    const std::shared_ptr<Worker> download = window_.worker_slots().worker_thread();
+    const std::shared_ptr<Worker> download = window_.session().worker_slots().worker_thread();
     const TrackList& tracks = window_.track_list();
     return run_until(
         [&] {
@@ -89,8 +90,8 @@ bool WindowDriver::download_all(std::chrono::seconds limit) {
 }
 
 double WindowDriver::stop(std::chrono::seconds limit) {
-    const std::shared_ptr<Worker> workers[] = {window_.worker_slots().search_thread(),
-                                               window_.worker_slots().worker_thread()};
+    const std::shared_ptr<Worker> workers[] = {window_.session().worker_slots().search_thread(),
+                                               window_.session().worker_slots().worker_thread()};
     const auto clicked = Clock::now();
     window_.findChild<QPushButton*>(QString::fromUtf8(kStopButton))->click();
     const bool ended = run_until(

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/workers/worker_slots.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
@@ -35,7 +36,7 @@ class AppTest : public ::testing::Test {
     // A row of the current list, for writes; its status cell's tooltip.
     RowHandle row(int index) { return RowHandle{tracks().generation(), index}; }
     Text status_tip(int index) { return tracks().tip(row(index), kStatusColumn); }
-    WorkerSlots& worker_slots() { return window->worker_slots(); }
+    WorkerSlots& worker_slots() { return window->session().worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);
     // What the Pause button says.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/list/unique_track_names.h"
+#include "app/core/run/worker_reports.h"
 #include "app/core/site/mp3_address.h"
 #include "app/core/site/site_addresses.h"
 #include "app/core/tags/tag_encoding_fix.h"
@@ -17,7 +18,6 @@
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
 #include "app/core/workers/transfer_lanes.h"
-#include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "download/fetch_retry.h"
 #include "download/origin_attributes.h"
@@ -165,7 +165,7 @@ void download_worker(const WorkerContext& context) {
         const Text& address = track->mp3_address;
         if (passed_over(*track, context.env)) {
             tracks.set_state(row, TrackCollected{});
-            run.row_ended(true, false, RowSuccess::skipped);
+            run.row_ended(row, RowEnding::skipped);
             return;
         }
 
@@ -173,7 +173,7 @@ void download_worker(const WorkerContext& context) {
         // Download all takes them again.
         if (!file_name) {
             tracks.set_state(row, TrackFailed{FetchFailure::no_target, unusable_name_reason()});
-            run.row_ended(false, true);
+            run.row_ended(row, RowEnding::failed);
             return;
         }
         if (address.empty() || names_no_track(address)) {
@@ -182,7 +182,7 @@ void download_worker(const WorkerContext& context) {
             tracks.set_state(
                 row, TrackFailed{FetchFailure::bad_address,
                                  page_failure.empty() ? no_address_reason() : page_failure});
-            run.row_ended(false, true);
+            run.row_ended(row, RowEnding::failed);
             return;
         }
 
@@ -234,8 +234,9 @@ void download_worker(const WorkerContext& context) {
                 throw WorkerStopped{};
             }
             tracks.set_state(row, outcome);
-            run.row_ended(result.ok, !result.ok,
-                          result.unchanged ? RowSuccess::unchanged : RowSuccess::fetched);
+            run.row_ended(row, !result.ok         ? RowEnding::failed
+                               : result.unchanged ? RowEnding::unchanged
+                                                  : RowEnding::fetched);
         } catch (const WorkerStopped&) {
             // A stopped row is due again, and says how far it got, so the next
             // Download all resumes it; one whose file is complete says so.

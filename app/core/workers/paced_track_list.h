@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/core/list/track_list.h"
-#include "app/core/workers/control_values.h"
+#include "app/core/run/control_values.h"
 #include "http/transfer_control.h"
 
 namespace vx {

@@ -2,13 +2,13 @@
 #include <optional>
 
 #include "app/core/list/track_name.h"
+#include "app/core/run/worker_reports.h"
 #include "app/core/site/list_page_kind.h"
 #include "app/core/site/list_page_title.h"
 #include "app/core/site/list_pager.h"
 #include "app/core/words/failure_phrases.h"
 #include "app/core/words/list_hint.h"
 #include "app/core/workers/search_feed.h"
-#include "app/core/workers/worker_reports.h"
 #include "app/core/workers/workers.h"
 #include "http/web_access.h"
 #include "text/regex_object.h"

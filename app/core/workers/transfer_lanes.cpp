@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/run/transfer_settings.h"
 #include "app/core/workers/paced_track_list.h"
-#include "app/core/workers/transfer_settings.h"
 
 namespace vx {
 namespace {

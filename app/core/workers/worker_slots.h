@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/core/list/track_list.h"
+#include "app/core/run/control_values.h"
+#include "app/core/run/live_transfer_settings.h"
+#include "app/core/run/saved_track.h"
+#include "app/core/run/transfer_settings.h"
+#include "app/core/run/worker_reports.h"
 #include "app/core/site/site_addresses.h"
-#include "app/core/workers/control_values.h"
-#include "app/core/workers/live_transfer_settings.h"
-#include "app/core/workers/saved_track.h"
-#include "app/core/workers/transfer_settings.h"
-#include "app/core/workers/worker_reports.h"
 #include "download/fetch_retry.h"
 #include "download/rate_limit.h"
 #include "http/proxy_choice.h"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/workers/worker_slots.h"
+
 #include <QPushButton>
 #include <chrono>
 #include <filesystem>
@@ -66,7 +68,7 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
         seen.ran = true;
         seen.old_before = claim_now(locks, old_folder);
         window.search_requested();
-        WorkerSlots& workers = window.worker_slots();
+        WorkerSlots& workers = window.session().worker_slots();
         const bool resolved = pump_until(
             [&] {
                 const auto search = workers.search_thread();

@@ -12,54 +12,30 @@ namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = RunTitle::Clock;
 
 std::string shown(const Text& text) {
     return to_qstring(text).toStdString();
 }
 
-TEST(RunTitle, CountsDueRowsAndRunningFractionsAndNeverGoesBack) {
-    RunTitle title;
-    const Clock::time_point start = Clock::now();
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4}, start)), "");  // no run
-    title.begin(start);
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4}, start)), "[0%] ");
-    EXPECT_EQ(
-        shown(title.prefix(
-            RunFacts{
-                .due = 4, .ended = 1, .running_share = 0.5, .bytes_per_second = 1.2 * 1024 * 1024},
-            start + 1s)),
-        "[37% · 1.2 MB/s] ");
-    // A row that starts over (a retry) does not take the share back.
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4, .ended = 1}, start + 2s)), "[37%] ");
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4, .ended = 1, .paused = true}, start + 3s)),
-              "[已暂停 37%] ");
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4, .ended = 4}, start + 4s)), "[100%] ");
-    title.end();
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 4, .ended = 4}, start + 5s)), "");
-}
-
-TEST(RunTitle, TimeLeftFromTheFifthSecondAtTheLastTenSecondsPace) {
-    RunTitle title;
-    const Clock::time_point start = Clock::now();
-    title.begin(start);
-    // 1% a second for the first 10 s.
-    for (int second = 0; second <= 10; ++second) {
-        const Text prefix =
-            title.prefix(RunFacts{.due = 100, .ended = second}, start + second * 1s);
-        const bool shows_time = shown(prefix).find("剩余") != std::string::npos;
-        EXPECT_EQ(shows_time, second >= 5) << second << ": " << shown(prefix);
+TEST(RunTitle, ShowsShareSpeedAndTimeLeftOrThePause) {
+    struct Case {
+        RunFigures figures;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{.due = 4}, "[0%] "},
+        {{.due = 4, .ended = 1, .share = 0.375, .bytes_per_second = 1.2 * 1024 * 1024},
+         "[37% · 1.2 MB/s] "},
+        {{.due = 100, .ended = 10, .share = 0.1, .time_left = 90s}, "[10% · 剩余 1:30] "},
+        {{.due = 4, .share = 0.999, .bytes_per_second = 10.0, .time_left = 3s},
+         "[99% · 10 B/s · 剩余 0:03] "},
+        {{.due = 4, .ended = 1, .share = 0.375, .bytes_per_second = 1e6, .paused = true},
+         "[已暂停 37%] "},
+        {{.due = 4, .ended = 4, .share = 1.0}, "[100%] "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(run_title_prefix(c.figures)), c.title);
     }
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 100, .ended = 10}, start + 10s)),
-              "[10% · 剩余 1:30] ");
-    // Then 5% a second: after ten more seconds only the new pace counts.
-    for (int second = 11; second <= 20; ++second) {
-        title.prefix(RunFacts{.due = 100, .ended = 10 + 5 * (second - 10)}, start + second * 1s);
-    }
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 100, .ended = 60}, start + 20s)),
-              "[60% · 剩余 0:08] ");
-    // Nothing gained for ten seconds: no estimate.
-    EXPECT_EQ(shown(title.prefix(RunFacts{.due = 100, .ended = 60}, start + 31s)), "[60%] ");
 }
 
 TEST(TimeLeftText, MinutesAndSecondsThenHours) {

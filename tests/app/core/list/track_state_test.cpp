@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/core/workers/control_values.h"
+#include "app/core/run/control_values.h"
 #include "text/codepage.h"
 
 namespace vx {

@@ -88,7 +88,7 @@ TEST_F(AllPagesTest, TheDemoListsAreReadPageByPageAndEveryRowResolved) {
         // so on: each page once, in the site's order.
         const std::string folder = pages[0].substr(0, pages[0].rfind('/') + 1);
         EXPECT_EQ(list_requests(folder), pages) << kind;
-        EXPECT_EQ(window->worker_reports().search_outcome().kind, Kind::found_tracks);
+        EXPECT_EQ(window->session().search_outcome().kind, Kind::found_tracks);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(AllPagesTest, AFailingThirdPageEndsTheReadingAndKeepsTheRows) {
     for (int row = 0; row < 3; ++row) {
         EXPECT_FALSE(tracks().cell(row, kMp3AddressColumn).empty()) << row;
     }
-    const SearchOutcome outcome = window->worker_reports().search_outcome();
+    const SearchOutcome outcome = window->session().search_outcome();
     EXPECT_EQ(outcome.kind, Kind::http_error);
     EXPECT_EQ(outcome.http_status, 404);
     EXPECT_EQ(outcome.page, 3);

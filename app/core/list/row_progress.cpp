@@ -1,4 +1,4 @@
-#include "app/window/row_progress.h"
+#include "app/core/list/row_progress.h"
 
 #include <algorithm>
 

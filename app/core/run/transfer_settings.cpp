@@ -1,4 +1,4 @@
-#include "app/core/workers/transfer_settings.h"
+#include "app/core/run/transfer_settings.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "app/core/workers/live_transfer_settings.h"
+#include "app/core/run/live_transfer_settings.h"
 
 namespace vx {
 

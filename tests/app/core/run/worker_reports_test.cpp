@@ -1,9 +1,11 @@
 // What the workers report to the window: the latest search's outcome, and
 // each Download all run's counts, told once per change.
 
-#include "app/core/workers/worker_reports.h"
+#include "app/core/run/worker_reports.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace vx {
 namespace {
@@ -32,32 +34,41 @@ TEST(WorkerReports, OnlyTheLatestSearchSaysHowTheListCameToBe) {
 
 TEST(WorkerReports, RunsAreToldAsTheyChangeAndForgottenOnceEnded) {
     WorkerReports reports;
+    const RowHandle first{1, 0};
+    const RowHandle second{1, 1};
     {
         DownloadRunScope finished(&reports, 3);
         DownloadRunScope stopped(&reports, 2);
-        finished.row_ended(true, false);
-        finished.row_ended(false, true);
+        finished.row_ended(first, RowEnding::fetched);
+        finished.row_ended(second, RowEnding::failed);
         const auto changes = reports.take_run_changes();
         ASSERT_EQ(changes.size(), 2u);
         EXPECT_EQ(
             changes[0],
             (DownloadRunReport{
-                .run = 1, .due = 3, .ended = 2, .succeeded = 1, .failed = 1, .end = End::running}));
+                .run = 1, .due = 3, .ended = 2, .fetched = 1, .failed = 1, .end = End::running}));
         EXPECT_EQ(changes[1].run, 2u);
         EXPECT_TRUE(reports.take_run_changes().empty());
+        EXPECT_EQ(reports.take_ended_rows(),
+                  (std::vector<RowEnded>{{1, first, RowEnding::fetched},
+                                         {1, second, RowEnding::failed}}));
+        EXPECT_TRUE(reports.take_ended_rows().empty());
 
-        // A row neither done nor failed (taken by another run) still counts
-        // as ended; more rows than were due never show as more than all.
-        finished.row_ended(false, false);
-        finished.row_ended(true, false);
+        // More rows than were due (the list grew) never show as more than all.
+        finished.row_ended(RowHandle{1, 2}, RowEnding::unchanged);
+        finished.row_ended(RowHandle{1, 3}, RowEnding::skipped);
         finished.finish();
     }
     const auto changes = reports.take_run_changes();
     ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(
-        changes[0],
-        (DownloadRunReport{
-            .run = 1, .due = 3, .ended = 3, .succeeded = 2, .failed = 1, .end = End::finished}));
+    EXPECT_EQ(changes[0], (DownloadRunReport{.run = 1,
+                                             .due = 3,
+                                             .ended = 3,
+                                             .fetched = 1,
+                                             .unchanged = 1,
+                                             .skipped = 1,
+                                             .failed = 1,
+                                             .end = End::finished}));
     EXPECT_EQ(changes[1].end, End::stopped);
     EXPECT_TRUE(reports.take_run_changes().empty());
 }

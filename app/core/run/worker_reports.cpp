@@ -1,6 +1,7 @@
-#include "app/core/workers/worker_reports.h"
+#include "app/core/run/worker_reports.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vx {
 
@@ -37,7 +38,7 @@ std::uint64_t WorkerReports::run_started(int due) {
     return run;
 }
 
-void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed, RowSuccess how) {
+void WorkerReports::run_row_ended(std::uint64_t run, RowHandle row, RowEnding how) {
     const std::lock_guard lock(mutex_);
     DownloadRunReport* report = find_locked(run);
     if (report == nullptr) {
@@ -45,11 +46,27 @@ void WorkerReports::run_row_ended(std::uint64_t run, bool succeeded, bool failed
     }
     // Rows that became due after the run began are counted, not shown as more than all.
     report->ended = std::min(report->ended + 1, report->due);
-    report->succeeded += succeeded ? 1 : 0;
-    report->failed += failed ? 1 : 0;
-    report->unchanged += succeeded && how == RowSuccess::unchanged ? 1 : 0;
-    report->skipped += succeeded && how == RowSuccess::skipped ? 1 : 0;
+    switch (how) {
+        case RowEnding::fetched:
+            ++report->fetched;
+            break;
+        case RowEnding::unchanged:
+            ++report->unchanged;
+            break;
+        case RowEnding::skipped:
+            ++report->skipped;
+            break;
+        case RowEnding::failed:
+            ++report->failed;
+            break;
+    }
     changed_.push_back(run);
+    ended_rows_.push_back(RowEnded{run, row, how});
+}
+
+std::vector<RowEnded> WorkerReports::take_ended_rows() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(ended_rows_, {});
 }
 
 void WorkerReports::run_ended(std::uint64_t run, DownloadRunReport::End end) {
@@ -119,9 +136,9 @@ DownloadRunScope::~DownloadRunScope() {
     }
 }
 
-void DownloadRunScope::row_ended(bool succeeded, bool failed, RowSuccess how) {
+void DownloadRunScope::row_ended(RowHandle row, RowEnding how) {
     if (reports_ != nullptr) {
-        reports_->run_row_ended(run_, succeeded, failed, how);
+        reports_->run_row_ended(run_, row, how);
     }
 }
 

@@ -9,12 +9,22 @@
 #include <mutex>
 #include <vector>
 
+#include "app/core/list/track_list.h"
 #include "app/core/words/list_hint.h"
 
 namespace vx {
 
-// How a row a run took succeeded.
-enum class RowSuccess { fetched, unchanged, skipped };
+// How a row a run took ended.
+enum class RowEnding { fetched, unchanged, skipped, failed };
+
+// A row a Download all run took, as it ended.
+struct RowEnded {
+    std::uint64_t run = 0;
+    RowHandle row;
+    RowEnding how = RowEnding::fetched;
+
+    friend bool operator==(const RowEnded&, const RowEnded&) = default;
+};
 
 // One Download all run as far as it has got.
 struct DownloadRunReport {
@@ -23,10 +33,10 @@ struct DownloadRunReport {
     std::uint64_t run = 0;
     int due = 0;        // rows due when the run began
     int ended = 0;      // of those, rows it is done with, whatever became of them
-    int succeeded = 0;  // the three kinds below among them
-    int failed = 0;
+    int fetched = 0;    // saved anew
     int unchanged = 0;  // the server said the file in place is current
     int skipped = 0;    // passed over as saved before
+    int failed = 0;
     End end = End::running;
 
     friend bool operator==(const DownloadRunReport&, const DownloadRunReport&) = default;
@@ -43,12 +53,13 @@ class WorkerReports {
     SearchOutcome search_outcome() const;
 
     std::uint64_t run_started(int due);
-    // A row the run took ended: done, failed, or (neither) no longer due.
-    void run_row_ended(std::uint64_t run, bool succeeded, bool failed,
-                       RowSuccess how = RowSuccess::fetched);
+    // A row the run took ended.
+    void run_row_ended(std::uint64_t run, RowHandle row, RowEnding how);
     void run_ended(std::uint64_t run, DownloadRunReport::End end);
     // The runs that changed since the last call, oldest first.
     std::vector<DownloadRunReport> take_run_changes();
+    // The rows the runs took that ended since the last call, in that order.
+    std::vector<RowEnded> take_ended_rows();
 
   private:
     DownloadRunReport* find_locked(std::uint64_t run);
@@ -60,6 +71,7 @@ class WorkerReports {
     // Runs still going, and those ended since the window last looked.
     std::vector<DownloadRunReport> runs_;
     std::vector<std::uint64_t> changed_;
+    std::vector<RowEnded> ended_rows_;
 };
 
 // A search's report for its whole run: "searching" from construction; a
@@ -91,7 +103,7 @@ class DownloadRunScope {
     DownloadRunScope(const DownloadRunScope&) = delete;
     DownloadRunScope& operator=(const DownloadRunScope&) = delete;
 
-    void row_ended(bool succeeded, bool failed, RowSuccess how = RowSuccess::fetched);
+    void row_ended(RowHandle row, RowEnding how);
     void finish();
 
   private:

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "app/core/workers/transfer_settings.h"
+#include "app/core/run/transfer_settings.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "app/core/workers/control_values.h"
+#include "app/core/run/control_values.h"
 
 namespace vx {
 
