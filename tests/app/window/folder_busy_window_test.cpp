@@ -2,8 +2,8 @@
 // opens all the same, its empty list names the folder as a sync's and points
 // to "更改下载文件夹…", Search works, and Download all waits, fetching
 // nothing, until the sync lets go of the folder or the window moves to
-// another one; then every track is saved. Its own process, since each start
-// makes the one QApplication in turn.
+// another one; then every track is saved. Stop ends the wait. Its own
+// process, since each start makes the one QApplication in turn.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,9 @@ int media_requests(const DemoSite& site) {
     return count;
 }
 
-enum class FolderFreed { sync_ends, another_folder };
+// What happens while Download all waits: the sync lets go of the folder,
+// the user chooses another, or the user presses Stop before the sync ends.
+enum class FolderFreed { sync_ends, another_folder, stopped_first };
 
 struct Seen {
     bool shown = false;
@@ -119,17 +121,27 @@ TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
         seen.media_while_waiting = media_requests(site);
         seen.still_ready = every_status(window, kTracks, QString("准备下载"));
         seen.waiting_words = shown_box_words(window);
-        if (GetParam() == FolderFreed::sync_ends) {
-            sync.reset();
-        } else {
-            window.set_folder_chooser([&](const fs::path&) { return other; });
-            const auto menu = window.track_list_menu();
-            if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
-                change->trigger();
+        switch (GetParam()) {
+            case FolderFreed::sync_ends:
+                sync.reset();
+                break;
+            case FolderFreed::another_folder: {
+                window.set_folder_chooser([&](const fs::path&) { return other; });
+                const auto menu = window.track_list_menu();
+                if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
+                    change->trigger();
+                }
+                break;
             }
+            case FolderFreed::stopped_first:
+                window.findChild<QPushButton*>(QString::fromUtf8(control_names::kStopButton))
+                    ->click();
+                sync.reset();
+                break;
         }
-        seen.saved =
-            pump_until([&] { return every_status(window, kTracks, QString("下载成功")); }, 20s);
+        // A wait that Stop ended starts nothing once the folder is free.
+        seen.saved = pump_until([&] { return every_status(window, kTracks, QString("下载成功")); },
+                                GetParam() == FolderFreed::stopped_first ? 2500ms : 20s);
     };
 
     const char* argv[] = {"folder_busy_window_test", nullptr};
@@ -146,19 +158,25 @@ TEST_P(FolderBusyWindow, OpensSearchesAndDownloadsOnceAFolderIsFree) {
     EXPECT_EQ(seen.media_while_waiting, 0);
     EXPECT_TRUE(seen.still_ready);
     EXPECT_TRUE(seen.waiting_words.contains(named)) << seen.waiting_words.toStdString();
-    EXPECT_TRUE(seen.saved);
-    const fs::path landed = GetParam() == FolderFreed::sync_ends ? busy : other;
-    for (const DemoTrack& track : site.tracks(5)) {
-        EXPECT_TRUE(
-            fs::is_regular_file(landed / *track_file_name(track_name_from_page(track.name))))
-            << landed;
+    if (GetParam() == FolderFreed::stopped_first) {
+        EXPECT_FALSE(seen.saved);
+        EXPECT_EQ(media_requests(site), 0);
+    } else {
+        EXPECT_TRUE(seen.saved);
+        const fs::path landed = GetParam() == FolderFreed::sync_ends ? busy : other;
+        for (const DemoTrack& track : site.tracks(5)) {
+            EXPECT_TRUE(
+                fs::is_regular_file(landed / *track_file_name(track_name_from_page(track.name))))
+                << landed;
+        }
     }
 
     remove_skin_file();
 }
 
 INSTANTIATE_TEST_SUITE_P(Freed, FolderBusyWindow,
-                         ::testing::Values(FolderFreed::sync_ends, FolderFreed::another_folder));
+                         ::testing::Values(FolderFreed::sync_ends, FolderFreed::another_folder,
+                                           FolderFreed::stopped_first));
 
 }  // namespace
 }  // namespace vx
