@@ -14,9 +14,11 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/window/control_names.h"
+#include "app/window/main_window.h"
 
 namespace vx::demo {
 
@@ -66,8 +68,11 @@ struct AutoRun {
                 shot = window.grab();  // a platform that cannot read its screen
             }
             const bool saved = !shot.isNull() && shot.save(picture, "PNG");
-            std::printf("Downloaded %d tracks into %s\n", rows,
-                        QDir::currentPath().toLocal8Bit().constData());
+            const auto* main_window = qobject_cast<const MainWindow*>(&window);
+            const std::string folder = main_window != nullptr
+                                           ? main_window->download_folder().string()
+                                           : QDir::currentPath().toLocal8Bit().toStdString();
+            std::printf("Downloaded %d tracks into %s\n", rows, folder.c_str());
             if (saved) {
                 std::printf("Picture of the window: %s\n",
                             QDir(picture).absolutePath().toLocal8Bit().constData());
@@ -97,9 +102,9 @@ struct AutoRun {
             return false;
         }
         const QAbstractItemModel& rows = *list->model();
-        // "下载成功"
-        static const QString done =
-            QString::fromUtf8("\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x88\x90\xE5\x8A\x9F");
+        // Saved now, or passed over as saved at an earlier start.
+        static const QString done = QString::fromUtf8("下载成功");
+        static const QString collected = QString::fromUtf8("已下载过");
         switch (step) {
             case Step::search:
                 window->findChild<QPushButton*>(control_names::kSearchButton)->click();
@@ -112,7 +117,9 @@ struct AutoRun {
                 }
                 return false;
             case Step::finish:
-                if (!every_row(rows, 2, [](const QString& text) { return text == done; })) {
+                if (!every_row(rows, 2, [](const QString& text) {
+                        return text == done || text == collected;
+                    })) {
                     return false;
                 }
                 break;

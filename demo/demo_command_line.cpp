@@ -66,8 +66,10 @@ std::optional<std::uint64_t> bounded(std::string_view text, std::uint64_t most) 
 std::string_view demo_usage() {
     return "usage: vellumix-demo [--rtt-ms N] [--pace-kbps N] [--media-size SIZE] [--cut-once]\n"
            "                     [--chaos SEED] [--bad-bodies] [--gbk-tags] [--tracks N]\n"
-           "                     [--auto=PICTURE]\n"
-           "Starts the demo catalogue site on 127.0.0.1 and the program's window on it.\n"
+           "                     [--auto=PICTURE | --serve]\n"
+           "Starts the demo catalogue site on 127.0.0.1 (ports 8586, 8587 and 8588 while\n"
+           "they are free) and the program's window on it. The tracks, the list and the\n"
+           "settings stay in $XDG_DATA_HOME/vellumix-demo (~/.local/share/vellumix-demo).\n"
            "  --rtt-ms N          wait N ms before each answer, twice that on a new connection\n"
            "  --pace-kbps N       send media bodies at N KiB/s on each connection\n"
            "  --media-size SIZE   media files of exactly SIZE bytes (suffix K, M or G)\n"
@@ -84,7 +86,9 @@ std::string_view demo_usage() {
            "                      one not text)\n"
            "  --tracks N          tracks on each list page (default 36)\n"
            "  --auto=PICTURE      search, download every track, save a picture of the\n"
-           "                      window to PICTURE and quit\n";
+           "                      window to PICTURE and quit\n"
+           "  --serve             the site alone, with no window, until Ctrl+C; prints a\n"
+           "                      `vellumix sync` command line that works against it\n";
 }
 
 DemoCommandLine parse_demo_command_line(std::span<const std::string_view> arguments) {
@@ -119,6 +123,11 @@ DemoCommandLine parse_demo_command_line(std::span<const std::string_view> argume
                 return fail("takes no value");
             }
             line.options.cut_media_once = true;
+        } else if (name == "--serve") {
+            if (value) {
+                return fail("takes no value");
+            }
+            line.serve = true;
         } else if (name == "--bad-bodies") {
             if (value) {
                 return fail("takes no value");
@@ -168,6 +177,9 @@ DemoCommandLine parse_demo_command_line(std::span<const std::string_view> argume
         } else {
             return fail("unknown option");
         }
+    }
+    if (line.serve && !line.auto_picture.empty()) {
+        line.error = "--serve: runs no window, so it cannot go with --auto";
     }
     return line;
 }

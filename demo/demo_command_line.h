@@ -15,6 +15,7 @@ namespace vx {
 struct DemoCommandLine {
     DemoSiteOptions options;
     std::string auto_picture;  // --auto: run by itself and save the window's picture here
+    bool serve = false;        // --serve: the site alone, no window
     bool show_usage = false;
     std::string error;  // empty when the line was understood
 };

@@ -114,6 +114,9 @@ struct DemoSite::Impl {
     // Records the request and tells whether its body is to be cut.
     bool record(Site site, const httplib::Request& request, Fault fault);
     Reply find_page(Site site, const httplib::Request& request) const;
+    // "http://<host>:<port>", no trailing separator.
+    Text base(Site site) const;
+    Text media_base() const { return base(kMedia) + "/"; }
     void send_page(const Reply& reply, bool cut, httplib::Response& response);
     // False when the path names no file.
     bool send_media(const httplib::Request& request, bool cut, Fault fault,
@@ -241,16 +244,20 @@ void DemoSite::Impl::start(Site site) {
     if (options.round_trip.count() > 0 || options.media_pace > 0) {
         server.set_keep_alive_max_count(kFarKeepAliveRequests);
     }
-    if (site == kMedia && options.media_pace > 0) {
-        // The count of bytes sent is taken as they go into the socket: a small
-        // send buffer keeps it close to what is on the wire, however many
-        // connections wait on their clients.
-        server.set_socket_options([](socket_t socket) {
-            httplib::default_socket_options(socket);
+    // The count of bytes sent is taken as they go into the socket: for a
+    // paced media server a small send buffer keeps it close to what is on the
+    // wire, however many connections wait on their clients.
+    const bool small_buffer = site == kMedia && options.media_pace > 0;
+    // Not the library's SO_REUSEPORT, with which a second demo would share a
+    // port the first listens on, and never learn that it is taken.
+    server.set_socket_options([small_buffer](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (small_buffer) {
             const int size = kPacedSendBuffer;
             setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        });
-    }
+        }
+    });
     // The server deletes the pool when it stops listening.
     server.new_task_queue = [this, site]() -> httplib::TaskQueue* {
         return std::make_unique<MarkingThreadPool>(
@@ -269,7 +276,14 @@ void DemoSite::Impl::start(Site site) {
     server.Delete(".*", handler);
     server.Options(".*", handler);
 
-    const int port = server.bind_to_any_port(kLoopback);
+    const std::array<int, kSiteCount> asked = {options.ports.catalogue, options.ports.media,
+                                               options.ports.author};
+    int port = 0;
+    if (asked[site] > 0 && server.bind_to_port(kLoopback, asked[site])) {
+        port = asked[site];
+    } else {
+        port = server.bind_to_any_port(kLoopback);
+    }
     if (port <= 0) {
         return;
     }
@@ -379,8 +393,7 @@ Reply DemoSite::Impl::find_page(Site site, const httplib::Request& request) cons
             }
             if (const auto it = by_link.find(request.path); it != by_link.end()) {
                 const DemoTrack& track = track_of(it->second);
-                return html(200, track_page(track, "http://" + std::string(kLoopback) + ":" +
-                                                       std::to_string(ports[kMedia]) + "/"));
+                return html(200, track_page(track, media_base().view()));
             }
             break;
         }
@@ -576,11 +589,21 @@ DemoSite::DemoSite(DemoSiteOptions options) : impl_(std::make_unique<Impl>(std::
 
 DemoSite::~DemoSite() = default;
 
+Text DemoSite::Impl::base(Site site) const {
+    static constexpr std::array<const char*, kSiteCount> kHostPrefixes = {"www.", "media.",
+                                                                          "author."};
+    const std::string host = options.host_name.empty()
+                                 ? std::string(kLoopback)
+                                 : std::string(kHostPrefixes[site]) + options.host_name;
+    return Text("http://" + host + ":" + std::to_string(ports[site]));
+}
+
 SiteAddresses DemoSite::addresses() const {
-    const auto base = [this](Site site) {
-        return Text("http://" + std::string(kLoopback) + ":" + std::to_string(impl_->ports[site]));
-    };
-    return SiteAddresses{base(kCatalogue), base(kMedia) + "/", base(kAuthor)};
+    return SiteAddresses{impl_->base(kCatalogue), impl_->media_base(), impl_->base(kAuthor)};
+}
+
+DemoPorts DemoSite::ports() const {
+    return DemoPorts{impl_->ports[kCatalogue], impl_->ports[kMedia], impl_->ports[kAuthor]};
 }
 
 Text DemoSite::list_page_address(int kind, int page) const {

@@ -22,7 +22,21 @@
 
 namespace vx {
 
+// The ports the three sites ask for on 127.0.0.1; 0: any free one.
+struct DemoPorts {
+    int catalogue = 0;
+    int media = 0;
+    int author = 0;
+    bool operator==(const DemoPorts&) const = default;
+};
+
 struct DemoSiteOptions {
+    // A port asked for that is taken gives way to any free one.
+    DemoPorts ports{};
+    // The name the addresses use in place of 127.0.0.1: "www.<name>",
+    // "media.<name>" and "author.<name>". A name under ".localhost" reaches
+    // loopback without /etc/hosts, since libcurl resolves those itself.
+    std::string host_name{};
     int tracks_per_page = 36;          // tracks on each list page
     std::size_t mp3_size = 0;          // 0: a small file; otherwise exactly this many bytes
     Text published_version = "1.0.1";  // what the update-notice page publishes
@@ -85,8 +99,11 @@ class DemoSite {
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
-    // All three sites on loopback, each on a free port chosen at start.
+    // All three sites on loopback, each on the port asked for or a free one
+    // chosen at start.
     SiteAddresses addresses() const;
+    // The ports the three sites listen on.
+    DemoPorts ports() const;
 
     // Kind 1 to 5; kind 5 is the list index "/DJlist/index.htm". Empty for
     // any other kind. Track names and links differ across all five lists and

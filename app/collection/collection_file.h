@@ -16,8 +16,6 @@
 namespace vx {
 
 inline constexpr std::string_view kCollectionFileName = "collection.sqlite3";
-// The demo site's tracks are not the user's: the demo keeps them apart.
-inline constexpr std::string_view kDemoCollectionFileName = "demo-collection.sqlite3";
 
 // $XDG_DATA_HOME/vellumix/<file_name>, ~/.local/share standing in when the
 // variable is unset or not absolute; empty when neither gives a folder.

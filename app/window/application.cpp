@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/collection/collection_file.h"
 #include "app/core/places/folder_claim.h"
 #include "app/core/places/program_directory.h"
 #include "app/core/places/xdg_base_folder.h"
@@ -25,23 +26,21 @@
 #include "app/window/qt_translation.h"
 #include "app/window/single_instance.h"
 #include "app/window/window_folder_claims.h"
+#include "app/window/window_folder_wait.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kFolderInUseMessage =
-    "下载文件夹正被另一个 Vellumix（窗口或 sync）使用，请等它结束后再打开。";
 constexpr const char* kFolderTakenMessage =
     "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
 constexpr const char* kFolderNotLockedNote =
     "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹";
-constexpr const char* kProgramCaption = "Vellumix";
 
 }  // namespace
 
 int run_application(int argc, char** argv, const SiteAddresses& sites,
-                    const std::function<void()>& once_running, std::string_view collection_name) {
+                    const std::function<void()>& once_running) {
     // Portable, this is the executable's folder; installed where the user
     // cannot write, the music folder's "Vellumix". A folder that cannot be
     // made shows as downloads that fail, as an unwritable folder always has.
@@ -81,22 +80,20 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // A sync run from cron has no runtime folder for a socket: the folder's
     // lock is what it and the window both hold.
     WindowFolderClaims claims(locks_dir_of(folders.data_dir));
-    std::shared_ptr<const FolderClaim> claim =
-        claims.claim(read_download_folder().value_or(folders.program_dir));
-    if (claim->result() == FolderClaim::Result::held) {
-        desktop_startup_seam().show_message(utf8_to_cp936(kFolderInUseMessage),
-                                            Text(kProgramCaption));
-        return 1;
-    }
+    const std::filesystem::path start_folder = read_download_folder().value_or(folders.program_dir);
+    std::shared_ptr<const FolderClaim> claim = claims.claim(start_folder);
     MainWindow window(sites, folders.program_dir,
                       collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
-                                           home_folder(std::getenv("HOME")), collection_name));
+                                           home_folder(std::getenv("HOME")), kCollectionFileName));
     // No lock at all (no data folder to hold one): the window still opens,
     // as its user asked, and says what that risks.
     if (claim->result() == FolderClaim::Result::unchecked) {
         window.add_start_note(Text(utf8_to_cp936(kFolderNotLockedNote)));
     }
-    window.set_folder_claim(std::move(claim));
+    // A folder a sync holds: the window opens all the same, and its
+    // Download all waits for that folder or another.
+    WindowFolderWait folder_wait(window, claims);
+    folder_wait.start_with(std::move(claim), start_folder);
 
     const std::optional<int> early_exit = run_created_event(
         folders, sites, desktop_startup_seam(), [] { QApplication::processEvents(); },
@@ -114,12 +111,13 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // this window keeps its claim. The old folder's claim goes once no
     // Download all writes there any more.
     window.on_download_folder_changed(
-        [&window, &instance, &claims](const std::filesystem::path& folder) -> std::optional<Text> {
+        [&window, &instance, &claims,
+         &folder_wait](const std::filesystem::path& folder) -> std::optional<Text> {
             std::shared_ptr<const FolderClaim> moved_claim = claims.claim(folder);
             if (moved_claim->result() == FolderClaim::Result::held) {
                 return Text(utf8_to_cp936(kFolderTakenMessage));
             }
-            window.set_folder_claim(std::move(moved_claim));
+            folder_wait.moved(std::move(moved_claim));
             auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);
             if (moved->start() == InstanceStart::already_running) {
                 return std::nullopt;

@@ -5,9 +5,7 @@
 // created event and the event loop.
 
 #include <functional>
-#include <string_view>
 
-#include "app/collection/collection_file.h"
 #include "app/core/site/site_addresses.h"
 
 namespace vx {
@@ -15,10 +13,7 @@ namespace vx {
 // Returns the process's exit code. The command line gives Qt nothing but the
 // program's name. `once_running`, when set, runs on the window's thread as
 // the event loop starts, the window shown (the demo drives itself with it).
-// The window keeps its list in `collection_name` under the user's data
-// folder: the demo's tracks in a file of their own.
 int run_application(int argc, char** argv, const SiteAddresses& sites,
-                    const std::function<void()>& once_running = {},
-                    std::string_view collection_name = kCollectionFileName);
+                    const std::function<void()>& once_running = {});
 
 }  // namespace vx

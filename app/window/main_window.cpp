@@ -270,6 +270,9 @@ void MainWindow::download_selected() {
 }
 
 void MainWindow::start_download(std::optional<std::vector<RowHandle>> only_rows) {
+    if (download_gate_ && !download_gate_([this, only_rows] { start_download(only_rows); })) {
+        return;
+    }
     RunChoices choices = run_choices();
     choices.folder_claim = folder_claim_;
     session_.download(choices, std::move(only_rows));

@@ -103,6 +103,12 @@ class MainWindow final : public QWidget {
         folder_claim_ = std::move(claim);
     }
 
+    // Asked before each Download all starts, with the way to start it later:
+    // false holds it back (its folder is another program's for now).
+    void set_download_gate(std::function<bool(std::function<void()> start)> gate) {
+        download_gate_ = std::move(gate);
+    }
+
     // Download all restricted to the selected rows.
     void download_selected();
     // Search, as the button and Enter in the address box ask for it: while a
@@ -165,6 +171,7 @@ class MainWindow final : public QWidget {
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
         choose_folder_;
     std::function<std::optional<Text>(const std::filesystem::path&)> folder_changed_;
+    std::function<bool(std::function<void()>)> download_gate_;
     // Before the session, which owns the keeper that tells it news: the
     // keeper goes first.
     std::unique_ptr<CollectionBridge> collection_;

@@ -24,6 +24,8 @@ TEST(DemoCommandLine, NoArgumentsGiveThePlainSite) {
     EXPECT_FALSE(line.options.gbk_tags);
     EXPECT_EQ(line.options.tracks_per_page, DemoSiteOptions{}.tracks_per_page);
     EXPECT_TRUE(line.auto_picture.empty());
+    EXPECT_FALSE(line.serve);
+    EXPECT_TRUE(parse({"--serve", "--tracks", "3"}).serve);
 }
 
 TEST(DemoCommandLine, FarNetworkOptionsInBothFormsAndTheAutomaticRun) {
@@ -71,6 +73,9 @@ TEST(DemoCommandLine, BadValuesAreRefusedWithTheOptionNamed) {
         {"--tracks", "99999999999999999999"},
         {"--auto"},
         {"--auto="},
+        {"--serve=1"},
+        // --serve shows no window to run by itself.
+        {"--serve", "--auto=/tmp/window.png"},
         // The program hands Qt no options, so none is taken for Qt's.
         {"-platform", "offscreen"},
         {"--no-such-option"},

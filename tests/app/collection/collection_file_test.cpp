@@ -106,9 +106,6 @@ TEST(CollectionFilePath, FollowsTheDataHomeRule) {
     EXPECT_EQ(collection_file_path("relative", "/home/u", kCollectionFileName),
               fs::path("/home/u/.local/share/vellumix/collection.sqlite3"));
     EXPECT_TRUE(collection_file_path("", "", kCollectionFileName).empty());
-    // The demo's tracks go to a file of their own.
-    EXPECT_NE(collection_file_path("/data", "", kDemoCollectionFileName),
-              collection_file_path("/data", "", kCollectionFileName));
 }
 
 TEST_F(CollectionFileTest, ANewFileIsPrivateAtTheCurrentVersion) {

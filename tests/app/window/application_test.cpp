@@ -130,9 +130,8 @@ TEST(StartUp, RunsInTheProgramsFolderSkinnedAndEndsWhenTheWindowCloses) {
     // per-user folder.
     EXPECT_EQ(read_file(skin_file).substr(0, 4), ".SHE");
     EXPECT_TRUE(fs::exists(data_dir.path() / "vellumix" / "system" / "libSkinH_EL.so"));
-    // The collection is the user's, in the same folder; the demo's file is not touched.
+    // The collection is the user's, in the same folder.
     EXPECT_TRUE(fs::is_regular_file(data_dir.path() / "vellumix" / "collection.sqlite3"));
-    EXPECT_FALSE(fs::exists(data_dir.path() / "vellumix" / "demo-collection.sqlite3"));
 
     fs::remove(skin_file);
 }

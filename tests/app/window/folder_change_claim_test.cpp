@@ -8,13 +8,9 @@
 
 #include "app/core/workers/worker_slots.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -24,6 +20,7 @@
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
+#include "tests/app/window/program_start.h"
 #include "tests/app/window/window_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
@@ -38,15 +35,6 @@ using testing_support::pump_until;
 // What a claim of another program on `folder` finds, now.
 FolderClaim::Result claim_now(const fs::path& locks_dir, const fs::path& folder) {
     return FolderClaim(locks_dir, folder).result();
-}
-
-MainWindow* shown_window() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
 }
 
 struct Seen {
@@ -65,59 +53,43 @@ struct Seen {
 
 TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
     const testing::TempFolder root;
-    const fs::path data_home = root.path() / "data";
-    const fs::path config_home = root.path() / "config";
-    const fs::path runtime = root.path() / "runtime";
     const fs::path old_folder = root.path() / "old";
     const fs::path new_folder = root.path() / "new";
-    for (const fs::path& folder :
-         {data_home, config_home / "vellumix", runtime, old_folder, new_folder}) {
-        fs::create_directories(folder);
-    }
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::ofstream(config_home / "vellumix" / "vellumix.conf")
-        << "[download]\nfolder=" << old_folder.string() << "\n";
-    const fs::path locks = locks_dir_of(data_home / "vellumix");
+    fs::create_directories(new_folder);
+    const fs::path locks =
+        locks_dir_of(start_folders(root.path(), old_folder).data_home / "vellumix");
 
     // Two tracks, each taking about two seconds to arrive.
     DemoSite site(DemoSiteOptions{.tracks_per_page = 2, .mp3_size = 120'000, .media_pace = 60'000});
     ASSERT_TRUE(site.serving());
 
     Seen seen;
-    const auto drive = [&] {
-        MainWindow* window = shown_window();
-        if (window == nullptr) {
-            QApplication::exit(98);
-            return;
-        }
+    const auto drive = [&](MainWindow& window) {
         seen.ran = true;
         seen.old_before = claim_now(locks, old_folder);
-        window->search_requested();
-        WorkerSlots& workers = window->session().worker_slots();
+        window.search_requested();
+        WorkerSlots& workers = window.session().worker_slots();
         const bool resolved = pump_until(
             [&] {
                 const auto search = workers.search_thread();
                 const auto resolve = workers.worker_thread();
                 return search && search->finished() && resolve && resolve->finished() &&
-                       window->track_list_model().rowCount() > 0;
+                       window.track_list_model().rowCount() > 0;
             },
             20s);
         auto* download_all =
-            window->findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton));
+            window.findChild<QPushButton*>(QString::fromUtf8(control_names::kDownloadAllButton));
         if (resolved && download_all != nullptr) {
             download_all->click();
             // Bytes on their way into the old folder.
             pump_until([&] { return site.media_bytes_sent() > 0; }, 10s);
             const auto change_to = [&](const fs::path& folder) {
-                window->set_folder_chooser([folder](const fs::path&) { return folder; });
-                const auto menu = window->track_list_menu();
+                window.set_folder_chooser([folder](const fs::path&) { return folder; });
+                const auto menu = window.track_list_menu();
                 if (QAction* change = testing_support::menu_action(*menu, "更改下载文件夹…")) {
                     change->trigger();
                 }
-                return window->download_folder() == folder;
+                return window.download_folder() == folder;
             };
             seen.moved = change_to(new_folder);
             seen.old_while_running = claim_now(locks, old_folder);
@@ -127,19 +99,18 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
             seen.moved_back = change_to(old_folder);
             seen.new_after_back = claim_now(locks, new_folder);
             seen.moved_again = change_to(new_folder);
-            seen.run_ended = pump_until([&] { return !window->download_all_running(); }, 60s);
+            seen.run_ended = pump_until([&] { return !window.download_all_running(); }, 60s);
             // The run's hold goes as its thread ends.
             pump_until([&] { return claim_now(locks, old_folder) == FolderClaim::Result::taken; },
                        5s);
             seen.old_after = claim_now(locks, old_folder);
             seen.new_after = claim_now(locks, new_folder);
         }
-        window->close();
     };
 
     const char* argv[] = {"folder_change_claim_test", nullptr};
-    const int exit_code = run_application(1, const_cast<char**>(argv), site.addresses(),
-                                          [&] { QTimer::singleShot(0, qApp, drive); });
+    const int exit_code =
+        run_application(1, const_cast<char**>(argv), site.addresses(), drive_then_close(drive));
 
     EXPECT_EQ(exit_code, 0);
     ASSERT_TRUE(seen.ran) << "the window was never shown";
@@ -159,9 +130,7 @@ TEST(FolderChange, TheOldFolderStaysClaimedUntilTheRunWritingThereEnds) {
             fs::is_regular_file(old_folder / *track_file_name(track_name_from_page(track.name))));
     }
 
-    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
-    fs::remove(program_dir.parent_path() /
-               (program_dir.filename().string() + "{df6546sd4fwer}.she"));
+    remove_skin_file();
 }
 
 }  // namespace
