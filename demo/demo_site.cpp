@@ -347,6 +347,9 @@ void DemoSite::Impl::handle(Site site, const httplib::Request& request,
     }
     const bool cut = record(site, request, fault);
     pause_for += options.round_trip * (new_connection ? 2 : 1);
+    if (site == kCatalogue && by_link.contains(request.path)) {
+        pause_for += options.track_page_delay;
+    }
     if (pause_for.count() > 0) {
         pause(pause_for);
     }

@@ -49,6 +49,8 @@ struct DemoSiteOptions {
     std::size_t media_pace = 0;
     // Every media body is cut halfway on the first request for its path only.
     bool cut_media_once = false;
+    // Track pages answer this much later than the rest: a site slow to build them.
+    std::chrono::milliseconds track_page_delay{0};
     // A share of media answers broken from a seed (see chaos_faults.h).
     ChaosOptions chaos{};
     // Every media request is answered with a page under a binary label, as a

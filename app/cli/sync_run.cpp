@@ -157,7 +157,10 @@ class RunWatcher {
     // Rows passed over as not new (--new-only), which the run never takes.
     void set_not_new(int rows) { not_new_ = rows; }
 
-    void look(bool force_draw = false) {
+    // `resolve_over`: no row gets an address any more, so every row is told
+    // as resolved, with or without one.
+    void look(bool force_draw = false, bool resolve_over = false) {
+        tell_resolved(resolve_over);
         SessionNews news = session_.take_news();
         for (const RowEnded& ended : news.ended_rows) {
             tell(ended);
@@ -186,6 +189,17 @@ class RunWatcher {
     }
 
   private:
+    void tell_resolved(bool resolve_over) {
+        const TrackList& tracks = session_.tracks();
+        for (const TrackRow& row : tracks.rows(tracks.generation(), told_resolved_)) {
+            if (!resolve_over && !has_address(row) && !row.memory.page_failure) {
+                break;  // told in list order
+            }
+            output_.resolved(track_line(row));
+            ++told_resolved_;
+        }
+    }
+
     void tell(const RowEnded& ended) {
         const std::optional<TrackRow> row = session_.tracks().row(ended.row.row);
         if (!row || row->handle != ended.row) {
@@ -226,6 +240,7 @@ class RunWatcher {
     RunOutput& output_;
     RunFigures figures_;
     int not_new_ = 0;
+    int told_resolved_ = 0;
 };
 
 // How the collection's file opened, handed over from the collection's thread.
@@ -408,30 +423,24 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             return kExitNoList;
         }
     }
-    if (download) {
-        output.listed(utf8(address), tracks.row_count());
-    }
-    wait_while([&] { return session.resolving(); }, false);
-    if (stop_signal != 0) {
-        return interrupted_status(stop_signal);
-    }
-    bool rows_without_address = false;
-    for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
-        if (const auto row = tracks.row(index)) {
-            rows_without_address = rows_without_address || !has_address(*row);
-            if (download) {
-                output.resolved(track_line(*row));
-            } else {
+    if (!download) {
+        wait_while([&] { return session.resolving(); }, false);
+        if (stop_signal != 0) {
+            return interrupted_status(stop_signal);
+        }
+        bool rows_without_address = false;
+        for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
+            if (const auto row = tracks.row(index)) {
+                rows_without_address = rows_without_address || !has_address(*row);
                 output.list_line(track_line(*row));
             }
         }
-    }
-    if (output.out_closed()) {
-        return kExitOutputClosed;
-    }
-    if (!download) {
+        if (output.out_closed()) {
+            return kExitOutputClosed;
+        }
         return list_cut_short || rows_without_address ? kExitSomeFailed : kExitOk;
     }
+    output.listed(utf8(address), tracks.row_count());
 
     std::optional<std::vector<RowHandle>> only_rows;
     if (options.new_only) {
@@ -451,9 +460,11 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
         }
     }
+    // Downloads start while the track pages are still read: each row is
+    // taken as its address arrives.
     session.download(choices, std::move(only_rows));
-    wait_while([&] { return session.download_running(); }, true);
-    watcher.look(true);
+    wait_while([&] { return session.download_running() || session.resolving(); }, true);
+    watcher.look(true, true);
     keeper->flush();  // every save is recorded before the run ends
     // As the window's: a run that was stopped leaves the playlist as it was.
     if (stop_signal == 0 && (options.playlist || read_playlist())) {

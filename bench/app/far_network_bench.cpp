@@ -26,6 +26,7 @@
 #include "bench/app/limit_case.h"
 #include "bench/app/network_settings.h"
 #include "bench/app/pages_case.h"
+#include "bench/app/pipeline_case.h"
 #include "bench/app/split_cases.h"
 #include "bench/app/sync_case.h"
 #include "bench/app/window_driver.h"
@@ -211,9 +212,9 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
 
     QApplication application(argc, argv);
-    const std::set<std::string> usual = {"download", "parallel", "resolve",   "cut",
-                                         "segments", "killed",   "limit",     "pages",
-                                         "sync",     "chaos",    "chaos-kill"};
+    const std::set<std::string> usual = {"download", "parallel", "resolve", "cut",
+                                         "segments", "killed",   "limit",   "pages",
+                                         "sync",     "pipeline", "chaos",   "chaos-kill"};
     std::set<std::string> known = usual;
     known.insert("mix");
     std::set<std::string> chosen;
@@ -221,7 +222,7 @@ int main(int argc, char** argv) {
         if (!known.contains(argument.toStdString())) {
             std::fprintf(stderr,
                          "usage: %s [download] [parallel] [resolve] [cut] [segments] [killed] "
-                         "[limit] [pages] [sync] [chaos] [chaos-kill] [mix]\n",
+                         "[limit] [pages] [sync] [pipeline] [chaos] [chaos-kill] [mix]\n",
                          argv[0]);
             return 2;
         }
@@ -268,6 +269,9 @@ int main(int argc, char** argv) {
     }
     if (chosen.contains("sync")) {
         sync_case(self);
+    }
+    if (chosen.contains("pipeline")) {
+        pipeline_case(self);
     }
     if (chosen.contains("chaos")) {
         chaos_case(config.path());

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/core/list/row_progress.h"
+#include "app/core/workers/resolve_watch.h"
 #include "app/core/workers/workers.h"
 
 namespace vx {
@@ -12,6 +13,7 @@ Session::Session(SiteAddresses sites, const TransferSettings& transfers)
     : sites_(std::move(sites)),
       speed_limit_(kilobytes_per_second(transfers.max_download_kbps)),
       transfers_(transfers),
+      resolve_watch_(std::make_shared<ResolveWatch>()),
       slots_(std::make_unique<WorkerSlots>()) {}
 
 Session::~Session() {
@@ -32,6 +34,7 @@ WorkerEnvironment Session::environment(const RunChoices& choices) {
     env.skip_collected = choices.skip_collected;
     env.fix_tags = choices.fix_tags;
     env.folder_claim = choices.folder_claim;
+    env.resolve_watch = resolve_watch_;
     if (RunRecorder* keeper = keeper_.get()) {
         env.list_read = [keeper](std::uint64_t generation) { keeper->list_read(generation); };
         env.track_saved = [keeper](const SavedTrack& saved) { keeper->track_saved(saved); };
@@ -46,6 +49,9 @@ void Session::search(const RunChoices& choices) {
 void Session::download(const RunChoices& choices, std::optional<std::vector<RowHandle>> only_rows) {
     WorkerEnvironment env = environment(choices);
     env.only_rows = std::move(only_rows);
+    if (resolving()) {
+        resolve_beside_ = slots_->worker_thread();
+    }
     download_run_ = slots_->start(Slot::worker_thread, env, download_worker);
 }
 
@@ -62,6 +68,7 @@ PauseToggle Session::toggle_pause() {
 
 void Session::stop() {
     slots_->stop_slots();
+    stop_thread(resolve_beside_.lock());
 }
 
 void Session::stop_download() {
@@ -92,7 +99,7 @@ bool Session::searching() const {
 
 bool Session::resolving() const {
     const std::shared_ptr<Worker> worker = slots_->worker_thread();
-    return runs(worker) && worker != download_run_.lock();
+    return (runs(worker) && worker != download_run_.lock()) || runs(resolve_beside_.lock());
 }
 
 bool Session::download_running() const {

@@ -24,6 +24,7 @@
 
 namespace vx {
 
+class ResolveWatch;
 class Worker;
 class WorkerSlots;
 struct WorkerEnvironment;
@@ -65,6 +66,8 @@ class Session {
     // Each returns at once; the work goes on on the session's threads.
     void search(const RunChoices& choices);
     // A Download all of `only_rows` (in list order), or of every due row.
+    // Started while a resolve run goes on, it takes rows as their addresses
+    // arrive, and the resolve run goes on beside it.
     void download(const RunChoices& choices,
                   std::optional<std::vector<RowHandle>> only_rows = std::nullopt);
     // Decided by the toggle alone: pauses both slots' workers or resumes them.
@@ -112,6 +115,9 @@ class Session {
     std::optional<DownloadRunReport> latest_run_;
     std::optional<RunPace> pace_;
     std::weak_ptr<Worker> download_run_;
+    // A resolve run a Download all started beside: Stop ends it too.
+    std::weak_ptr<Worker> resolve_beside_;
+    std::shared_ptr<ResolveWatch> resolve_watch_;
     // Last, so that it goes first: no worker outlives what it works on.
     std::unique_ptr<WorkerSlots> slots_;
 };

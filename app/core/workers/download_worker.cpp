@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/core/tags/tag_encoding_fix.h"
 #include "app/core/workers/names_in_flight.h"
 #include "app/core/workers/progress_cell.h"
+#include "app/core/workers/resolve_watch.h"
 #include "app/core/workers/transfer_lanes.h"
 #include "app/core/workers/workers.h"
 #include "download/fetch_retry.h"
@@ -46,6 +48,13 @@ RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem:
     }
     run.file_names = unique_track_names(listed, folder);
     return run;
+}
+
+// How often a lane waiting for the resolve run looks whether it was stopped.
+constexpr std::chrono::milliseconds kResolveLook{50};
+
+bool has_address(const TrackRow& track) {
+    return !track.mp3_address.empty() && !names_no_track(track.mp3_address);
 }
 
 TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy, bool proxied) {
@@ -135,18 +144,52 @@ void download_worker(const WorkerContext& context) {
     const auto name_of = [&names](int index) -> const std::optional<std::string>& {
         return names.file_names[static_cast<std::size_t>(index)];
     };
-    int due = 0;
+    // The rows this run takes, in list order, until a lane takes them.
+    std::vector<int> waiting;
     for (int index = 0; index < rows; ++index) {
         const std::optional<TrackRow> track = tracks.row(index);
-        due += track && taken(*track, context.env, name_of(index)) ? 1 : 0;
+        if (track && taken(*track, context.env, name_of(index))) {
+            waiting.push_back(index);
+        }
     }
+    const int due = static_cast<int>(waiting.size());
     // Told to the window as the run goes: the task bar's progress, and the
     // counts when it ends.
     DownloadRunScope run(context.env.reports, due);
     const auto lanes = [&transfers = context.env.transfers] {
         return transfers.now().parallel_downloads;
     };
-    run_in_lanes(lanes, rows, context.control, [&](int index) {
+    // A lane takes the first waiting row that has its address, or that no
+    // resolve run will reach any more (it then fails with its reason): it
+    // never waits behind a row whose page is still to be read.
+    std::mutex waiting_mutex;
+    const ResolveWatch* watch = context.env.resolve_watch.get();
+    const NextRow next_row = [&]() -> std::optional<int> {
+        for (;;) {
+            {
+                const std::lock_guard lock(waiting_mutex);
+                if (waiting.empty()) {
+                    return std::nullopt;
+                }
+                for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                    const std::optional<TrackRow> track = unpaced.row(*it);
+                    const bool ready = !track || track->handle.generation != names.generation ||
+                                       has_address(*track) || watch == nullptr ||
+                                       !watch->will_reach(names.generation, *it);
+                    if (ready) {
+                        const int index = *it;
+                        waiting.erase(it);
+                        return index;
+                    }
+                }
+            }
+            if (context.control.stopped()) {
+                return std::nullopt;
+            }
+            watch->wait_for_change(kResolveLook);
+        }
+    };
+    run_in_lanes(lanes, next_row, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
@@ -172,7 +215,7 @@ void download_worker(const WorkerContext& context) {
             run.row_ended(row, RowEnding::failed);
             return;
         }
-        if (address.empty() || names_no_track(address)) {
+        if (!has_address(*track)) {
             // A page that could not be read says why, not that it had no address.
             tracks.set_state(row, TrackFailed{.kind = FetchFailure::bad_address,
                                               .no_address = true,

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "app/core/site/site_addresses.h"
+#include "app/core/workers/resolve_watch.h"
 #include "app/core/workers/search_feed.h"
 #include "app/core/workers/transfer_lanes.h"
 #include "app/core/workers/workers.h"
@@ -27,6 +28,8 @@ void resolve_worker(const WorkerContext& context) {
     // The catalogue is the site of the list page the rows came from; the
     // media server is that site's, or the one the user named.
     const ListOrigin list = context.env.tracks.list_origin();
+    // However the run ends, a Download all waits for it no longer.
+    const ResolveWatchEnd watched(context.env.resolve_watch.get(), list.generation);
     const Text site = catalogue_site_of(list.address.view());
     const std::optional<Text> media_base =
         media_base_for(context.env.sites, site, context.env.media_base);
@@ -45,7 +48,7 @@ void resolve_worker(const WorkerContext& context) {
     // trips more than the request itself. One lane opens one per page, as
     // always.
     KeptConnections connections;
-    const auto visit = [&](int row) {
+    const auto visit_row = [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved. A redirect that would is a
         // failed fetch. Either way the row keeps why, and no address.
@@ -92,6 +95,12 @@ void resolve_worker(const WorkerContext& context) {
         }
         context.env.tracks.set_page_failure(track->handle, std::nullopt);
         tracks.set_cell(track->handle, kMp3AddressColumn, *media_base + identifier + ".mp3");
+    };
+    const auto visit = [&](int row) {
+        visit_row(row);
+        if (ResolveWatch* watch = context.env.resolve_watch.get()) {
+            watch->visited(list.generation, row);
+        }
     };
     if (feed == nullptr) {
         run_in_lanes(lanes, tracks.row_count(), context.control, visit);

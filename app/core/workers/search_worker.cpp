@@ -8,6 +8,7 @@
 #include "app/core/site/list_page_kind.h"
 #include "app/core/site/list_page_title.h"
 #include "app/core/site/list_pager.h"
+#include "app/core/workers/resolve_watch.h"
 #include "app/core/workers/search_feed.h"
 #include "app/core/workers/workers.h"
 #include "http/web_access.h"
@@ -94,6 +95,20 @@ bool page_came(const SearchOutcome& outcome) {
            outcome.kind == SearchOutcome::Kind::found_tracks;
 }
 
+// The resolve run is under way from its start, for a Download all pressed
+// before its thread has begun; a run that is refused never was.
+void start_resolve_run(const WorkerContext& context, const WorkerEnvironment& env,
+                       std::uint64_t generation) {
+    ResolveWatch* watch = env.resolve_watch.get();
+    if (watch != nullptr) {
+        watch->begin(generation);
+    }
+    if (!env.worker_slots.start(Slot::worker_thread, env, resolve_worker, &context.control) &&
+        watch != nullptr) {
+        watch->ended(generation);
+    }
+}
+
 }  // namespace
 
 void search_worker(const WorkerContext& context) {
@@ -135,8 +150,7 @@ void search_worker(const WorkerContext& context) {
         list_read();
         // Refused when this search was stopped meanwhile: a stopped search does
         // not start the resolve run.
-        context.env.worker_slots.start(Slot::worker_thread, context.env, resolve_worker,
-                                       &context.control);
+        start_resolve_run(context, context.env, generation);
         return;
     }
 
@@ -147,8 +161,7 @@ void search_worker(const WorkerContext& context) {
     feed->rows_appended(matches);
     WorkerEnvironment resolve_env = context.env;
     resolve_env.search_feed = feed;
-    context.env.worker_slots.start(Slot::worker_thread, resolve_env, resolve_worker,
-                                   &context.control);
+    start_resolve_run(context, resolve_env, generation);
 
     int rows = matches;
     for (int index = 1; index < pages.count(); ++index) {

@@ -16,16 +16,19 @@ namespace {
 // The lanes of one run and the rows they share out.
 class Lanes {
   public:
-    Lanes(const std::function<int()>& wanted, int count, const TransferControl& control,
+    // `rows_left`: at most how many rows are still to come, so that no lane
+    // starts with nothing to do.
+    Lanes(const std::function<int()>& wanted, const NextRow& next,
+          const std::function<int()>& rows_left, const TransferControl& control,
           const std::function<void(int)>& step)
-        : wanted_(wanted), count_(count), control_(control), step_(step) {}
+        : wanted_(wanted), next_row_(next), rows_left_(rows_left), control_(control), step_(step) {}
 
     // Adds lanes as wanted until every row is taken and every lane has ended.
     void watch() {
         std::unique_lock lock(mutex_);
         for (;;) {
             add_wanted_lanes(lock);
-            if (running_ == 0 && (next_ >= count_ || over())) {
+            if (running_ == 0 && (exhausted_ || rows_left_() <= 0 || over())) {
                 break;
             }
             changed_.wait_for(lock, kLaneCountLook);
@@ -41,7 +44,7 @@ class Lanes {
     bool over() const { return stopped_ || control_.stopped(); }
 
     void add_wanted_lanes(std::unique_lock<std::mutex>& lock) {
-        while (!over() && running_ < std::min(wanted_count(), count_ - next_)) {
+        while (!over() && !exhausted_ && running_ < std::min(wanted_count(), rows_left_())) {
             ++running_;
             try {
                 threads_.emplace_back([this] { lane(); });
@@ -62,11 +65,16 @@ class Lanes {
     // Takes rows until none is left, Stop came, or fewer lanes are wanted.
     void lane() {
         std::unique_lock lock(mutex_);
-        while (!over() && next_ < count_ && running_ <= wanted_count()) {
-            const int row = next_++;
+        while (!over() && !exhausted_ && running_ <= wanted_count()) {
             lock.unlock();
+            const std::optional<int> row = next_row_();
+            if (!row) {
+                lock.lock();
+                exhausted_ = true;
+                break;
+            }
             try {
-                step_(row);
+                step_(*row);
             } catch (const WorkerStopped&) {
                 // The other lanes meet the same stop at their next step.
                 lock.lock();
@@ -80,13 +88,14 @@ class Lanes {
     }
 
     const std::function<int()>& wanted_;
-    const int count_;
+    const NextRow& next_row_;
+    const std::function<int()>& rows_left_;
     const TransferControl& control_;
     const std::function<void(int)>& step_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    int next_ = 0;
+    bool exhausted_ = false;
     int running_ = 0;
     bool stopped_ = false;
     std::vector<std::thread> threads_;
@@ -96,7 +105,24 @@ class Lanes {
 
 void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
                   const std::function<void(int)>& step) {
-    Lanes(lanes, count, control, step).watch();
+    std::mutex mutex;
+    int next = 0;
+    const NextRow next_row = [&]() -> std::optional<int> {
+        const std::lock_guard lock(mutex);
+        return next < count ? std::optional<int>(next++) : std::nullopt;
+    };
+    const std::function<int()> rows_left = [&] {
+        const std::lock_guard lock(mutex);
+        return count - next;
+    };
+    Lanes(lanes, next_row, rows_left, control, step).watch();
+    pace(control);
+}
+
+void run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
+                  const TransferControl& control, const std::function<void(int)>& step) {
+    const std::function<int()> unknown = [] { return kMaxParallelTransfers; };
+    Lanes(lanes, next, unknown, control, step).watch();
     pace(control);
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "http/transfer_control.h"
 
@@ -23,5 +24,12 @@ inline constexpr std::chrono::milliseconds kLaneCountLook{100};
 // worker ends too (WorkerStopped).
 void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
                   const std::function<void(int)>& step);
+
+// The same for rows that `next` hands out one at a time, in the order they
+// become ready; it may wait for one, and says none once no more will come
+// (or Stop came). Called from every lane.
+using NextRow = std::function<std::optional<int>()>;
+void run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
+                  const TransferControl& control, const std::function<void(int)>& step);
 
 }  // namespace vx

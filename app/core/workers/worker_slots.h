@@ -32,6 +32,7 @@ class WorkerSlots;
 
 class FolderClaim;
 class PacedTrackList;
+class ResolveWatch;
 class SearchFeed;
 
 // What every worker works with. The list, the controls' values and the slots
@@ -77,6 +78,10 @@ struct WorkerEnvironment {
     // The media server the user named; none: the catalogue's own, as far as
     // its address tells (media_base_for).
     std::optional<Text> media_base = std::nullopt;
+    // How far the latest resolve run has got: a resolve run tells it, and a
+    // Download all started meanwhile takes rows as their addresses arrive.
+    // None: a Download all takes the rows as they are.
+    std::shared_ptr<ResolveWatch> resolve_watch = nullptr;
 };
 
 // What a worker routine gets: the environment, its own control, and the

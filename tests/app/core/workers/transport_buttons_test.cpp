@@ -1,9 +1,12 @@
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "tests/support/app_fixture.h"
+#include "text/codepage.h"
 
 namespace vx::testing_support {
 namespace {
@@ -177,7 +180,10 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
     EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
 }
 
-TEST_F(TransportTest, DownloadAllDuringAResolveRunTakesItsSlot) {
+// Download all pressed during a resolve run takes the rows as their
+// addresses arrive; rows the run has still to reach wait for it, and Stop
+// ends both.
+TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
     DemoSiteOptions options;
     options.tracks_per_page = 6;
     start(options);
@@ -192,18 +198,45 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunTakesItsSlot) {
     click(kDownloadAllButton);
     const auto download = worker_slots().worker_thread();
     EXPECT_NE(download, resolve);
-    ASSERT_TRUE(wait_ended(download));
+    ASSERT_TRUE(wait_for([&] { return files().size() == 3u; }));
+    keep_running(300ms);
+    EXPECT_FALSE(download->finished());  // rows 3 to 5 wait for their pages
     for (int row = 0; row < 6; ++row) {
-        EXPECT_EQ(status_text(tracks().state(row)), Text(row < 3 ? kStatusDone : kStatusFailed))
+        EXPECT_EQ(status_text(tracks().state(row)), Text(row < 3 ? kStatusDone : kStatusReady))
             << row;
     }
     EXPECT_EQ(requests_to("media").size(), 3u);
-    EXPECT_EQ(files().size(), 3u);
 
-    // Out of its slot, the resolve run is out of Stop's reach.
     click(kStopButton);
-    keep_running(100ms);
-    EXPECT_FALSE(resolve->finished());
+    ASSERT_TRUE(wait_ended(download));
+    ASSERT_TRUE(wait_ended(resolve));
+    for (int row = 3; row < 6; ++row) {
+        EXPECT_TRUE(is_due(tracks().state(row))) << row;
+    }
+    EXPECT_EQ(files().size(), 3u);
+}
+
+// Once the resolve run ends, rows it left without an address fail with
+// their reason, and the others are saved.
+TEST_F(TransportTest, RowsTheResolveRunLeftWithoutAnAddressFailOnceItEnds) {
+    DemoSiteOptions options;
+    options.tracks_per_page = 6;
+    start(options);
+    const std::vector<DemoTrack>& expected = site->tracks(1);
+    site->set_delay(40ms);
+    site->set_fault(expected[4].link.str(), Fault::not_found);
+    set_address(site->list_page_address(1));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() >= 2; }));
+    click(kDownloadAllButton);
+    const auto download = worker_slots().worker_thread();
+    ASSERT_TRUE(wait_ended(download, 30s));
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(status_text(tracks().state(row)), Text(row != 4 ? kStatusDone : kStatusFailed))
+            << row;
+    }
+    EXPECT_THAT(cp936_to_utf8(status_tip(4).view()), ::testing::HasSubstr("无法读取曲目页"));
+    EXPECT_EQ(files().size(), 5u);
 }
 
 // Stand-in routines for the race at the end of a search: the starter has
