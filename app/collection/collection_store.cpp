@@ -81,6 +81,20 @@ bool CollectionStore::in_transaction(Body&& body) {
     return false;
 }
 
+template <class Item, class Bind>
+bool CollectionStore::run_each(const char* sql, std::span<const Item> items, Bind&& bind) {
+    return in_transaction([&] {
+        Statement statement(db_.get(), sql);
+        if (!statement) {
+            return false;
+        }
+        return std::all_of(items.begin(), items.end(), [&](const Item& item) {
+            bind(statement, item);
+            return statement.run();
+        });
+    });
+}
+
 std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_address,
                                                        std::span<const SeenTrack> tracks,
                                                        std::int64_t now) {
@@ -276,19 +290,8 @@ std::optional<std::vector<SeenTrack>> CollectionStore::known_tracks() {
 }
 
 bool CollectionStore::learn_addresses(std::span<const TrackAddress> addresses) {
-    return in_transaction([&] {
-        Statement learn(db_.get(), kLearnAddress);
-        if (!learn) {
-            return false;
-        }
-        for (const TrackAddress& address : addresses) {
-            if (!learn.bind(1, kept_bytes(address.mp3_address))
-                     .bind(2, kept_bytes(address.identity))
-                     .run()) {
-                return false;
-            }
-        }
-        return true;
+    return run_each(kLearnAddress, addresses, [](Statement& learn, const TrackAddress& address) {
+        learn.bind(1, kept_bytes(address.mp3_address)).bind(2, kept_bytes(address.identity));
     });
 }
 
@@ -327,18 +330,9 @@ bool CollectionStore::replace_last_list(const StoredList& list) {
 }
 
 bool CollectionStore::update_last_list(std::span<const ChangedRow> rows) {
-    return in_transaction([&] {
-        Statement row(db_.get(), kInsertRow);
-        if (!row) {
-            return false;
-        }
-        for (const ChangedRow& changed : rows) {
-            bind_row(row, 1, changed.row);
-            if (!row.bind(12, std::int64_t{changed.position}).run()) {
-                return false;
-            }
-        }
-        return true;
+    return run_each(kInsertRow, rows, [](Statement& row, const ChangedRow& changed) {
+        bind_row(row, 1, changed.row);
+        row.bind(12, std::int64_t{changed.position});
     });
 }
 

@@ -81,6 +81,10 @@ class CollectionStore {
     // Runs `body` in one IMMEDIATE transaction; rolled back when it fails.
     template <class Body>
     bool in_transaction(Body&& body);
+    // Runs `sql` once for each of `items`, bound by bind(statement, item),
+    // in one transaction: all or none.
+    template <class Item, class Bind>
+    bool run_each(const char* sql, std::span<const Item> items, Bind&& bind);
     // Records one save inside the caller's transaction.
     bool insert_save(const TrackSave& save);
     // Puts `count` rows, (identity, name) = row_at(index), in the staging

@@ -1010,6 +1010,18 @@ std::vector<std::string> folder_snapshot(const fs::path& folder) {
     return entries;
 }
 
+// The import of the folder: the program says `summary` and leaves the folder as it was.
+class ImportRunTest : public CliRunTest {
+  protected:
+    void expect_import(const std::string& summary) {
+        const auto before = folder_snapshot(folder());
+        const Finished imported = wait(start({"import", folder().string()}), 20s);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, summary + "\n");
+        EXPECT_EQ(folder_snapshot(folder()), before);
+    }
+};
+
 // A folder of tracks saved before this collection knew them: the import
 // matches one by its own record of where it came from (renamed, so its name
 // says nothing), one by the record of a track this collection saw resolved
@@ -1017,7 +1029,7 @@ std::vector<std::string> folder_snapshot(const fs::path& folder) {
 // a stranger's file, passes over a link and a named pipe without blocking,
 // and changes nothing in the folder. A sync with --skip-collected into
 // another folder then moves no byte.
-TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
+TEST_F(ImportRunTest, LearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
     start_site();
     const std::string listed = site->list_page_address(5).str();
     const std::vector<DemoTrack> tracks = site->tracks(5);
@@ -1049,14 +1061,9 @@ TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
     ASSERT_EQ(::mkfifo((folder() / "pipe.mp3").c_str(), 0600), 0);
     std::ofstream(folder() / "locked.mp3") << "unreadable";
     fs::permissions(folder() / "locked.mp3", fs::perms::none);
-    const auto before = folder_snapshot(folder());
-
-    const Finished imported = wait(start({"import", folder().string()}), 20s);
-    ASSERT_EQ(imported.status, 0) << imported.err;
     // The locked file counts as unrecognised whether it could be read
     // (as root) or not.
-    EXPECT_EQ(imported.out, "导入 6 首：按来源 2，按文件名 2，未识别 2\n");
-    EXPECT_EQ(folder_snapshot(folder()), before);
+    expect_import("导入 6 首：按来源 2，按文件名 2，未识别 2");
 
     const std::uint64_t moved = site->media_bytes_sent();
     site->clear_requests();
@@ -1075,7 +1082,7 @@ TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
 // (empty, random bytes), one nobody may read, a named pipe and a link are
 // never taken for the tracks: the import counts what it could not recognise,
 // touches nothing, and a sync with --skip-collected still fetches every track.
-TEST_F(CliRunTest, ImportTakesNoFileWithoutAudioForATrack) {
+TEST_F(ImportRunTest, TakesNoFileWithoutAudioForATrack) {
     start_site();
     const std::string listed = site->list_page_address(5).str();
     const std::vector<DemoTrack> tracks = site->tracks(5);
@@ -1097,13 +1104,8 @@ TEST_F(CliRunTest, ImportTakesNoFileWithoutAudioForATrack) {
     fs::create_symlink(outside, track_path(tracks[3]));
     std::ofstream(folder() / "locked.mp3", std::ios::binary) << site->mp3_file(tracks[3]);
     fs::permissions(folder() / "locked.mp3", fs::perms::none);
-    const auto before = folder_snapshot(folder());
-
-    const Finished imported = wait(start({"import", folder().string()}), 20s);
-    ASSERT_EQ(imported.status, 0) << imported.err;
     // As root the locked file is read, and holds audio of no track's name.
-    EXPECT_EQ(imported.out, "导入 3 首：按来源 0，按文件名 0，未识别 3\n");
-    EXPECT_EQ(folder_snapshot(folder()), before);
+    expect_import("导入 3 首：按来源 0，按文件名 0，未识别 3");
 
     const Finished synced = run({"sync", "--json", "--skip-collected", "--folder",
                                  (root.path() / "elsewhere").string(), listed});
