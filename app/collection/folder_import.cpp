@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,18 @@ struct FoundFile {
     std::optional<TrackOrigin> origin;
 };
 
+// Opens the entry `name` of the folder at `folder_fd` for reading without
+// following a link or blocking on a pipe, and, where the user may ask it (on
+// the user's own files), without marking it as read.
+UniqueFd open_unchanged(int folder_fd, const char* name) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    UniqueFd file(::openat(folder_fd, name, kFlags | O_NOATIME));
+    if (!file && errno == EPERM) {
+        file = UniqueFd(::openat(folder_fd, name, kFlags));
+    }
+    return file;
+}
+
 // The ".mp3" entries of the folder open at `folder_fd` that are regular
 // files holding audio: opened without following a link and without blocking
 // on a pipe put there in the moment between a look and the open.
@@ -78,8 +91,7 @@ std::vector<FoundFile> read_folder(int folder_fd, int& unrecognised) {
         if (!S_ISREG(facts.st_mode)) {
             continue;  // a link, a pipe, a folder: not a track file
         }
-        const UniqueFd file(::openat(folder_fd, entry->d_name,
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const UniqueFd file = open_unchanged(folder_fd, entry->d_name);
         struct stat opened {};
         if (!file || ::fstat(file.get(), &opened) != 0) {
             ++unrecognised;

@@ -251,13 +251,16 @@ void ListKeeper::keep(CollectionStore* store) {
 
 void ListKeeper::learn_addresses(CollectionStore& store, std::string_view list_address,
                                  const std::vector<TrackRow>& rows) {
+    // Rows not in the list yet (those a restore brings) have no place to be
+    // remembered at: they are taught each time.
+    const auto in_list = [](const TrackRow& row) { return row.handle.row >= 0; };
     std::vector<TrackRow> fresh;
     for (const TrackRow& row : rows) {
-        if (row.handle.generation != learned_generation_) {
+        if (in_list(row) && row.handle.generation != learned_generation_) {
             learned_generation_ = row.handle.generation;
             learned_.clear();
         }
-        const auto learned = learned_.find(row.handle.row);
+        const auto learned = in_list(row) ? learned_.find(row.handle.row) : learned_.end();
         if (!row.mp3_address.empty() &&
             (learned == learned_.end() || learned->second != row.mp3_address.view())) {
             fresh.push_back(row);
@@ -276,7 +279,9 @@ void ListKeeper::learn_addresses(CollectionStore& store, std::string_view list_a
         return;
     }
     for (const TrackRow& row : fresh) {
-        learned_.insert_or_assign(row.handle.row, row.mp3_address.str());
+        if (in_list(row)) {
+            learned_.insert_or_assign(row.handle.row, row.mp3_address.str());
+        }
     }
 }
 

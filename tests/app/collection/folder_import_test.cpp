@@ -102,8 +102,17 @@ TEST_F(FolderImportTest, MatchesByTrustedOriginElseByAnUnsharedFileName) {
     put_bytes("Empty.mp3", "");
     put_bytes("Text.mp3", std::string(4096, 'x'));
 
+    // Read as it is, the file would be marked as read: its access time is
+    // older than its last change.
+    const struct timespec times[2] = {{.tv_sec = 1000, .tv_nsec = 0},
+                                      {.tv_sec = 0, .tv_nsec = UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder() / "own.mp3").c_str(), times, 0), 0);
+
     const std::optional<ImportCount> count = import();
     ASSERT_TRUE(count);
+    struct stat own {};
+    ASSERT_EQ(::stat((folder() / "own.mp3").c_str(), &own), 0);
+    EXPECT_EQ(own.st_atim.tv_sec, 1000);
     EXPECT_EQ(count->by_origin, 4);
     EXPECT_EQ(count->by_name, 1);
     EXPECT_EQ(count->unrecognised, 6);
