@@ -59,9 +59,9 @@ struct ListVisit {
     bool visited_before = false;
 };
 
-// A save's asked MP3 address and its track: what a file's own record of
-// where it came from is matched with.
-struct SavedAddress {
+// An MP3 address a track's row asked for, as its track page gave it: what a
+// file's own record of where it came from is matched with.
+struct TrackAddress {
     std::string mp3_address = {};
     std::string identity = {};
 };

@@ -101,6 +101,19 @@ UPDATE last_list_rows SET note = '';
 PRAGMA user_version = 6;
 )sql";
 
+// The MP3 addresses each track's page gave, whether the track was saved or
+// not, so that a file recording one of them is known for that track. Those
+// of earlier saves are known from the start.
+constexpr const char* kVersion7 = R"sql(
+CREATE TABLE track_addresses(
+    address TEXT NOT NULL,
+    track INTEGER NOT NULL REFERENCES tracks(id),
+    PRIMARY KEY(address, track)) WITHOUT ROWID;
+INSERT OR IGNORE INTO track_addresses(address, track)
+    SELECT mp3_address, track FROM saves WHERE mp3_address != '';
+PRAGMA user_version = 7;
+)sql";
+
 std::string_view argument_bytes(sqlite3_value* value) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int size = sqlite3_value_bytes(value);
@@ -183,6 +196,9 @@ Migration migrate_collection(sqlite3* db) {
     }
     if (ok && version < 6) {
         ok = execute(db, kVersion6);
+    }
+    if (ok && version < 7) {
+        ok = execute(db, kVersion7);
     }
     if (!ok || !execute(db, "COMMIT")) {
         execute(db, "ROLLBACK");

@@ -14,8 +14,9 @@ namespace vx {
 // Versions up to 4 kept names in code page 936 and other texts as the bytes
 // they were; version 5 keeps names in UTF-8, and addresses, links and
 // identities as kept_bytes() writes them; version 6 keeps the last list's
-// done and failed rows as values, not words.
-inline constexpr int kCollectionVersion = 6;
+// done and failed rows as values, not words; version 7 keeps every MP3
+// address a track was resolved to, saved or not.
+inline constexpr int kCollectionVersion = 7;
 
 enum class Migration {
     done,     // the file is at kCollectionVersion now

@@ -52,6 +52,11 @@ std::optional<SavedBefore> latest_save(const Statement& row) {
     return SavedBefore{row.text(1), row.text(2), row.integer(3)};
 }
 
+// An MP3 address of a track already known; known ones stay as they are.
+constexpr const char* kLearnAddress =
+    "INSERT OR IGNORE INTO track_addresses(address, track) "
+    "SELECT ?, id FROM tracks WHERE identity = ?";
+
 constexpr const char* kInsertRow =
     "INSERT OR REPLACE INTO last_list_rows(name, link, mp3_address, state, received, total, "
     "note, failure, folder, file_name, marked, position) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
@@ -74,6 +79,20 @@ bool CollectionStore::in_transaction(Body&& body) {
     }
     execute(db_.get(), "ROLLBACK");
     return false;
+}
+
+template <class Item, class Bind>
+bool CollectionStore::run_each(const char* sql, std::span<const Item> items, Bind&& bind) {
+    return in_transaction([&] {
+        Statement statement(db_.get(), sql);
+        if (!statement) {
+            return false;
+        }
+        return std::all_of(items.begin(), items.end(), [&](const Item& item) {
+            bind(statement, item);
+            return statement.run();
+        });
+    });
 }
 
 std::optional<ListVisit> CollectionStore::record_visit(std::string_view list_address,
@@ -238,14 +257,22 @@ bool CollectionStore::insert_save(const TrackSave& save) {
         "ON CONFLICT(track, folder, file_name) DO UPDATE SET size = excluded.size, "
         "validator = excluded.validator, saved_at = excluded.saved_at, "
         "mp3_address = excluded.mp3_address");
-    return upsert.bind(1, save.folder)
-        .bind(2, save.file_name)
-        .bind(3, static_cast<std::int64_t>(save.size))
-        .bind(4, save.validator)
-        .bind(5, save.saved_at)
-        .bind(6, kept_bytes(save.mp3_address))
-        .bind(7, identity)
-        .run();
+    const std::string address = kept_bytes(save.mp3_address);
+    if (!upsert.bind(1, save.folder)
+             .bind(2, save.file_name)
+             .bind(3, static_cast<std::int64_t>(save.size))
+             .bind(4, save.validator)
+             .bind(5, save.saved_at)
+             .bind(6, address)
+             .bind(7, identity)
+             .run()) {
+        return false;
+    }
+    if (address.empty()) {
+        return true;
+    }
+    Statement learn(db_.get(), kLearnAddress);
+    return learn.bind(1, address).bind(2, identity).run();
 }
 
 std::optional<std::vector<SeenTrack>> CollectionStore::known_tracks() {
@@ -262,17 +289,23 @@ std::optional<std::vector<SeenTrack>> CollectionStore::known_tracks() {
     return stepped == SQLITE_DONE ? std::optional(std::move(tracks)) : std::nullopt;
 }
 
-std::optional<std::vector<SavedAddress>> CollectionStore::saved_addresses() {
+bool CollectionStore::learn_addresses(std::span<const TrackAddress> addresses) {
+    return run_each(kLearnAddress, addresses, [](Statement& learn, const TrackAddress& address) {
+        learn.bind(1, kept_bytes(address.mp3_address)).bind(2, kept_bytes(address.identity));
+    });
+}
+
+std::optional<std::vector<TrackAddress>> CollectionStore::track_addresses() {
     Statement rows(db_.get(),
-                   "SELECT DISTINCT s.mp3_address, t.identity FROM saves s "
-                   "JOIN tracks t ON t.id = s.track WHERE s.mp3_address != ''");
+                   "SELECT a.address, t.identity FROM track_addresses a "
+                   "JOIN tracks t ON t.id = a.track");
     if (!rows) {
         return std::nullopt;
     }
-    std::vector<SavedAddress> addresses;
+    std::vector<TrackAddress> addresses;
     int stepped = SQLITE_ROW;
     while ((stepped = rows.step()) == SQLITE_ROW) {
-        addresses.push_back(SavedAddress{bytes_kept(rows.text(0)), bytes_kept(rows.text(1))});
+        addresses.push_back(TrackAddress{bytes_kept(rows.text(0)), bytes_kept(rows.text(1))});
     }
     rows.reset();
     return stepped == SQLITE_DONE ? std::optional(std::move(addresses)) : std::nullopt;
@@ -297,18 +330,9 @@ bool CollectionStore::replace_last_list(const StoredList& list) {
 }
 
 bool CollectionStore::update_last_list(std::span<const ChangedRow> rows) {
-    return in_transaction([&] {
-        Statement row(db_.get(), kInsertRow);
-        if (!row) {
-            return false;
-        }
-        for (const ChangedRow& changed : rows) {
-            bind_row(row, 1, changed.row);
-            if (!row.bind(12, std::int64_t{changed.position}).run()) {
-                return false;
-            }
-        }
-        return true;
+    return run_each(kInsertRow, rows, [](Statement& row, const ChangedRow& changed) {
+        bind_row(row, 1, changed.row);
+        row.bind(12, std::int64_t{changed.position});
     });
 }
 

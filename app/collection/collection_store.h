@@ -44,8 +44,12 @@ class CollectionStore {
 
     // Every track the collection knows, with its name; none on failure.
     std::optional<std::vector<SeenTrack>> known_tracks();
-    // Every save's asked MP3 address with its track; none on failure.
-    std::optional<std::vector<SavedAddress>> saved_addresses();
+    // Records the MP3 addresses tracks were resolved to, in one transaction;
+    // an address of a track the collection has not seen is passed over.
+    bool learn_addresses(std::span<const TrackAddress> addresses);
+    // Every MP3 address a known track was resolved to or saved from, with
+    // its track; none on failure.
+    std::optional<std::vector<TrackAddress>> track_addresses();
 
     // The last list is replaced by `list`; only the last list is kept.
     bool replace_last_list(const StoredList& list);
@@ -77,10 +81,14 @@ class CollectionStore {
     // Runs `body` in one IMMEDIATE transaction; rolled back when it fails.
     template <class Body>
     bool in_transaction(Body&& body);
-    // Puts `count` rows, (identity, name) = row_at(index), in the staging
-    // table in place of what it held.
+    // Runs `sql` once for each of `items`, bound by bind(statement, item),
+    // in one transaction: all or none.
+    template <class Item, class Bind>
+    bool run_each(const char* sql, std::span<const Item> items, Bind&& bind);
     // Records one save inside the caller's transaction.
     bool insert_save(const TrackSave& save);
+    // Puts `count` rows, (identity, name) = row_at(index), in the staging
+    // table in place of what it held.
     template <class RowAt>
     bool stage(std::size_t count, RowAt&& row_at);
 

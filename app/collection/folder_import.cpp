@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 
 #include "app/core/list/track_file_name.h"
 #include "app/core/run/saved_track.h"
+#include "download/audio_signature.h"
 #include "download/origin_attributes.h"
 #include "text/trusted_file.h"
 
@@ -43,11 +45,26 @@ struct FoundFile {
     std::optional<TrackOrigin> origin;
 };
 
+// Opens the entry `name` of the folder at `folder_fd` for reading without
+// following a link or blocking on a pipe, and, where the user may ask it (on
+// the user's own files), without marking it as read.
+UniqueFd open_unchanged(int folder_fd, const char* name) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    UniqueFd file(::openat(folder_fd, name, kFlags | O_NOATIME));
+    if (!file && errno == EPERM) {
+        file = UniqueFd(::openat(folder_fd, name, kFlags));
+    }
+    return file;
+}
+
 // The ".mp3" entries of the folder open at `folder_fd` that are regular
-// files: opened without following a link and without blocking on a pipe put
-// there in the moment between a look and the open. `unreadable` counts the
-// ones that could not be opened or read.
-std::vector<FoundFile> read_folder(int folder_fd, int& unreadable) {
+// files holding audio: opened without following a link and without blocking
+// on a pipe put there in the moment between a look and the open.
+// `unrecognised` counts the files that could not be opened or read, and
+// those that hold no audio (empty, cut off before the audio, or anything
+// else): recorded as saved, such a file would keep the track from ever being
+// downloaded again.
+std::vector<FoundFile> read_folder(int folder_fd, int& unrecognised) {
     std::vector<FoundFile> found;
     // The listing gets a descriptor of its own: closedir closes it.
     const int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
@@ -68,21 +85,24 @@ std::vector<FoundFile> read_folder(int folder_fd, int& unreadable) {
         }
         struct stat facts {};
         if (::fstatat(folder_fd, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) {
-            ++unreadable;
+            ++unrecognised;
             continue;
         }
         if (!S_ISREG(facts.st_mode)) {
             continue;  // a link, a pipe, a folder: not a track file
         }
-        const UniqueFd file(::openat(folder_fd, entry->d_name,
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const UniqueFd file = open_unchanged(folder_fd, entry->d_name);
         struct stat opened {};
         if (!file || ::fstat(file.get(), &opened) != 0) {
-            ++unreadable;
+            ++unrecognised;
             continue;
         }
         if (!S_ISREG(opened.st_mode)) {
             continue;  // replaced by something else since the look
+        }
+        if (!file_has_audio_signature(file.get())) {
+            ++unrecognised;
+            continue;
         }
         FoundFile track{std::string(name), static_cast<std::uint64_t>(opened.st_size), {}};
         if (trusted_open_file(file.get(), user)) {
@@ -113,6 +133,19 @@ std::unordered_map<std::string, std::optional<SeenTrack>> tracks_by_file_name(
     return by_name;
 }
 
+// The tracks whose pages gave the address `origin` records: the one its row
+// asked for, else the one the body finally came from; none when neither is known.
+const std::vector<std::string>* tracks_of(
+    const std::unordered_map<std::string, std::vector<std::string>>& by_address,
+    const TrackOrigin& origin) {
+    for (const std::string* address : {&origin.asked_url, &origin.origin_url}) {
+        if (const auto found = by_address.find(*address); found != by_address.end()) {
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ImportFolderOpening open_import_folder(const std::filesystem::path& path) {
@@ -132,14 +165,16 @@ ImportFolderOpening open_import_folder(const std::filesystem::path& path) {
 std::optional<ImportCount> import_folders(CollectionStore& store,
                                           std::span<const ImportFolder> folders, std::int64_t now) {
     std::optional<std::vector<SeenTrack>> known = store.known_tracks();
-    const std::optional<std::vector<SavedAddress>> addresses = store.saved_addresses();
+    const std::optional<std::vector<TrackAddress>> addresses = store.track_addresses();
     if (!known || !addresses) {
         return std::nullopt;
     }
-    std::unordered_map<std::string, std::string> by_address;
+    // Two rows whose pages gave one MP3 address are the same audio: a file
+    // of it is saved for both.
+    std::unordered_map<std::string, std::vector<std::string>> by_address;
     by_address.reserve(addresses->size());
-    for (const SavedAddress& saved : *addresses) {
-        by_address.emplace(saved.mp3_address, saved.identity);
+    for (const TrackAddress& address : *addresses) {
+        by_address[address.mp3_address].push_back(address.identity);
     }
     std::unordered_map<std::string, std::string> names;
     names.reserve(known->size());
@@ -160,25 +195,27 @@ std::optional<ImportCount> import_folders(CollectionStore& store,
                            .validator = {},
                            .saved_at = now,
                            .mp3_address = {}};
-            const auto origin_match =
-                file.origin ? by_address.find(file.origin->asked_url) : by_address.end();
-            if (origin_match != by_address.end()) {
-                save.identity = origin_match->second;
+            const auto add = [&](std::string identity) {
+                save.identity = std::move(identity);
+                const auto name = names.find(save.identity);
+                save.name = name != names.end() ? name->second : std::string();
+                saves.push_back(save);
+            };
+            if (const auto* origin_match =
+                    file.origin ? tracks_of(by_address, *file.origin) : nullptr) {
                 save.validator = recorded_validator(*file.origin);
                 save.mp3_address = file.origin->asked_url;
+                for (const std::string& identity : *origin_match) {
+                    add(identity);
+                }
                 ++count.by_origin;
             } else if (const auto name_match = by_name.find(file.file_name);
                        name_match != by_name.end() && name_match->second) {
-                save.identity = name_match->second->identity;
+                add(name_match->second->identity);
                 ++count.by_name;
             } else {
                 ++count.unrecognised;
-                continue;
             }
-            if (const auto name = names.find(save.identity); name != names.end()) {
-                save.name = name->second;
-            }
-            saves.push_back(std::move(save));
         }
     }
     if (!store.record_saves(saves)) {

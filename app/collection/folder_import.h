@@ -2,12 +2,13 @@
 
 // Teaching the collection the tracks a folder already holds, such as files
 // saved before the program kept a collection. Each ".mp3" directly in the
-// folder (not in folders below it) is matched by its own record of where it
-// came from, when the file is the user's alone, else by its file name when
-// exactly one track the collection knows would be saved under that name. A
-// match is recorded as a save in that folder. The folder is only read: no
-// link is followed, no entry but a regular file is opened, and nothing in it
-// is written.
+// folder (not in folders below it) that holds audio is matched by its own
+// record of where it came from, when the file is the user's alone and the
+// address it records is one a known track's page gave, else by its file name
+// when exactly one track the collection knows would be saved under that name.
+// A match is recorded as a save in that folder. The folder is only read: no
+// link is followed, no entry but a regular file is opened, nothing in it is
+// written, and the user's own files are not even marked as read.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,8 @@
 
 namespace vx {
 
-// What an import found. Files that could not be read count as unrecognised.
+// What an import found. Files that could not be read, or hold no audio,
+// count as unrecognised.
 struct ImportCount {
     int by_origin = 0;
     int by_name = 0;

@@ -38,9 +38,8 @@ ListKeeper::ListKeeper(std::filesystem::path file, TrackList& tracks, Events eve
       events_(std::move(events)),
       last_list_(last_list),
       worker_(std::move(file), events_.opened) {
-    if (last_list_ == LastList::kept) {
-        worker_.set_tick(kKeepInterval, [this](CollectionStore* store) { keep(store); });
-    }
+    // A run that keeps no last list still learns its rows' MP3 addresses.
+    worker_.set_tick(kKeepInterval, [this](CollectionStore* store) { keep(store); });
 }
 
 void ListKeeper::restore(std::optional<Text> only_site) {
@@ -65,6 +64,8 @@ void ListKeeper::restore(std::optional<Text> only_site) {
             rows[index].memory.earlier_save = earlier_save(saves[index]);
         }
         const Text address(list->address);
+        // A list kept before the collection learned addresses teaches them now.
+        learn_addresses(*store, list->address, rows);
         if (tracks_.fill_if_untouched(generation, address, rows)) {
             // What came back is what the file holds already.
             kept_generation_ = generation;
@@ -103,6 +104,10 @@ void ListKeeper::list_read(std::uint64_t generation) {
             tracks_.set_known(rows[index].handle, visit->marked[index],
                               earlier_save(visit->saves[index]));
         }
+        // Rows resolved before their visit was recorded had no track to
+        // teach then.
+        learned_.clear();
+        learn_addresses(*store, address.view(), rows);
         if (events_.visited) {
             events_.visited(static_cast<int>(rows.size()), visit->new_tracks);
         }
@@ -163,9 +168,7 @@ void ListKeeper::import_folders(std::vector<std::filesystem::path> folders,
 }
 
 void ListKeeper::flush() {
-    if (last_list_ == LastList::kept) {
-        worker_.post([this](CollectionStore* store) { keep(store); });
-    }
+    worker_.post([this](CollectionStore* store) { keep(store); });
     worker_.drain();
 }
 
@@ -203,12 +206,18 @@ void ListKeeper::keep(CollectionStore* store) {
     if (store == nullptr) {
         return;
     }
+    const bool keeps_list = last_list_ == LastList::kept;
     if (changes.generation != kept_generation_) {
         // A new list: written whole. The empty list of a window that has not
         // searched yet is no list, and leaves the last one as it is.
         const Text address = tracks_.list_address();
         const std::vector<TrackRow> rows = tracks_.rows(changes.generation);
         if (tracks_.generation() != changes.generation || address.empty()) {
+            return;
+        }
+        learn_addresses(*store, address.view(), rows);
+        if (!keeps_list) {
+            kept_generation_ = changes.generation;
             return;
         }
         StoredList list{address.str(), {}};
@@ -226,12 +235,54 @@ void ListKeeper::keep(CollectionStore* store) {
     }
     const std::vector<TrackRow> rows =
         tracks_.rows(changes.generation, changes.first_changed, changes.last_changed);
+    if (const ListOrigin origin = tracks_.list_origin(); origin.generation == changes.generation) {
+        learn_addresses(*store, origin.address.view(), rows);
+    }
+    if (!keeps_list) {
+        return;
+    }
     std::vector<ChangedRow> changed;
     changed.reserve(rows.size());
     for (const TrackRow& row : rows) {
         changed.push_back(ChangedRow{row.handle.row, stored_row(row)});
     }
     store->update_last_list(changed);
+}
+
+void ListKeeper::learn_addresses(CollectionStore& store, std::string_view list_address,
+                                 const std::vector<TrackRow>& rows) {
+    // Rows not in the list yet (those a restore brings) have no place to be
+    // remembered at: they are taught each time.
+    const auto in_list = [](const TrackRow& row) { return row.handle.row >= 0; };
+    std::vector<TrackRow> fresh;
+    for (const TrackRow& row : rows) {
+        if (in_list(row) && row.handle.generation != learned_generation_) {
+            learned_generation_ = row.handle.generation;
+            learned_.clear();
+        }
+        const auto learned = in_list(row) ? learned_.find(row.handle.row) : learned_.end();
+        if (!row.mp3_address.empty() &&
+            (learned == learned_.end() || learned->second != row.mp3_address.view())) {
+            fresh.push_back(row);
+        }
+    }
+    if (fresh.empty()) {
+        return;
+    }
+    const std::vector<std::string> identities = identities_of(list_address, fresh);
+    std::vector<TrackAddress> addresses;
+    addresses.reserve(fresh.size());
+    for (std::size_t index = 0; index < fresh.size(); ++index) {
+        addresses.push_back(TrackAddress{fresh[index].mp3_address.str(), identities[index]});
+    }
+    if (!store.learn_addresses(addresses)) {
+        return;
+    }
+    for (const TrackRow& row : fresh) {
+        if (in_list(row)) {
+            learned_.insert_or_assign(row.handle.row, row.mp3_address.str());
+        }
+    }
 }
 
 }  // namespace vx

@@ -3,14 +3,18 @@
 // The track list and the collection together: the last list comes back at
 // start, every change of the list is kept within a second on the
 // collection's thread, a search's rows are recorded as a visit of their list
-// and get their new marks and earlier saves, and each track saved is
-// recorded. Nothing here runs on the window's thread but the posting.
+// and get their new marks and earlier saves, the MP3 address each row's page
+// gives is learned for its track, and each track saved is recorded. Nothing
+// here runs on the window's thread but the posting.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/collection/collection_worker.h"
@@ -91,12 +95,20 @@ class ListKeeper final : public RunRecorder {
 
   private:
     void keep(CollectionStore* store);
+    // Teaches the collection the MP3 addresses of `rows` (of the list at
+    // `list_address`) it was not taught yet.
+    void learn_addresses(CollectionStore& store, std::string_view list_address,
+                         const std::vector<TrackRow>& rows);
 
     TrackList& tracks_;
     const Events events_;
     const LastList last_list_;
     // On the collection's thread only: the list as last written.
     std::uint64_t kept_generation_ = 0;
+    // On the collection's thread only: the address taught for each row of
+    // the list of `learned_generation_`.
+    std::uint64_t learned_generation_ = 0;
+    std::unordered_map<int, std::string> learned_;
     // Last: its thread goes first, with a final write.
     CollectionWorker worker_;
 };

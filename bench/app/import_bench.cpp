@@ -19,6 +19,7 @@
 #include "app/collection/folder_import.h"
 #include "app/core/list/track_file_name.h"
 #include "download/origin_attributes.h"
+#include "tests/support/mp3_body.h"
 #include "text/unique_fd.h"
 
 namespace {
@@ -87,13 +88,16 @@ void BM_ImportTenThousandFiles(benchmark::State& state) {
         state.SkipWithError("collection not filled");
         return;
     }
+    // Each file is read far enough to see that it holds audio.
+    const std::string audio = test::mp3_body(test::kSmallestMp3Body);
     for (int index = 0; index < kFiles; ++index) {
         // Those with a record are renamed, so that only the record matches them.
         const bool recorded = index % 2 == 0;
         const fs::path path = folder / (recorded ? "renamed " + std::to_string(index) + ".mp3"
                                                  : *track_file_name(name_of(index)));
         const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!fd || ::write(fd.get(), "ID3\x04", 4) != 4 ||
+        if (!fd ||
+            ::write(fd.get(), audio.data(), audio.size()) != static_cast<ssize_t>(audio.size()) ||
             (recorded && !record_track_origin(fd.get(), address_of(index), address_of(index),
                                               TrackValidator{ValidatorKind::etag, "\"e\""})
                               .ok)) {

@@ -991,20 +991,54 @@ TEST_F(CliRunTest, AClosedOutputStopsTheRunAndKeepsWhatItHas) {
     EXPECT_LT(site->media_bytes_sent() - sent, site->mp3_file(tracks[1]).size());
 }
 
+// What a folder holds, entry by entry: name, mode, mtime and bytes (but of
+// the file nobody may read).
+std::vector<std::string> folder_snapshot(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        struct stat facts {};
+        ::lstat(entry.path().c_str(), &facts);
+        const std::string name = entry.path().filename().string();
+        entries.push_back(name + " " + std::to_string(facts.st_mode) + " " +
+                          std::to_string(facts.st_mtim.tv_sec) + "." +
+                          std::to_string(facts.st_mtim.tv_nsec) + " " +
+                          (S_ISREG(facts.st_mode) && !name.starts_with("locked")
+                               ? file_text(entry.path())
+                               : std::string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The import of the folder: the program says `summary` and leaves the folder as it was.
+class ImportRunTest : public CliRunTest {
+  protected:
+    void expect_import(const std::string& summary) {
+        const auto before = folder_snapshot(folder());
+        const Finished imported = wait(start({"import", folder().string()}), 20s);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, summary + "\n");
+        EXPECT_EQ(folder_snapshot(folder()), before);
+    }
+};
+
 // A folder of tracks saved before this collection knew them: the import
 // matches one by its own record of where it came from (renamed, so its name
-// says nothing), the others by name, counts a stranger's file, passes over a
-// link and a named pipe without blocking, and changes nothing in the folder.
-// A sync with --skip-collected into another folder then moves no byte.
-TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
+// says nothing), one by the record of a track this collection saw resolved
+// but never saved, the others (their records lost in a copy) by name; counts
+// a stranger's file, passes over a link and a named pipe without blocking,
+// and changes nothing in the folder. A sync with --skip-collected into
+// another folder then moves no byte.
+TEST_F(ImportRunTest, LearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
     start_site();
     const std::string listed = site->list_page_address(5).str();
     const std::vector<DemoTrack> tracks = site->tracks(5);
+    ASSERT_EQ(tracks.size(), 4u);
     // Saved by a run that kept another collection.
     extra_environment = {"XDG_DATA_HOME=" + (root.path() / "before").string()};
     ASSERT_EQ(run({"sync", "--folder", folder().string(), listed}).status, 0);
     extra_environment.clear();
-    // This collection saw every track and saved only the first, elsewhere.
+    // This collection saw every track resolved and saved only the first, elsewhere.
     for (std::size_t i = 1; i < tracks.size(); ++i) {
         site->set_fault("/" + tracks[i].media_id.str() + ".mp3", Fault::not_found);
     }
@@ -1016,43 +1050,68 @@ TEST_F(CliRunTest, ImportLearnsAFolderAndSkipCollectedMovesNoByteOfIt) {
     const fs::path first = track_path(tracks[0]);
     const fs::path renamed = folder() / "renamed.mp3";
     fs::rename(first, renamed);  // its attributes go with it
+    for (std::size_t i = 2; i < tracks.size(); ++i) {
+        // A copy that kept the bytes and lost the attributes.
+        const std::string bytes = file_text(track_path(tracks[i]));
+        fs::remove(track_path(tracks[i]));
+        std::ofstream(track_path(tracks[i]), std::ios::binary) << bytes;
+    }
     std::ofstream(folder() / "stranger.mp3") << "not a track of the list";
     fs::create_symlink(renamed, folder() / "link.mp3");
     ASSERT_EQ(::mkfifo((folder() / "pipe.mp3").c_str(), 0600), 0);
     std::ofstream(folder() / "locked.mp3") << "unreadable";
     fs::permissions(folder() / "locked.mp3", fs::perms::none);
-    const auto snapshot = [&] {
-        std::vector<std::string> entries;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
-            struct stat facts {};
-            ::lstat(entry.path().c_str(), &facts);
-            entries.push_back(
-                entry.path().filename().string() + " " + std::to_string(facts.st_mode) + " " +
-                std::to_string(facts.st_mtim.tv_sec) + "." + std::to_string(facts.st_mtim.tv_nsec) +
-                " " +
-                (S_ISREG(facts.st_mode) && !entry.path().filename().string().starts_with("locked")
-                     ? file_text(entry.path())
-                     : std::string()));
-        }
-        std::sort(entries.begin(), entries.end());
-        return entries;
-    };
-    const auto before = snapshot();
-
-    const Finished imported = wait(start({"import", folder().string()}), 20s);
-    ASSERT_EQ(imported.status, 0) << imported.err;
     // The locked file counts as unrecognised whether it could be read
     // (as root) or not.
-    EXPECT_EQ(imported.out, "导入 6 首：按来源 1，按文件名 3，未识别 2\n");
-    EXPECT_EQ(snapshot(), before);
+    expect_import("导入 6 首：按来源 2，按文件名 2，未识别 2");
 
     const std::uint64_t moved = site->media_bytes_sent();
+    site->clear_requests();
     const fs::path elsewhere = root.path() / "elsewhere";
     const Finished skipped =
         run({"sync", "--json", "--skip-collected", "--folder", elsewhere.string(), listed});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_EQ(count_events(json_lines(skipped.out), "skipped"), 4);
     EXPECT_EQ(site->media_bytes_sent(), moved);
+    for (const RecordedRequest& request : site->requests()) {
+        EXPECT_NE(request.server, "media") << request.target;
+    }
+}
+
+// Files under the names of tracks the collection knows that hold no audio
+// (empty, random bytes), one nobody may read, a named pipe and a link are
+// never taken for the tracks: the import counts what it could not recognise,
+// touches nothing, and a sync with --skip-collected still fetches every track.
+TEST_F(ImportRunTest, TakesNoFileWithoutAudioForATrack) {
+    start_site();
+    const std::string listed = site->list_page_address(5).str();
+    const std::vector<DemoTrack> tracks = site->tracks(5);
+    ASSERT_EQ(tracks.size(), 4u);
+    ASSERT_EQ(run({"list", listed}).status, 0);  // seen and resolved, never saved
+
+    fs::create_directories(folder());
+    std::ofstream(track_path(tracks[0]), std::ios::binary);
+    std::string noise(8192, '\0');
+    unsigned state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    std::ofstream(track_path(tracks[1]), std::ios::binary) << noise;
+    ASSERT_EQ(::mkfifo(track_path(tracks[2]).c_str(), 0600), 0);
+    const fs::path outside = root.path() / "outside.mp3";
+    std::ofstream(outside, std::ios::binary) << site->mp3_file(tracks[3]);
+    fs::create_symlink(outside, track_path(tracks[3]));
+    std::ofstream(folder() / "locked.mp3", std::ios::binary) << site->mp3_file(tracks[3]);
+    fs::permissions(folder() / "locked.mp3", fs::perms::none);
+    // As root the locked file is read, and holds audio of no track's name.
+    expect_import("导入 3 首：按来源 0，按文件名 0，未识别 3");
+
+    const Finished synced = run({"sync", "--json", "--skip-collected", "--folder",
+                                 (root.path() / "elsewhere").string(), listed});
+    ASSERT_EQ(synced.status, 0) << synced.err;
+    EXPECT_EQ(count_events(json_lines(synced.out), "skipped"), 0);
+    EXPECT_EQ(site->media_bytes_sent(), list_bytes());
 }
 
 // A folder that is not there, or is no folder, stops the import before

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +170,8 @@ TEST_F(CollectionFileTest, AVersionOneFileMigratesAndKeepsWhatItHeld) {
 }
 
 TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
-    // A file of version 3: today's tables without the index, holding a save.
+    // A file of version 3: today's tables without the index and the learned
+    // addresses, holding a save.
     {
         OpenedCollection opened = open_collection_file(file(), kNow);
         ASSERT_TRUE(opened.db);
@@ -181,7 +183,9 @@ TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
         const SqliteDb db(raw);
-        ASSERT_TRUE(execute(db.get(), "DROP INDEX saves_latest; PRAGMA user_version = 3"));
+        ASSERT_TRUE(execute(db.get(),
+                            "DROP INDEX saves_latest; DROP TABLE track_addresses; "
+                            "PRAGMA user_version = 3"));
     }
     OpenedCollection opened = open_collection_file(file(), kNow);
     ASSERT_EQ(opened.status, CollectionStatus::opened);
@@ -198,9 +202,9 @@ TEST_F(CollectionFileTest, AVersionThreeFileGainsTheLatestSaveIndex) {
 }
 
 TEST_F(CollectionFileTest, AVersionFourFileGetsUtf8NamesAndKeepsEveryAddressExactly) {
-    // Version 4's tables are today's; it held names in code page 936 and
-    // addresses as their bytes. "%" and "%25" escape to each other's next
-    // form: the unique identities must not collide on their way.
+    // Version 4's tables are today's but for the learned addresses; it held
+    // names in code page 936 and addresses as their bytes. "%" and "%25" escape to each other's
+    // next form: the unique identities must not collide on their way.
     const std::string cp936_link = "/play/\xD2\xF4.htm";  // 音 in code page 936
     const std::vector<std::string> ids = {"http://a/%", "http://a/%25", "http://a" + cp936_link};
     const std::string list = "http://a/list?q=\xD2\xF4%";
@@ -230,7 +234,7 @@ TEST_F(CollectionFileTest, AVersionFourFileGetsUtf8NamesAndKeepsEveryAddressExac
                       "INSERT INTO last_list_rows VALUES(0, ?, ?, 'http://m/\xD2\xF4%.mp3', 3, "
                       "0, NULL, '', 0, '/m', 'f.mp3', 0)");
         ASSERT_TRUE(row.bind(1, name).bind(2, cp936_link).run());
-        ASSERT_TRUE(execute(db, "PRAGMA user_version = 4"));
+        ASSERT_TRUE(execute(db, "DROP TABLE track_addresses; PRAGMA user_version = 4"));
     }
     OpenedCollection opened = open_collection_file(file(), kNow);
     ASSERT_EQ(opened.status, CollectionStatus::opened);
@@ -259,6 +263,16 @@ TEST_F(CollectionFileTest, AVersionFourFileGetsUtf8NamesAndKeepsEveryAddressExac
     for (std::size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(saves[i], (SavedBefore{"/m", ids[i], 7})) << ids[i];
     }
+    // Each save's MP3 address is known for its track, byte for byte.
+    const auto addresses = store.track_addresses();
+    ASSERT_TRUE(addresses);
+    std::vector<std::string> addressed;
+    for (const TrackAddress& address : *addresses) {
+        EXPECT_EQ(address.mp3_address, "http://m/\xD2\xF4%.mp3");
+        addressed.push_back(address.identity);
+    }
+    std::sort(addressed.begin(), addressed.end());
+    EXPECT_EQ(addressed, ids);
     const auto kept = store.load_last_list();
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->address, list);

@@ -175,7 +175,7 @@ void write_as_version_4(const fs::path& file) {
                         "mp3_address) SELECT id, '/m', 'x.mp3', 1, '', 1, 'http://m.test/x.mp3' "
                         "FROM tracks WHERE list_address = 'http://other.test/list.htm';"
                         "INSERT INTO last_list VALUES(1, 'http://other.test/list.htm');"
-                        "PRAGMA user_version = 4; COMMIT"));
+                        "DROP TABLE track_addresses; PRAGMA user_version = 4; COMMIT"));
 }
 
 TEST(CollectionSync, AVersionFourCollectionKeepsItsSavesAndShowsItsNamesInUtf8) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -178,6 +179,43 @@ TEST_F(ListKeeperTest, ARunWithoutAWindowRecordsItsVisitButLeavesTheLastList) {
     keeper.flush();
     EXPECT_EQ(new_tracks, 1);
     EXPECT_TRUE(tracks.marked(RowHandle{tracks.generation(), 2}));
+}
+
+// The MP3 address a row's page gave is learned for its track, whether the
+// row was resolved before its visit was recorded or after, by a window and
+// by a run without one alike.
+TEST_F(ListKeeperTest, EachRowTeachesItsTracksMp3Address) {
+    const std::string address = "http://m:8588/\xD2\xF4%.mp3";  // kept byte for byte
+    for (const ListKeeper::LastList last_list :
+         {ListKeeper::LastList::kept, ListKeeper::LastList::left_alone}) {
+        const std::string list =
+            last_list == ListKeeper::LastList::kept ? "http://w.test/list" : "http://r.test/list";
+        {
+            TrackList tracks;
+            ListKeeper keeper(file(), tracks, {}, last_list);
+            fill(tracks, list, {TrackReady{}, TrackReady{}, TrackReady{}});
+            tracks.set_cell(RowHandle{tracks.generation(), 0}, kMp3AddressColumn, address + "0");
+            keeper.flush();
+            keeper.list_read(tracks.generation());
+            keeper.flush();
+            tracks.set_cell(RowHandle{tracks.generation(), 1}, kMp3AddressColumn, address + "1");
+        }
+        OpenedCollection opened = open_collection_file(file(), 0);
+        ASSERT_TRUE(opened.db);
+        CollectionStore store(std::move(opened.db));
+        const auto learned = store.track_addresses();
+        ASSERT_TRUE(learned);
+        std::vector<std::string> found;
+        for (const TrackAddress& known : *learned) {
+            if (known.identity.starts_with(list.substr(0, 13))) {
+                found.push_back(known.identity + " " + known.mp3_address);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        const std::string site = list.substr(0, 13);
+        EXPECT_EQ(found, (std::vector<std::string>{site + "/play/0.htm " + address + "0",
+                                                   site + "/play/1.htm " + address + "1"}));
+    }
 }
 
 TEST_F(ListKeeperTest, ASearchBegunBeforeTheListCameBackWins) {

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "app/collection/collection_file.h"
+#include "app/collection/collection_schema.h"
 #include "app/collection/collection_store.h"
 #include "app/core/list/finished_track_file.h"
 #include "app/words/collection_words.h"
 #include "app/words/track_status.h"
 #include "app/words/transfer_text.h"
 #include "tests/app/window/window_fixture.h"
+#include "tests/support/mp3_body.h"
 #include "text/codepage.h"
 
 namespace vx::testing_support {
@@ -249,7 +251,9 @@ TEST_F(CollectionWindowTest, AnImportedFolderIsPassedOverWithoutAnotherSearch) {
     search_kept(list_index_address(site->addresses()));
     const fs::path library = data_.path() / "library";
     fs::create_directories(library);
-    std::ofstream(library / track_file(0)) << "saved before the collection";
+    // Saved before the collection: audio under the track's name.
+    const std::string saved_before = test::mp3_body(test::kSmallestMp3Body, 3);
+    std::ofstream(library / track_file(0), std::ios::binary) << saved_before;
     std::ofstream(library / "stranger.mp3") << "no track of the list";
 
     window->set_folder_chooser([library](const fs::path&) { return library; });
@@ -275,7 +279,7 @@ TEST_F(CollectionWindowTest, AnImportedFolderIsPassedOverWithoutAnotherSearch) {
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
     EXPECT_EQ(tracks().state(0), TrackState{TrackCollected{}});
     EXPECT_EQ(requests_to("media").size(), 35u);
-    EXPECT_EQ(file_text_of(library / track_file(0)), "saved before the collection");
+    EXPECT_EQ(file_text_of(library / track_file(0)), saved_before);
 }
 
 TEST_F(CollectionWindowTest, EachRowKeepsItsFolderAndMovedTracksAreNotFetchedAgain) {
@@ -338,7 +342,8 @@ TEST_F(CollectionWindowTest, TheHintSaysOnceWhatBecameOfTheFile) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(collection_file().c_str(), &raw), SQLITE_OK);
         const SqliteDb db(raw);
-        ASSERT_TRUE(execute(db.get(), "PRAGMA user_version = 7"));
+        const std::string later = "PRAGMA user_version = " + std::to_string(kCollectionVersion + 1);
+        ASSERT_TRUE(execute(db.get(), later.c_str()));
     }
     open_window();
     EXPECT_TRUE(wait_for([&] { return hint() == utf8("曲目库由更新的版本写成，本次不记录曲目"); }))
