@@ -216,6 +216,29 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
     EXPECT_EQ(files().size(), 3u);
 }
 
+// A new search clears the list: the rows a Download all still waited for
+// are dropped with it, and the run ends.
+TEST_F(TransportTest, ANewSearchDropsTheRowsADownloadAllWaitsFor) {
+    DemoSiteOptions options;
+    options.tracks_per_page = 6;
+    start(options);
+    const std::vector<DemoTrack>& expected = site->tracks(1);
+    site->set_fault(expected[3].link.str(), Fault::hang);
+    set_address(site->list_page_address(1));
+    click(kSearchButton);
+    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
+    click(kDownloadAllButton);
+    const auto download = worker_slots().worker_thread();
+    ASSERT_TRUE(wait_for([&] { return files().size() == 3u; }));
+
+    set_address(site->list_page_address(2));
+    window->session().search(RunChoices{.download_folder = program_dir});
+    ASSERT_TRUE(wait_ended(download));
+    EXPECT_EQ(requests_to("media").size(), 3u);
+    EXPECT_EQ(files().size(), 3u);
+    click(kStopButton);  // the hung page's run too
+}
+
 // Once the resolve run ends, rows it left without an address fail with
 // their reason, and the others are saved.
 TEST_F(TransportTest, RowsTheResolveRunLeftWithoutAnAddressFailOnceItEnds) {
