@@ -27,6 +27,7 @@
 #include "app/window/single_instance.h"
 #include "app/window/window_folder_claims.h"
 #include "app/window/window_folder_wait.h"
+#include "app/words/words_language.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -64,8 +65,13 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
-    // Qt's own texts in the window's language; English where the catalogue is missing.
-    const std::unique_ptr<QTranslator> qt_chinese = install_qt_chinese();
+    // The words in the language the settings choose (Chinese by default);
+    // Qt's own texts in Chinese to match, English where that catalogue is
+    // missing.
+    const std::unique_ptr<QTranslator> english_words =
+        words_in_english(chosen_words_language(read_language())) ? install_english_words()
+                                                                 : nullptr;
+    const std::unique_ptr<QTranslator> qt_chinese = english_words ? nullptr : install_qt_chinese();
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 

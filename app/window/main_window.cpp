@@ -28,14 +28,11 @@
 #include "app/words/list_hint.h"
 #include "app/words/pause_caption.h"
 #include "app/words/settings_words.h"
+#include "app/words/translated.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-constexpr std::string_view kCaptionSearch = "\xCB\xD1\xCB\xF7";                       // 搜索
-constexpr std::string_view kCaptionStop = "\xCD\xA3\xD6\xB9";                         // 停止
-constexpr std::string_view kCaptionDownloadAll = "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8";  // 全部下载
 
 using namespace control_names;
 
@@ -103,14 +100,14 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     version_label_.setTextFormat(Qt::PlainText);
     version_label_.setText(to_qstring(kProgramVersion));
     download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
-    download_button_.setText(to_qstring(kCaptionDownloadAll));
+    download_button_.setText(translated("MainWindow", "全部下载"));
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
-    stop_button_.setText(to_qstring(kCaptionStop));
+    stop_button_.setText(translated("MainWindow", "停止"));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
     pause_button_.setText(to_qstring(pause_caption(session_.controls().pause_toggle())));
     search_button_.setObjectName(QString::fromUtf8(kSearchButton));
-    search_button_.setText(to_qstring(kCaptionSearch));
+    search_button_.setText(translated("MainWindow", "搜索"));
     address_box_.setObjectName(QString::fromUtf8(kAddressBox));
     connect(&address_box_, &QLineEdit::textChanged, this,
             [this](const QString& text) { session_.controls().set_address(from_qstring(text)); });

@@ -1,0 +1,277 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>用 vellumix --help 查看用法。</source>
+        <translation>See vellumix --help for usage.</translation>
+    </message>
+    <message>
+        <source>显示此帮助并退出。</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>显示版本号并退出。</source>
+        <translation>Show the version and exit.</translation>
+    </message>
+    <message>
+        <source>下载到此文件夹（不存在时创建）。</source>
+        <translation>Download into this folder (made when missing).</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>同时下载的曲目数，1 到 8。</source>
+        <translation>Tracks downloaded at once, 1 to 8.</translation>
+    </message>
+    <message>
+        <source>同时解析的曲目页数，1 到 8。</source>
+        <translation>Track pages resolved at once, 1 to 8.</translation>
+    </message>
+    <message>
+        <source>每个文件的连接数，1 到 8。</source>
+        <translation>Connections per file, 1 to 8.</translation>
+    </message>
+    <message>
+        <source>所有下载合计的限速，单位 KB/s；0 为不限。</source>
+        <translation>Speed limit for all downloads together, in KB/s; 0 for none.</translation>
+    </message>
+    <message>
+        <source>代理：none（不用代理）、system（环境变量 http_proxy 等）或地址 http://、socks5h://、socks5://主机:端口。命令行上的密码读取后即从进程参数中抹去，但在此之前同一台机器上的其他用户仍可能看到：带密码的代理最好写在设置文件或环境变量里。</source>
+        <translation>Proxy: none (no proxy), system (the http_proxy environment variables and the like) or an address http://, socks5h://, socks5://host:port. A password on the command line is wiped from the process arguments once read, but other users of the same machine may still see it before then: a proxy with a password is better written in the settings file or an environment variable.</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>ADDRESS</translation>
+    </message>
+    <message>
+        <source>读取列表页分页链接到的全部页面（同一网站，最多 200 页）。</source>
+        <translation>Read every page the list page&apos;s pager links to (same site, at most 200 pages).</translation>
+    </message>
+    <message>
+        <source>本次只读取列表页本身，即使设置文件选了读取全部分页。</source>
+        <translation>Read only the list page itself this time, even if the settings file chose all pages.</translation>
+    </message>
+    <message>
+        <source>跳过以前下载过的曲目（任何文件夹、任何文件名）。</source>
+        <translation>Skip tracks downloaded before (in any folder, under any file name).</translation>
+    </message>
+    <message>
+        <source>本次不跳过以前下载过的曲目，即使设置文件选了跳过。</source>
+        <translation>Do not skip tracks downloaded before this time, even if the settings file chose to skip them.</translation>
+    </message>
+    <message>
+        <source>只下载从未下载过、且在此列表第一次使用 --new-only 之后才出现的曲目；今晚失败的新曲目明天会再试。</source>
+        <translation>Download only tracks never downloaded that appeared after this list&apos;s first --new-only run; a new track that fails tonight is tried again tomorrow.</translation>
+    </message>
+    <message>
+        <source>下载后在文件夹中保存此列表的播放列表（以列表页标题命名的 .m3u8，按列表顺序，只列文件夹中有的曲目）。</source>
+        <translation>After downloading, save this list&apos;s playlist in the folder (an .m3u8 named after the list page&apos;s title, in list order, listing only the tracks in the folder).</translation>
+    </message>
+    <message>
+        <source>媒体服务器的地址（以“/”结尾的 http 或 https 地址）。不给出时用设置文件的 [site] media_base；再没有时，主机名为 www.D 的网站用 http://media.D:8588/。</source>
+        <translation>The media server&apos;s address (an http or https address ending in &quot;/&quot;). Without it, the settings file&apos;s [site] media_base; without that, a site named www.D uses http://media.D:8588/.</translation>
+    </message>
+    <message>
+        <source>把以 GBK 编码写成的标签改为 Unicode（只改本次下载的曲目）。</source>
+        <translation>Make tags written in GBK Unicode (only for the tracks downloaded in this run).</translation>
+    </message>
+    <message>
+        <source>本次显示的语言：zh（中文）、en（英文）或 system（按 LANGUAGE、LC_ALL、LC_MESSAGES、LANG 的第一种语言）；不给出时用设置文件的 [general] language，再没有时为中文。--json 的输出不翻译。</source>
+        <translation>The language shown in this run: zh (Chinese), en (English) or system (the first language of LANGUAGE, LC_ALL, LC_MESSAGES, LANG); without it, the settings file&apos;s [general] language, else Chinese. --json output is never translated.</translation>
+    </message>
+    <message>
+        <source>以 JSON 输出，每个事件一行。</source>
+        <translation>Write JSON, one event a line.</translation>
+    </message>
+    <message>
+        <source>只报告失败。</source>
+        <translation>Report failures only.</translation>
+    </message>
+    <message>
+        <source>未知的选项：</source>
+        <translation>Unknown option: </translation>
+    </message>
+    <message>
+        <source>--language 须为 zh、en 或 system：</source>
+        <translation>--language must be zh, en or system: </translation>
+    </message>
+    <message>
+        <source>缺少要做的事：sync、list 或 import。</source>
+        <translation>Missing what to do: sync, list or import.</translation>
+    </message>
+    <message>
+        <source>import 需要至少一个文件夹。</source>
+        <translation>import needs at least one folder.</translation>
+    </message>
+    <message>
+        <source>文件夹不能为空。</source>
+        <translation>A folder cannot be empty.</translation>
+    </message>
+    <message>
+        <source>未知的命令：</source>
+        <translation>Unknown command: </translation>
+    </message>
+    <message>
+        <source>多余的参数：</source>
+        <translation>Extra argument: </translation>
+    </message>
+    <message>
+        <source>列表地址须是以 http:// 或 https:// 开头的完整网址，例如 http://www.example.com/DJlist/index.htm；收到的是：</source>
+        <translation>The list address must be a whole address starting with http:// or https://, such as http://www.example.com/DJlist/index.htm; given: </translation>
+    </message>
+    <message>
+        <source> 须为 1 到 8 的整数：</source>
+        <translation> must be a whole number from 1 to 8: </translation>
+    </message>
+    <message>
+        <source>--limit 须为 0 到 10000000 的整数：</source>
+        <translation>--limit must be a whole number from 0 to 10000000: </translation>
+    </message>
+    <message>
+        <source>--proxy 须为 none、system 或 http://、socks5h://、socks5:// 开头的代理地址。</source>
+        <translation>--proxy must be none, system or a proxy address starting with http://, socks5h:// or socks5://.</translation>
+    </message>
+    <message>
+        <source>--media-base 须为以“/”结尾的 http 或 https 地址，如 http://media.example.com:8588/</source>
+        <translation>--media-base must be an http or https address ending in &quot;/&quot;, such as http://media.example.com:8588/</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>--folder 不能为空。</source>
+        <translation>--folder cannot be empty.</translation>
+    </message>
+    <message>
+        <source> 和 --</source>
+        <translation> and --</translation>
+    </message>
+    <message>
+        <source> 不能同时使用。</source>
+        <translation> cannot be used together.</translation>
+    </message>
+    <message>
+        <source>用法：vellumix [选项] sync|list|import [列表地址 | 文件夹…]</source>
+        <translation>Usage: vellumix [OPTIONS] sync|list|import [LIST-ADDRESS | FOLDER...]</translation>
+    </message>
+    <message>
+        <source>不带参数时打开窗口。</source>
+        <translation>Without arguments it opens the window.</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>读取列表页，解析曲目，下载所有待下载的曲目，然后退出。</source>
+        <translation>Read the list page, resolve its tracks, download every track due, then exit.</translation>
+    </message>
+    <message>
+        <source>列出列表页中的曲目（名称、链接、MP3 地址，以制表符分隔），不下载。</source>
+        <translation>List the list page&apos;s tracks (name, link, MP3 address, tab-separated) without downloading.</translation>
+    </message>
+    <message>
+        <source>import 文件夹…</source>
+        <translation>import FOLDER...</translation>
+    </message>
+    <message>
+        <source>把文件夹中（不含子文件夹）已有的 .mp3 记入收藏库，视为已下载：先按文件自身记录的来源，否则按文件名（须恰好对应收藏库中的一首曲目）。</source>
+        <translation>Record the .mp3 files already in the folders (not their subfolders) in the collection as downloaded: by the origin a file records, else by its file name (which must match exactly one track in the collection).</translation>
+    </message>
+    <message>
+        <source>列表地址</source>
+        <translation>LIST-ADDRESS</translation>
+    </message>
+    <message>
+        <source>以 http:// 或 https:// 开头的列表页地址；不给出时为窗口地址栏的起始地址。</source>
+        <translation>The list page&apos;s address, starting with http:// or https://; without it, the window&apos;s starting address.</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>设置文件：</source>
+        <translation>Settings file: </translation>
+    </message>
+    <message>
+        <source>（没有主文件夹，不使用）</source>
+        <translation>(no home folder, none used)</translation>
+    </message>
+    <message>
+        <source>窗口的选择都存在这里，sync 和 list 也遵循它们：下载文件夹（[download] folder），同时下载、同时解析、每个文件连接数和限速（[network]），代理（[network] proxy），媒体服务器（[site] media_base），读取全部分页（[search] all_pages），跳过已下载过的曲目（[download] skip_collected）。命令行选项只对本次运行有效，并优先于设置文件；--no-all-pages 和 --no-skip-collected 在本次运行中关闭最后两项。</source>
+        <translation>The window&apos;s choices are kept here, and sync and list follow them too: the download folder ([download] folder), downloads and resolves at once, connections per file and the speed limit ([network]), the proxy ([network] proxy), the media server ([site] media_base), reading all pages ([search] all_pages), skipping tracks downloaded before ([download] skip_collected). Command-line options hold for this run only and come before the settings file; --no-all-pages and --no-skip-collected turn the last two off for this run.</translation>
+    </message>
+    <message>
+        <source>退出状态：</source>
+        <translation>Exit status:</translation>
+    </message>
+    <message>
+        <source>全部成功或未变。</source>
+        <translation>All succeeded or unchanged.</translation>
+    </message>
+    <message>
+        <source>有曲目失败，或（list）有曲目没有 MP3 地址。</source>
+        <translation>Some track failed, or (list) some track has no MP3 address.</translation>
+    </message>
+    <message>
+        <source>用法错误，或下载文件夹无法使用或锁定。</source>
+        <translation>Usage error, or the download folder cannot be used or locked.</translation>
+    </message>
+    <message>
+        <source>列表页无法读取或没有曲目。</source>
+        <translation>The list page cannot be read or has no tracks.</translation>
+    </message>
+    <message>
+        <source>文件夹正被窗口或另一个 sync 使用。</source>
+        <translation>The folder is in use by the window or another sync.</translation>
+    </message>
+    <message>
+        <source>被 SIGINT 中断。</source>
+        <translation>Stopped by SIGINT.</translation>
+    </message>
+    <message>
+        <source>标准输出已关闭（如 | head）。</source>
+        <translation>Standard output closed (as with | head).</translation>
+    </message>
+    <message>
+        <source>被 SIGTERM 中断。</source>
+        <translation>Stopped by SIGTERM.</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>LANG</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>全部下载</source>
+        <translation>Download all</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>PauseCaption</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+</context>
+</TS>
