@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Application</name>
+    <message>
+        <source>这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。</source>
+        <translation>This folder is in use by another Vellumix (a window or sync); the download folder was not changed.</translation>
+    </message>
+    <message>
+        <source>无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹</source>
+        <translation>Cannot lock the download folder: a sync running at the same time may write to the same folder</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>用 vellumix --help 查看用法。</source>
@@ -249,6 +260,186 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotices</name>
+    <message>
+        <source>打开下载文件夹</source>
+        <translation>Open download folder</translation>
+    </message>
+</context>
+<context>
+    <name>FailurePhrases</name>
+    <message>
+        <source>目标是一个文件夹</source>
+        <translation>The target is a folder</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>权限不足</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>The file name is too long</translation>
+    </message>
+    <message>
+        <source>只读文件系统</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>找不到文件夹</source>
+        <translation>Folder not found</translation>
+    </message>
+    <message>
+        <source>文件已被占用</source>
+        <translation>The file is in use</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>Disk read or write error</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>文件操作失败（错误 </source>
+        <translation>File operation failed (error </translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
+        <source>找不到服务器</source>
+        <translation>Server not found</translation>
+    </message>
+    <message>
+        <source>安全连接失败</source>
+        <translation>Secure connection failed</translation>
+    </message>
+    <message>
+        <source>代理服务器拒绝连接</source>
+        <translation>The proxy refused the connection</translation>
+    </message>
+    <message>
+        <source>找不到代理服务器</source>
+        <translation>Proxy not found</translation>
+    </message>
+    <message>
+        <source>代理服务器要求身份验证</source>
+        <translation>The proxy asks for credentials</translation>
+    </message>
+    <message>
+        <source>代理服务器拒绝了请求</source>
+        <translation>The proxy rejected the request</translation>
+    </message>
+    <message>
+        <source>连接被服务器中断</source>
+        <translation>The server broke the connection</translation>
+    </message>
+    <message>
+        <source>服务器没有返回数据</source>
+        <translation>The server returned no data</translation>
+    </message>
+    <message>
+        <source>服务器的回应无法识别</source>
+        <translation>The server&apos;s reply cannot be understood</translation>
+    </message>
+    <message>
+        <source>转向次数过多</source>
+        <translation>Too many redirects</translation>
+    </message>
+    <message>
+        <source>转向的地址无法使用</source>
+        <translation>The redirect address cannot be used</translation>
+    </message>
+    <message>
+        <source>传输出错（错误 </source>
+        <translation>Transfer error (error </translation>
+    </message>
+</context>
+<context>
+    <name>FolderText</name>
+    <message>
+        <source>更改下载文件夹…（当前：%1）</source>
+        <translation>Change download folder... (now: %1)</translation>
+    </message>
+    <message>
+        <source>下载到：</source>
+        <translation>Download to: </translation>
+    </message>
+</context>
+<context>
+    <name>ListHint</name>
+    <message>
+        <source>按「搜索」列出曲目</source>
+        <translation>Press &quot;Search&quot; to list the tracks</translation>
+    </message>
+    <message>
+        <source>正在读取列表页…</source>
+        <translation>Reading the list page...</translation>
+    </message>
+    <message>
+        <source>正在读取列表页 </source>
+        <translation>Reading list page </translation>
+    </message>
+    <message>
+        <source>…</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>列表页地址无效</source>
+        <translation>The list page address is not valid</translation>
+    </message>
+    <message>
+        <source>无法连接 </source>
+        <translation>Cannot connect to </translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>服务器没有响应</source>
+        <translation>The server did not respond</translation>
+    </message>
+    <message>
+        <source>读取列表页失败</source>
+        <translation>Reading the list page failed</translation>
+    </message>
+    <message>
+        <source>列表页返回 HTTP </source>
+        <translation>The list page returned HTTP </translation>
+    </message>
+    <message>
+        <source>列表页里没有找到曲目</source>
+        <translation>No tracks found on the list page</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>全部下载</source>
@@ -262,6 +453,10 @@
         <source>搜索</source>
         <translation>Search</translation>
     </message>
+    <message>
+        <source>更改下载文件夹</source>
+        <translation>Change download folder</translation>
+    </message>
 </context>
 <context>
     <name>PauseCaption</name>
@@ -272,6 +467,302 @@
     <message>
         <source>继续</source>
         <translation>Resume</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyDialog</name>
+    <message>
+        <source>代理</source>
+        <translation>Proxy</translation>
+    </message>
+    <message>
+        <source>不使用代理</source>
+        <translation>No proxy</translation>
+    </message>
+    <message>
+        <source>使用环境变量中的代理（http_proxy、https_proxy、no_proxy）</source>
+        <translation>The proxy of the environment variables (http_proxy, https_proxy, no_proxy)</translation>
+    </message>
+    <message>
+        <source>使用以下代理：</source>
+        <translation>This proxy:</translation>
+    </message>
+    <message>
+        <source>密码（已保存；留空则不变）</source>
+        <translation>Password (saved; leave empty to keep it)</translation>
+    </message>
+    <message>
+        <source>密码（如需要）</source>
+        <translation>Password (if needed)</translation>
+    </message>
+    <message>
+        <source>保存的密码只用于原来的代理：更改主机或端口后须重新输入密码。</source>
+        <translation>The saved password is for the original proxy only: after changing the host or port, enter the password again.</translation>
+    </message>
+    <message>
+        <source>代理地址须为 http://、socks5h:// 或 socks5:// 开头，带端口，例如 http://host:3128</source>
+        <translation>The proxy address must start with http://, socks5h:// or socks5:// and carry a port, such as http://host:3128</translation>
+    </message>
+    <message>
+        <source>有密码时须在地址中写上用户名，例如 http://用户名@host:3128</source>
+        <translation>With a password, the address must name the user, such as http://user@host:3128</translation>
+    </message>
+    <message>
+        <source>代理的主机或端口已更改：请重新输入密码，或去掉地址中的用户名。</source>
+        <translation>The proxy&apos;s host or port changed: enter the password again, or remove the user name from the address.</translation>
+    </message>
+</context>
+<context>
+    <name>RunOutput</name>
+    <message>
+        <source>完成 %1，未变 %2，失败 %3</source>
+        <translation>done %1, unchanged %2, failed %3</translation>
+    </message>
+    <message>
+        <source>，剩余 %1</source>
+        <translation>, left %1</translation>
+    </message>
+    <message>
+        <source>仅新曲目 %1，已下载过 %2</source>
+        <translation>new only %1, downloaded before %2</translation>
+    </message>
+    <message>
+        <source>仅新曲目</source>
+        <translation>new only</translation>
+    </message>
+    <message>
+        <source>已下载过</source>
+        <translation>downloaded before</translation>
+    </message>
+    <message>
+        <source>，跳过 %1（%2）</source>
+        <translation>, skipped %1 (%2)</translation>
+    </message>
+    <message>
+        <source>已中断：</source>
+        <translation>Interrupted: </translation>
+    </message>
+    <message>
+        <source>全部结束：</source>
+        <translation>All finished: </translation>
+    </message>
+    <message>
+        <source>列表 %1：%2 首</source>
+        <translation>List %1: %2 tracks</translation>
+    </message>
+    <message>
+        <source>没有地址  %1：%2</source>
+        <translation>No address  %1: %2</translation>
+    </message>
+    <message>
+        <source>下载成功  </source>
+        <translation>Downloaded  </translation>
+    </message>
+    <message>
+        <source>已是最新  </source>
+        <translation>Up to date  </translation>
+    </message>
+    <message>
+        <source>已下载过  </source>
+        <translation>Saved before  </translation>
+    </message>
+    <message>
+        <source>下载失败  %1：%2</source>
+        <translation>Failed  %1: %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>，还需 %1</source>
+        <translation>, %1 to go</translation>
+    </message>
+</context>
+<context>
+    <name>RunTitle</name>
+    <message>
+        <source>Vellumix - 320kb音质下载软件永久免费 如失效联系作者！</source>
+        <translation>Vellumix - 320kb quality downloads, free forever. If it stops working, contact the author!</translation>
+    </message>
+    <message>
+        <source>已暂停 </source>
+        <translation>Paused </translation>
+    </message>
+    <message>
+        <source>剩余 </source>
+        <translation>left </translation>
+    </message>
+</context>
+<context>
+    <name>SearchQuestion</name>
+    <message>
+        <source>正在下载。重新搜索会停止下载，已收到的部分会保留，下次下载时继续。</source>
+        <translation>Downloading. Searching again stops the downloads; what has arrived is kept and continues at the next download.</translation>
+    </message>
+    <message>
+        <source>停止并搜索</source>
+        <translation>Stop and search</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SiteDialog</name>
+    <message>
+        <source>站点</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>媒体服务器：</source>
+        <translation>Media server:</translation>
+    </message>
+    <message>
+        <source>曲目的 MP3 从这里下载。留空时：内置网站用它自己的媒体服务器，主机名为 www.D 的网站用 http://media.D:8588/，其他网站须在此设置。</source>
+        <translation>The tracks&apos; MP3 files are downloaded from here. When empty: the built-in site uses its own media server, a site named www.D uses http://media.D:8588/, and any other site must set it here.</translation>
+    </message>
+    <message>
+        <source>媒体服务器地址须为以“/”结尾的 http 或 https 地址，例如 http://media.example.com:8588/</source>
+        <translation>The media server address must be an http or https address ending in &quot;/&quot;, such as http://media.example.com:8588/</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>设置文件 %1 中的 [site] media_base 无效（须为以“/”结尾的 http 或 https 地址）：%2</source>
+        <translation>The [site] media_base in the settings file %1 is not valid (it must be an http or https address ending in &quot;/&quot;): %2</translation>
+    </message>
+    <message>
+        <source>设置文件中的 [site] media_base 无效（须为以“/”结尾的 http 或 https 地址）：%1</source>
+        <translation>The [site] media_base in the settings file is not valid (it must be an http or https address ending in &quot;/&quot;): %1</translation>
+    </message>
+    <message>
+        <source>无法创建或写入下载文件夹：</source>
+        <translation>Cannot make or write the download folder: </translation>
+    </message>
+    <message>
+        <source>下载文件夹正被另一个 Vellumix 窗口或 sync 使用：</source>
+        <translation>The download folder is in use by another Vellumix window or sync: </translation>
+    </message>
+    <message>
+        <source>无法锁定下载文件夹，没有下载：</source>
+        <translation>Cannot lock the download folder, nothing downloaded: </translation>
+    </message>
+    <message>
+        <source>（找不到用户的数据文件夹）</source>
+        <translation> (the user&apos;s data folder cannot be found)</translation>
+    </message>
+    <message>
+        <source>（锁文件夹 %1 不可用）</source>
+        <translation> (the lock folder %1 cannot be used)</translation>
+    </message>
+    <message>
+        <source>第一次对此列表使用 --new-only：已记下列表现有的 %1 首曲目，本次不下载它们；以后的运行只下载新出现的曲目。</source>
+        <translation>First --new-only run for this list: noted the list&apos;s %1 present tracks, which this run does not download; later runs download only tracks that appear after now.</translation>
+    </message>
+    <message>
+        <source>曲目库不可用，无法分辨新曲目：下载全部曲目。</source>
+        <translation>The track collection is not available, so new tracks cannot be told apart: downloading every track.</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListMenu</name>
+    <message>
+        <source>下载选中的曲目</source>
+        <translation>Download selected tracks</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>限速</source>
+        <translation>Speed limit</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>语言（下次启动时生效）</source>
+        <translation>Language (from the next start)</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>同时下载</source>
+        <translation>Downloads at once</translation>
+    </message>
+    <message>
+        <source>同时解析</source>
+        <translation>Resolves at once</translation>
+    </message>
+    <message>
+        <source>每个文件连接数</source>
+        <translation>Connections per file</translation>
+    </message>
+    <message>
+        <source>读取全部分页</source>
+        <translation>Read all pages</translation>
+    </message>
+    <message>
+        <source>代理…</source>
+        <translation>Proxy...</translation>
+    </message>
+    <message>
+        <source>站点…</source>
+        <translation>Site...</translation>
+    </message>
+    <message>
+        <source>跳过已下载过的曲目</source>
+        <translation>Skip tracks downloaded before</translation>
+    </message>
+    <message>
+        <source>保存播放列表</source>
+        <translation>Save playlist</translation>
+    </message>
+    <message>
+        <source>修正标签编码</source>
+        <translation>Fix tag encoding</translation>
+    </message>
+    <message>
+        <source>打开下载文件夹</source>
+        <translation>Open download folder</translation>
+    </message>
+    <message>
+        <source>从文件夹导入…</source>
+        <translation>Import from folder...</translation>
+    </message>
+    <message>
+        <source>复制试听地址</source>
+        <translation>Copy MP3 addresses</translation>
+    </message>
+</context>
+<context>
+    <name>WindowFolderWait</name>
+    <message>
+        <source>下载文件夹 %1 正被 sync 使用。可以先搜索；全部下载会等它结束，也可以在列表的右键菜单中选“更改下载文件夹…”换一个文件夹。</source>
+        <translation>The download folder %1 is in use by a sync. You can search now; Download all waits for it to end, or choose &quot;Change download folder...&quot; in the list&apos;s context menu for another folder.</translation>
+    </message>
+    <message>
+        <source>下载文件夹 %1 正被 sync 使用，全部下载会在它结束后自动开始。不想等的话，可以在列表的右键菜单中选“更改下载文件夹…”换一个文件夹，或按“停止”不再等待。</source>
+        <translation>The download folder %1 is in use by a sync; Download all starts by itself once it ends. Rather than wait, choose &quot;Change download folder...&quot; in the list&apos;s context menu for another folder, or press &quot;Stop&quot; to stop waiting.</translation>
     </message>
 </context>
 </TS>

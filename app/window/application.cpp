@@ -27,16 +27,17 @@
 #include "app/window/single_instance.h"
 #include "app/window/window_folder_claims.h"
 #include "app/window/window_folder_wait.h"
+#include "app/words/translated.h"
 #include "app/words/words_language.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kFolderTakenMessage =
-    "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
+constexpr const char* kFolderTakenMessage = QT_TRANSLATE_NOOP(
+    "Application", "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。");
 constexpr const char* kFolderNotLockedNote =
-    "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹";
+    QT_TRANSLATE_NOOP("Application", "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹");
 
 }  // namespace
 
@@ -94,7 +95,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // No lock at all (no data folder to hold one): the window still opens,
     // as its user asked, and says what that risks.
     if (claim->result() == FolderClaim::Result::unchecked) {
-        window.add_start_note(Text(utf8_to_cp936(kFolderNotLockedNote)));
+        window.add_start_note(translated_text("Application", kFolderNotLockedNote));
     }
     // A folder a sync holds: the window opens all the same, and its
     // Download all waits for that folder or another.
@@ -121,7 +122,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
          &folder_wait](const std::filesystem::path& folder) -> std::optional<Text> {
             std::shared_ptr<const FolderClaim> moved_claim = claims.claim(folder);
             if (moved_claim->result() == FolderClaim::Result::held) {
-                return Text(utf8_to_cp936(kFolderTakenMessage));
+                return translated_text("Application", kFolderTakenMessage);
             }
             folder_wait.moved(std::move(moved_claim));
             auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);

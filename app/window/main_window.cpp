@@ -54,10 +54,6 @@ constexpr QRect kSearchPlace(341, 0, 46, 23);
 constexpr QRect kAddressBoxPlace(2, 0, 334, 23);
 constexpr QRect kTrackListPlace(1, 24, 544, 552);
 
-// "更改下载文件夹"
-constexpr std::string_view kChooseFolderTitle =
-    "\xB8\xFC\xB8\xC4\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xD0";
-
 }  // namespace
 
 MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
@@ -70,7 +66,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               // Qt's own chooser, which speaks the window's language; a
               // desktop's own would speak the desktop's.
               const QString chosen = QFileDialog::getExistingDirectory(
-                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()),
+                  this, translated("MainWindow", "更改下载文件夹"),
+                  QString::fromStdString(now.string()),
                   QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
               if (chosen.isEmpty()) {
                   return std::nullopt;
@@ -91,7 +88,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       opener_([this](const Text& message) { show_open_failure(message); }),
       notices_(running_session_bus()),
       placement_keeper_(*this) {
-    setWindowTitle(to_qstring(kWindowTitle));
+    setWindowTitle(to_qstring(program_title()));
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
     setMinimumSize(kOuterWidth, kOuterHeight);
@@ -353,7 +350,7 @@ void MainWindow::import_folder() {
         }
         if (!import_box_) {
             import_box_ =
-                std::make_unique<QMessageBox>(QMessageBox::Information, to_qstring(kWindowTitle),
+                std::make_unique<QMessageBox>(QMessageBox::Information, to_qstring(program_title()),
                                               QString(), QMessageBox::Ok, this);
             // The message names a folder, which may hold any character.
             import_box_->setTextFormat(Qt::PlainText);
@@ -367,7 +364,7 @@ void MainWindow::import_folder() {
 void MainWindow::show_open_failure(const Text& message) {
     if (!open_failure_box_) {
         open_failure_box_ = std::make_unique<QMessageBox>(
-            QMessageBox::Warning, to_qstring(kWindowTitle), QString(), QMessageBox::Ok, this);
+            QMessageBox::Warning, to_qstring(program_title()), QString(), QMessageBox::Ok, this);
         // The message may name a track, whose name came from the site.
         open_failure_box_->setTextFormat(Qt::PlainText);
     }
@@ -453,7 +450,7 @@ void MainWindow::end_run_in_title(const RunFigures& run) {
     }
     titled_run_.reset();
     title_timer_.stop();
-    setWindowTitle(to_qstring(kWindowTitle));
+    setWindowTitle(to_qstring(program_title()));
 }
 
 void MainWindow::show_run_in_title() {
