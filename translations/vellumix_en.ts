@@ -13,6 +13,45 @@
     </message>
 </context>
 <context>
+    <name>CollectionWords</name>
+    <message>
+        <source>已下载过</source>
+        <translation>downloaded before</translation>
+    </message>
+    <message>
+        <source>新曲目</source>
+        <translation>New track</translation>
+    </message>
+    <message>
+        <source>已下载过：%1，%2</source>
+        <translation>Downloaded before: %1, %2</translation>
+    </message>
+    <message>
+        <source>找到 %1 首，其中 %2 首是新的</source>
+        <translation>Found %1 tracks, %2 of them new</translation>
+    </message>
+    <message>
+        <source>全部下载完成：%1 首新下载，%2 首已是最新，%3 首失败</source>
+        <translation>Download all finished: %1 newly downloaded, %2 up to date, %3 failed</translation>
+    </message>
+    <message>
+        <source>，%1 首已下载过</source>
+        <translation>, %1 downloaded before</translation>
+    </message>
+    <message>
+        <source>曲目库文件已损坏，已另存为 %1，并新建了一个</source>
+        <translation>The collection file was damaged; it was put aside as %1 and a new one made</translation>
+    </message>
+    <message>
+        <source>曲目库由更新的版本写成，本次不记录曲目</source>
+        <translation>The collection was written by a newer version; tracks are not recorded this time</translation>
+    </message>
+    <message>
+        <source>无法打开曲目库，本次不记录曲目</source>
+        <translation>Cannot open the collection; tracks are not recorded this time</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>用 vellumix --help 查看用法。</source>
@@ -264,6 +303,113 @@
     <message>
         <source>打开下载文件夹</source>
         <translation>Open download folder</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatus</name>
+    <message>
+        <source>无法连接到服务器</source>
+        <translation>Cannot connect to the server</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>无法写入文件</source>
+        <translation>Cannot write the file</translation>
+    </message>
+    <message>
+        <source>下载的不是音频文件</source>
+        <translation>What was downloaded is not an audio file</translation>
+    </message>
+    <message>
+        <source>（已重试 </source>
+        <translation> (tried again </translation>
+    </message>
+    <message>
+        <source> 次）</source>
+        <translation> times)</translation>
+    </message>
+    <message>
+        <source>试听地址无效</source>
+        <translation>The MP3 address is not valid</translation>
+    </message>
+    <message>
+        <source>连接被服务器中断</source>
+        <translation>The server broke the connection</translation>
+    </message>
+    <message>
+        <source>传输中断：收到 </source>
+        <translation>Transfer cut off: received </translation>
+    </message>
+    <message>
+        <source>，共 </source>
+        <translation> of </translation>
+    </message>
+    <message>
+        <source>连接超时：服务器长时间没有发送数据</source>
+        <translation>Timed out: the server sent no data for a long time</translation>
+    </message>
+    <message>
+        <source>速度过慢：一分钟内每秒不足 1 KB</source>
+        <translation>Too slow: under 1 KB a second for a minute</translation>
+    </message>
+    <message>
+        <source>服务器拒绝：HTTP </source>
+        <translation>Refused by the server: HTTP </translation>
+    </message>
+    <message>
+        <source>文件过大：超过 4 GB</source>
+        <translation>File too large: over 4 GB</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足：须保留 100 MB</source>
+        <translation>Not enough disk space: 100 MB must stay free</translation>
+    </message>
+    <message>
+        <source>同名文件正在由另一个下载写入</source>
+        <translation>A file of the same name is being written by another download</translation>
+    </message>
+    <message>
+        <source>服务器返回空文件，已保留原有文件</source>
+        <translation>The server returned an empty file; the file there was kept</translation>
+    </message>
+    <message>
+        <source>保存时文件被替换</source>
+        <translation>The file was replaced while being saved</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>已是最新，未重新下载</source>
+        <translation>Up to date, not downloaded again</translation>
+    </message>
+    <message>
+        <source>标签未修改：无法读取文件的标签或音频</source>
+        <translation>Tags not changed: the file&apos;s tags or audio cannot be read</translation>
+    </message>
+    <message>
+        <source>标签未修改：标签文字不是 GBK 编码</source>
+        <translation>Tags not changed: the tag text is not GBK</translation>
+    </message>
+    <message>
+        <source>标签未修改</source>
+        <translation>Tags not changed</translation>
+    </message>
+    <message>
+        <source>曲名无法用作文件名</source>
+        <translation>The track name cannot be used as a file name</translation>
+    </message>
+    <message>
+        <source>没有试听地址</source>
+        <translation>No MP3 address</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
     </message>
 </context>
 <context>
@@ -752,6 +898,71 @@
     <message>
         <source>复制试听地址</source>
         <translation>Copy MP3 addresses</translation>
+    </message>
+</context>
+<context>
+    <name>TrackPageFailure</name>
+    <message>
+        <source>服务器没有响应</source>
+        <translation>The server did not respond</translation>
+    </message>
+    <message>
+        <source>读取中断</source>
+        <translation>Reading was cut off</translation>
+    </message>
+    <message>
+        <source>地址无效</source>
+        <translation>The address is not valid</translation>
+    </message>
+    <message>
+        <source>请求没有发出</source>
+        <translation>The request was not sent</translation>
+    </message>
+    <message>
+        <source>曲目页链接指向其他网站，没有读取</source>
+        <translation>The track page link points to another site; not read</translation>
+    </message>
+    <message>
+        <source>未设置媒体服务器：请用 --media-base 或“站点…”设置</source>
+        <translation>No media server set: set one with --media-base or &quot;Site...&quot;</translation>
+    </message>
+    <message>
+        <source>无法读取曲目页 </source>
+        <translation>Cannot read the track page </translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
+    <name>TrackStatus</name>
+    <message>
+        <source>准备下载</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+</context>
+<context>
+    <name>TransferText</name>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>下次下载从 %1 继续</source>
+        <translation>Next download resumes from %1</translation>
     </message>
 </context>
 <context>

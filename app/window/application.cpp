@@ -109,6 +109,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
         return *early_exit;
     }
 
+    if (english_words) {
+        window.let_buttons_fit_words();
+    }
     window.show();
     window.fit_outer_size();
     // Only now: a start during the created event must not show the window early.

@@ -461,6 +461,26 @@ void MainWindow::show_run_in_title() {
     }
 }
 
+void MainWindow::let_buttons_fit_words() {
+    buttons_fit_words_ = true;
+    lay_out();
+}
+
+// What `button` needs beyond `place` to show the widest of `captions`.
+int MainWindow::growth_for(const QPushButton& button, const QRect& place,
+                           std::initializer_list<QString> captions) const {
+    if (!buttons_fit_words_) {
+        return 0;
+    }
+    // The text, and the frame and margins a push button draws around it.
+    constexpr int kButtonMargins = 12;
+    int widest = 0;
+    for (const QString& caption : captions) {
+        widest = std::max(widest, button.fontMetrics().horizontalAdvance(caption));
+    }
+    return std::max(0, widest + kButtonMargins - place.width());
+}
+
 void MainWindow::lay_out() {
     // The pixel places hold at the starting size; what the window grows by
     // goes to the address box and the list, and moves what stands right of them.
@@ -468,11 +488,21 @@ void MainWindow::lay_out() {
     const int taller = std::max(0, height() - start_client_size_.height());
     const QPoint right(wider, 0);
     version_label_.setGeometry(kVersionLabelPlace.translated(right));
-    download_button_.setGeometry(kDownloadAllPlace.translated(right));
-    stop_button_.setGeometry(kStopPlace.translated(right));
-    pause_button_.setGeometry(kPausePlace.translated(right));
-    search_button_.setGeometry(kSearchPlace.translated(right));
-    address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider, 0));
+    // Each button grows leftwards and moves those left of it along.
+    int moved = 0;
+    const auto place_button = [&](QPushButton& button, const QRect& place,
+                                  std::initializer_list<QString> captions) {
+        const int growth = growth_for(button, place, captions);
+        moved += growth;
+        button.setGeometry(place.translated(right).adjusted(-moved, 0, growth - moved, 0));
+    };
+    place_button(download_button_, kDownloadAllPlace, {download_button_.text()});
+    place_button(stop_button_, kStopPlace, {stop_button_.text()});
+    place_button(pause_button_, kPausePlace,
+                 {to_qstring(pause_caption(PauseToggle::pause)),
+                  to_qstring(pause_caption(PauseToggle::resume))});
+    place_button(search_button_, kSearchPlace, {search_button_.text()});
+    address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider - moved, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
     // Of the extra width, the status column takes what it needs to show a
     // download's speed whole, and the name column the rest; the user's own

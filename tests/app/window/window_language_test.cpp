@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/window/application.h"
 #include "app/window/control_names.h"
@@ -27,6 +28,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChildRoot = "VX_LANGUAGE_CHILD_ROOT";
 
+// Whether every button shows its words whole, left to right without
+// overlapping, right of the address box; then the window's outer size.
+std::string layout_of(const MainWindow& window) {
+    const auto* address = window.findChild<QWidget*>(control_names::kAddressBox);
+    int left_edge = address ? address->geometry().right() : 0;
+    bool fits = address != nullptr;
+    for (const char* name : {control_names::kSearchButton, control_names::kPauseButton,
+                             control_names::kStopButton, control_names::kDownloadAllButton}) {
+        const auto* button = window.findChild<QPushButton*>(name);
+        if (button == nullptr) {
+            return "no button";
+        }
+        fits = fits && button->x() > left_edge &&
+               button->fontMetrics().horizontalAdvance(button->text()) < button->width();
+        left_edge = button->geometry().right();
+    }
+    fits = fits && left_edge < window.width();
+    const QSize outer = window.frameGeometry().size();
+    return std::string(fits ? "fits " : "cramped ") + std::to_string(outer.width()) + "x" +
+           std::to_string(outer.height());
+}
+
 // The copy's side: the program starts with the settings and locale the
 // parent gave, and writes the window's three button captions to a file.
 TEST(WindowLanguageChild, WritesTheCaptions) {
@@ -35,6 +58,7 @@ TEST(WindowLanguageChild, WritesTheCaptions) {
         GTEST_SKIP() << "runs only in the copy that the window language test starts";
     }
     std::string captions;
+    std::string layout;
     std::string name = "vellumix";
     char* argv[] = {name.data(), nullptr};
     const int status = run_application(
@@ -45,10 +69,11 @@ TEST(WindowLanguageChild, WritesTheCaptions) {
                 captions += found ? found->text().toStdString() : "?";
                 captions += '|';
             }
+            layout = layout_of(window);
         }));
     remove_skin_file();
     EXPECT_EQ(status, 0);
-    std::ofstream(fs::path(root) / "captions") << captions;
+    std::ofstream(fs::path(root) / "captions") << captions << "\n" << layout << "\n";
 }
 
 struct LanguageCase {
@@ -94,8 +119,18 @@ TEST_P(WindowLanguage, ShowsTheCaptionsInTheChosenLanguage) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     std::ifstream in(root / "captions");
     std::string captions;
+    std::string layout;
     std::getline(in, captions);
+    std::getline(in, layout);
     EXPECT_EQ(captions, one.captions);
+    // English words get the room they need; the window keeps its start size
+    // in every language.
+    const std::string start_size =
+        std::to_string(MainWindow::kOuterWidth) + "x" + std::to_string(MainWindow::kOuterHeight);
+    EXPECT_TRUE(layout.ends_with(" " + start_size)) << layout;
+    if (std::string_view(one.captions) == kEnglish) {
+        EXPECT_EQ(layout, "fits " + start_size);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
