@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AccessibleTexts</name>
+    <message>
+        <source>列表页地址</source>
+        <translation>List page address</translation>
+    </message>
+    <message>
+        <source>曲库列表页的网址；按回车或“搜索”列出其中的曲目</source>
+        <translation>The address of a catalogue list page; press Enter or &quot;Search&quot; to list its tracks</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>读取列表页，列出其中的曲目</source>
+        <translation>Reads the list page and lists its tracks</translation>
+    </message>
+    <message>
+        <source>暂停或继续正在进行的搜索和下载</source>
+        <translation>Pauses or resumes the search and downloads under way</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>停止正在进行的搜索和下载；已收到的部分会保留，下次下载时继续</source>
+        <translation>Stops the search and downloads under way; what has arrived is kept and continues at the next download</translation>
+    </message>
+    <message>
+        <source>全部下载</source>
+        <translation>Download all</translation>
+    </message>
+    <message>
+        <source>下载列表中所有待下载的曲目</source>
+        <translation>Downloads every track of the list still to download</translation>
+    </message>
+    <message>
+        <source>曲目列表</source>
+        <translation>Track list</translation>
+    </message>
+    <message>
+        <source>搜索到的曲目，及其试听地址和下载状态；回车播放已下载的曲目，菜单键打开更多操作</source>
+        <translation>The tracks found, with their MP3 addresses and download status; Enter plays a downloaded track, the menu key opens more actions</translation>
+    </message>
+    <message>
+        <source>程序的版本</source>
+        <translation>The program&apos;s version</translation>
+    </message>
+    <message>
+        <source>版本 </source>
+        <translation>Version </translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。</source>
@@ -898,6 +953,21 @@
     <message>
         <source>复制试听地址</source>
         <translation>Copy MP3 addresses</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListModel</name>
+    <message>
+        <source>舞曲名称</source>
+        <translation>Track name</translation>
+    </message>
+    <message>
+        <source>试听地址</source>
+        <translation>MP3 address</translation>
+    </message>
+    <message>
+        <source>下载状态</source>
+        <translation>Download status</translation>
     </message>
 </context>
 <context>
