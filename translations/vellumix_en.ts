@@ -466,6 +466,22 @@
         <source>下载中</source>
         <translation>Downloading</translation>
     </message>
+    <message>
+        <source>未给出</source>
+        <translation>not given</translation>
+    </message>
+    <message>
+        <source>（Content-Type：</source>
+        <translation> (Content-Type: </translation>
+    </message>
+    <message>
+        <source>；开头：</source>
+        <translation>; begins: </translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
 </context>
 <context>
     <name>FailurePhrases</name>
@@ -811,6 +827,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsWords</name>
+    <message>
+        <source>设置文件含有密码，已改为仅本人可读：</source>
+        <translation>The settings file holds a password; it was made readable by its owner alone: </translation>
+    </message>
+</context>
+<context>
     <name>SiteDialog</name>
     <message>
         <source>站点</source>
@@ -1003,6 +1026,18 @@
     <message>
         <source>：</source>
         <translation>: </translation>
+    </message>
+    <message>
+        <source>页面不存在（HTTP </source>
+        <translation>Page not found (HTTP </translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>返回 HTTP </source>
+        <translation>Returned HTTP </translation>
     </message>
 </context>
 <context>

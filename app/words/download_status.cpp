@@ -67,12 +67,14 @@ Text not_audio_reason(const std::optional<RefusedBody>& refused) {
         return reason;
     }
     constexpr std::size_t kShownTypeBytes = 100;
-    const std::string type =
+    const Text type =
         refused->content_type.empty()
-            ? "未给出"
-            : escaped_bytes(std::string_view(refused->content_type).substr(0, kShownTypeBytes));
-    reason +=
-        shown("（Content-Type：" + type + "；开头：" + escaped_bytes(refused->first_bytes) + "）");
+            ? translated_text("DownloadStatus", "未给出")
+            : shown(escaped_bytes(
+                  std::string_view(refused->content_type).substr(0, kShownTypeBytes)));
+    reason += translated_text("DownloadStatus", "（Content-Type：") + type +
+              translated_text("DownloadStatus", "；开头：") +
+              shown(escaped_bytes(refused->first_bytes)) + translated_text("DownloadStatus", "）");
     return reason;
 }
 

@@ -6,14 +6,9 @@
 
 #include "app/words/failure_phrases.h"
 #include "app/words/translated.h"
-#include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-Text shown(const std::string& utf8) {
-    return Text(utf8_to_cp936(utf8));
-}
 
 // What went wrong, after the host.
 Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
@@ -28,9 +23,12 @@ Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
     switch (call.kind) {
         case Kind::answered:
             if (call.http_status == 404 || call.http_status == 410) {
-                return shown("页面不存在（HTTP " + std::to_string(call.http_status) + "）");
+                return translated_text("TrackPageFailure", "页面不存在（HTTP ") +
+                       Text(std::to_string(call.http_status)) +
+                       translated_text("TrackPageFailure", "）");
             }
-            return shown("返回 HTTP " + std::to_string(call.http_status));
+            return translated_text("TrackPageFailure", "返回 HTTP ") +
+                   Text(std::to_string(call.http_status));
         case Kind::no_response:
         case Kind::read_failed:
             if (failure == ConnectFailure::timed_out) {
