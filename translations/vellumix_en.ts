@@ -674,6 +674,21 @@
         <source>更改下载文件夹</source>
         <translation>Change download folder</translation>
     </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+<context>
+    <name>OpenWithDesktop</name>
+    <message>
+        <source>无法打开：找不到文件</source>
+        <translation>Cannot open: file not found</translation>
+    </message>
+    <message>
+        <source>无法打开：没有可用的程序</source>
+        <translation>Cannot open: no program for it</translation>
+    </message>
 </context>
 <context>
     <name>PauseCaption</name>

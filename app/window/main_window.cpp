@@ -41,9 +41,9 @@ constexpr int kMinNameColumnWidth = 40;
 constexpr int kReportIntervalMs = 30;
 // The title shows a run's progress; it changes at most this often.
 constexpr int kTitleIntervalMs = 1000;
-// The widest status the status column grows to show whole.
-constexpr std::string_view kWidestStatus =
-    "\xCF\xC2\xD4\xD8\xD6\xD0 100% 10.0 MB/s";  // 下载中 100% 10.0 MB/s
+// The widest status the status column grows to show whole: a download's
+// word and its figures, "下载中 100% 10.0 MB/s".
+constexpr std::string_view kWidestFigures = " 100% 10.0 MB/s";
 
 // The controls' places in the client area as the window opens.
 constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
@@ -375,7 +375,7 @@ void MainWindow::show_open_failure(const Text& message) {
 
 void MainWindow::add_start_note(const Text& note) {
     if (!start_notes_.isEmpty()) {
-        start_notes_ += QString::fromUtf8("；");
+        start_notes_ += translated("MainWindow", "；");
     }
     start_notes_ += to_qstring(note);
     take_reports();
@@ -391,7 +391,7 @@ void MainWindow::take_reports() {
     const QString hint = to_qstring(empty_list_hint(search));
     QString notes = to_qstring(collection_note_);
     if (!start_notes_.isEmpty()) {
-        notes += (notes.isEmpty() ? QString() : QString::fromUtf8("；")) + start_notes_;
+        notes += (notes.isEmpty() ? QString() : translated("MainWindow", "；")) + start_notes_;
     }
     track_list_.set_empty_hint(notes.isEmpty() ? hint : notes);
     // What became of the pager's pages is told under the rows already there.
@@ -526,8 +526,9 @@ int MainWindow::status_column_shortfall() const {
     // The room the delegate leaves for the text: the cell less its margins.
     const int margin =
         track_list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &track_list_) + 1;
-    const int needed =
-        track_list_.fontMetrics().horizontalAdvance(to_qstring(kWidestStatus)) + 2 * margin + 1;
+    const int needed = track_list_.fontMetrics().horizontalAdvance(
+                           translated("DownloadStatus", "下载中") + QLatin1String(kWidestFigures)) +
+                       2 * margin + 1;
     return std::max(0, needed - kColumnWidths[kStatusColumn]);
 }
 
