@@ -1086,6 +1086,17 @@
     </message>
 </context>
 <context>
+    <name>VersionCheck</name>
+    <message>
+        <source>版本已经更新！正在跳转最新地址！</source>
+        <translation>A new version is out! Going to the latest address!</translation>
+    </message>
+    <message>
+        <source>信息：</source>
+        <translation>Information:</translation>
+    </message>
+</context>
+<context>
     <name>WindowFolderWait</name>
     <message>
         <source>下载文件夹 %1 正被 sync 使用。可以先搜索；全部下载会等它结束，也可以在列表的右键菜单中选“更改下载文件夹…”换一个文件夹。</source>
