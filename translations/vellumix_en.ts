@@ -868,6 +868,17 @@
     </message>
 </context>
 <context>
+    <name>SkinLoader</name>
+    <message>
+        <source>找不到动态链接库 %1，无法定位程序输入点 %2。</source>
+        <translation>The library %1 was not found; the entry point %2 cannot be located.</translation>
+    </message>
+    <message>
+        <source>无法定位程序输入点 %1 于动态链接库 %2 上。</source>
+        <translation>The entry point %1 cannot be located in the library %2.</translation>
+    </message>
+</context>
+<context>
     <name>SyncRun</name>
     <message>
         <source>设置文件 %1 中的 [site] media_base 无效（须为以“/”结尾的 http 或 https 地址）：%2</source>
