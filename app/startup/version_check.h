@@ -21,7 +21,6 @@ inline constexpr std::string_view kVersionStartMarker =
 // Ends with one space.
 inline constexpr std::string_view kVersionEndMarker = "</span></strong> ";
 
-
 // The text between the first start marker and the first end marker after it;
 // nullopt when either is missing (an empty text between two markers is a
 // published version, the empty one).
