@@ -3,9 +3,11 @@
 # Usage: scripts/install-deps.sh [test|demo|screenshot|package]
 set -euo pipefail
 
-# qt6-translations-l10n: Qt's own dialogs in Chinese, like the window.
+# qt6-translations-l10n: Qt's own dialogs in Chinese, like the window;
+# qt6-tools-dev and qt6-l10n-tools build the program's English catalogue.
 common=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libpcre2-dev libtag1-dev
-        libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n)
+        libsqlite3-dev libcpp-httplib-dev qt6-translations-l10n
+        qt6-tools-dev qt6-l10n-tools)
 # dbus-run-session gives the desktop-notice tests a private session bus;
 # tinyproxy and microsocks are the real proxies the proxy tests start on
 # loopback; mid3iconv (python3-mutagen) is what the tag tests compare with.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -18,6 +19,9 @@
 #include "app/cli/import_run.h"
 #include "app/cli/sync_run.h"
 #include "app/core/program_version.h"
+#include "app/settings/settings_file.h"
+#include "app/words/translated.h"
+#include "app/words/words_language.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -72,15 +76,22 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     QCoreApplication::setApplicationName(QStringLiteral("vellumix"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(
         kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));
-    // Qt's own words ("Usage:") in the window's language; without the file
-    // they stay English.
+    // The words in the language asked for this run, else the settings'
+    // (Chinese by default). A --json run's keys and values are never
+    // translated: what a script reads stays one language.
+    const CommandLine first = parse_command_line(arguments);
+    const WordsLanguage language = first.language.value_or(chosen_words_language(read_language()));
+    const bool english = !first.options.json && words_in_english(language);
+    const std::unique_ptr<QTranslator> english_words = english ? install_english_words() : nullptr;
+    // Qt's own words ("Usage:") in Chinese to match; without the file they
+    // stay English.
     QTranslator qt_words;
-    if (qt_words.load(QStringLiteral("qtbase_zh_CN"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!english_words && qt_words.load(QStringLiteral("qtbase_zh_CN"),
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qt_words);
     }
-
-    const CommandLine line = parse_command_line(arguments);
+    // Parsed again for its messages in the words' language.
+    const CommandLine line = english_words ? parse_command_line(arguments) : first;
     blank_proxy_passwords(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
     switch (line.command) {
         case CommandLine::Command::help:
@@ -94,7 +105,8 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
             return kExitOk;
         case CommandLine::Command::usage_error:
             print_to(stderr, QStringLiteral("vellumix: ") + line.error + QStringLiteral("\n") +
-                                 QString::fromUtf8("用 vellumix --help 查看用法。\n"));
+                                 translated("CommandLine", "用 vellumix --help 查看用法。") +
+                                 QStringLiteral("\n"));
             return kExitUsage;
         case CommandLine::Command::window:
             return kExitUsage;  // not reached: no arguments open the window

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words/words_language.h"
 #include "http/proxy_choice.h"
 
 namespace vx {
@@ -53,7 +54,9 @@ struct CommandLine {
 
     Command command = Command::window;
     RunOptions options = {};
-    QString error = {};  // for usage_error: what was wrong, in Chinese
+    QString error = {};  // for usage_error: what was wrong, in the words' language
+    // --language: the words' language for this run; none keeps the settings'.
+    std::optional<WordsLanguage> language = {};
 };
 
 // `arguments` are the process's, the program's name first.
@@ -65,7 +68,7 @@ CommandLine parse_command_line(const QStringList& arguments);
 // Every length stays, so the arguments keep their layout.
 void blank_proxy_passwords(std::span<char* const> argv);
 
-// The usage text, in Chinese, as --help prints it, within `width` columns.
+// The usage text, in the words' language, as --help prints it, within `width` columns.
 std::string usage_text(int width);
 
 }  // namespace vx

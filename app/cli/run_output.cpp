@@ -7,6 +7,7 @@
 
 #include "app/cli/terminal_text.h"
 #include "app/words/transfer_text.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
@@ -42,12 +43,15 @@ std::string track_object(std::string_view event, const TrackLine& track) {
 }
 
 std::string counts_text(const RunSummary& summary) {
-    return "完成 " + std::to_string(summary.done) + "，未变 " + std::to_string(summary.unchanged) +
-           "，失败 " + std::to_string(summary.failed);
+    return translated("RunOutput", "完成 %1，未变 %2，失败 %3")
+        .arg(summary.done)
+        .arg(summary.unchanged)
+        .arg(summary.failed)
+        .toStdString();
 }
 
 std::string left_text(const RunSummary& summary) {
-    return "，剩余 " + std::to_string(summary.left);
+    return translated("RunOutput", "，剩余 %1").arg(summary.left).toStdString();
 }
 
 // Rows the options passed over, with why; both reasons named when both applied.
@@ -58,21 +62,29 @@ std::string skipped_text(const RunSummary& summary) {
     }
     std::string reason;
     if (summary.not_new > 0 && summary.skipped > 0) {
-        reason = "仅新曲目 " + std::to_string(summary.not_new) + "，已下载过 " +
-                 std::to_string(summary.skipped);
+        reason = translated("RunOutput", "仅新曲目 %1，已下载过 %2")
+                     .arg(summary.not_new)
+                     .arg(summary.skipped)
+                     .toStdString();
     } else {
-        reason = summary.not_new > 0 ? "仅新曲目" : "已下载过";
+        reason = summary.not_new > 0 ? translated_utf8("RunOutput", "仅新曲目")
+                                     : translated_utf8("RunOutput", "已下载过");
     }
-    return "，跳过 " + std::to_string(total) + "（" + reason + "）";
+    return translated("RunOutput", "，跳过 %1（%2）")
+        .arg(total)
+        .arg(QString::fromStdString(reason))
+        .toStdString();
 }
 
 }  // namespace
 
 std::string summary_line(const RunSummary& summary) {
     if (summary.interrupted) {
-        return "已中断：" + counts_text(summary) + left_text(summary) + skipped_text(summary);
+        return translated_utf8("RunOutput", "已中断：") + counts_text(summary) +
+               left_text(summary) + skipped_text(summary);
     }
-    return "全部结束：" + counts_text(summary) + skipped_text(summary);
+    return translated_utf8("RunOutput", "全部结束：") + counts_text(summary) +
+           skipped_text(summary);
 }
 
 RunOutput::RunOutput(OutputMode mode, bool quiet, std::FILE* out, std::FILE* err, int columns)
@@ -125,7 +137,10 @@ void RunOutput::listed(std::string_view address, int tracks) {
                              ",\"tracks\":" + std::to_string(tracks) + "}");
         return;
     }
-    print_line(err_, "列表 " + terminal_safe(address) + "：" + std::to_string(tracks) + " 首");
+    print_line(err_,
+               translated("RunOutput", "列表 %1：%2 首")
+                   .arg(QString::fromStdString(terminal_safe(address)), QString::number(tracks))
+                   .toStdString());
 }
 
 void RunOutput::resolved(const TrackLine& track) {
@@ -149,21 +164,23 @@ void RunOutput::list_line(const TrackLine& track) {
     print_line(out_, terminal_safe(track.name) + "\t" + terminal_safe(track.link) + "\t" +
                          terminal_safe(track.mp3_address));
     if (reason) {
-        print_line(err_, "没有地址  " + terminal_safe(track.name) + "：" +
-                             terminal_safe(track.no_address_reason));
+        print_line(err_, translated("RunOutput", "没有地址  %1：%2")
+                             .arg(QString::fromStdString(terminal_safe(track.name)),
+                                  QString::fromStdString(terminal_safe(track.no_address_reason)))
+                             .toStdString());
     }
 }
 
 void RunOutput::done(const TrackLine& track) {
-    track_ended("done", "下载成功  ", track);
+    track_ended("done", translated_utf8("RunOutput", "下载成功  "), track);
 }
 
 void RunOutput::unchanged(const TrackLine& track) {
-    track_ended("unchanged", "已是最新  ", track);
+    track_ended("unchanged", translated_utf8("RunOutput", "已是最新  "), track);
 }
 
 void RunOutput::skipped(const TrackLine& track) {
-    track_ended("skipped", "已下载过  ", track);
+    track_ended("skipped", translated_utf8("RunOutput", "已下载过  "), track);
 }
 
 // A track that ended well: an event of its own in JSON, a line on standard
@@ -186,7 +203,10 @@ void RunOutput::failed(const TrackLine& track, std::string_view kind, std::strin
                              ",\"reason\":" + json_string(reason) + "}");
         return;
     }
-    print_line(err_, "下载失败  " + terminal_safe(track.name) + "：" + terminal_safe(reason));
+    print_line(err_, translated("RunOutput", "下载失败  %1：%2")
+                         .arg(QString::fromStdString(terminal_safe(track.name)),
+                              QString::fromStdString(terminal_safe(reason)))
+                         .toStdString());
 }
 
 void RunOutput::clear_progress() {
@@ -241,10 +261,13 @@ void RunOutput::progress(const std::vector<RunningTrack>& running, const RunSumm
         const int room = std::max(columns_ - 1 - display_width(tail), 1);
         lines.push_back(cut_to_width(terminal_safe(one.track.name), room) + tail);
     }
-    std::string last = counts_text(summary) + left_text(summary) + skipped_text(summary) + "，" +
+    std::string last = counts_text(summary) + left_text(summary) + skipped_text(summary) +
+                       translated_utf8("RunOutput", "，") +
                        speed_text(summary.bytes_per_second).str();
     if (summary.seconds_left) {
-        last += "，还需 " + duration_text(*summary.seconds_left);
+        last += translated("RunOutput", "，还需 %1")
+                    .arg(QString::fromStdString(duration_text(*summary.seconds_left)))
+                    .toStdString();
     }
     lines.push_back(last);
     if (!force && lines == last_drawn_) {

@@ -34,6 +34,7 @@
 #include "app/words/list_hint.h"
 #include "app/words/settings_words.h"
 #include "app/words/track_page_failure.h"
+#include "app/words/translated.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -305,10 +306,16 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     } else if (const std::optional<std::string> setting = read_media_base()) {
         if (!valid_media_base(*setting)) {
             const auto file = settings_file_in_use();
-            output.message("设置文件" + (file ? " " + file->string() : std::string()) +
-                           " 中的 [site] media_base 无效（须为以“/”结尾的 http 或 https "
-                           "地址）：" +
-                           terminal_safe(*setting));
+            output.message((file ? translated("SyncRun",
+                                              "设置文件 %1 中的 [site] media_base 无效（须为以“/”"
+                                              "结尾的 http 或 https 地址）：%2")
+                                       .arg(QString::fromStdString(file->string()),
+                                            QString::fromStdString(terminal_safe(*setting)))
+                                 : translated("SyncRun",
+                                              "设置文件中的 [site] media_base 无效（须为以“/”结尾"
+                                              "的 http 或 https 地址）：%1")
+                                       .arg(QString::fromStdString(terminal_safe(*setting))))
+                               .toStdString());
             return kExitUsage;
         }
         media_base = Text(*setting);
@@ -326,22 +333,28 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     std::unique_ptr<FolderClaim> claim;
     if (download) {
         if (folder.empty() || !usable_folder(folder)) {
-            output.message("无法创建或写入下载文件夹：" + folder.string());
+            output.message(translated_utf8("SyncRun", "无法创建或写入下载文件夹：") +
+                           folder.string());
             return kExitUsage;
         }
         const ProgramFolders places =
             choose_program_folders(process_folder_facts(desktop_music_location()));
         claim = std::make_unique<FolderClaim>(locks_dir_of(places.data_dir), folder);
         if (claim->result() == FolderClaim::Result::held) {
-            output.message("下载文件夹正被另一个 Vellumix 窗口或 sync 使用：" + folder.string());
+            output.message(
+                translated_utf8("SyncRun", "下载文件夹正被另一个 Vellumix 窗口或 sync 使用：") +
+                folder.string());
             return kExitFolderInUse;
         }
         // Without the lock another run could write the same files at once.
         if (claim->result() == FolderClaim::Result::unchecked) {
             const fs::path locks = locks_dir_of(places.data_dir);
-            output.message("无法锁定下载文件夹，没有下载：" + folder.string() +
-                           (locks.empty() ? std::string("（找不到用户的数据文件夹）")
-                                          : "（锁文件夹 " + locks.string() + " 不可用）"));
+            output.message(translated_utf8("SyncRun", "无法锁定下载文件夹，没有下载：") +
+                           folder.string() +
+                           (locks.empty() ? translated_utf8("SyncRun", "（找不到用户的数据文件夹）")
+                                          : translated("SyncRun", "（锁文件夹 %1 不可用）")
+                                                .arg(QString::fromStdString(locks.string()))
+                                                .toStdString()));
             return kExitUsage;
         }
     }
@@ -452,12 +465,15 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
             watcher.set_not_new(noted);
             if (chosen->first_run && noted > 0) {
                 output.notice("new_only_began",
-                              "第一次对此列表使用 --new-only：已记下列表现有的 " +
-                                  std::to_string(noted) +
-                                  " 首曲目，本次不下载它们；以后的运行只下载新出现的曲目。");
+                              translated("SyncRun",
+                                         "第一次对此列表使用 --new-only：已记下列表现有的 %1 "
+                                         "首曲目，本次不下载它们；以后的运行只下载新出现的曲目。")
+                                  .arg(noted)
+                                  .toStdString());
             }
         } else {
-            output.message("曲目库不可用，无法分辨新曲目：下载全部曲目。");
+            output.message(
+                translated_utf8("SyncRun", "曲目库不可用，无法分辨新曲目：下载全部曲目。"));
         }
     }
     // Downloads start while the track pages are still read: each row is

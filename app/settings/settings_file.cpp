@@ -227,6 +227,24 @@ void write_media_base(const std::optional<std::string>& address) {
     });
 }
 
+std::optional<std::string> read_language() {
+    const auto path = settings_path();
+    if (!path) {
+        return std::nullopt;
+    }
+    const QSettings settings(*path, QSettings::IniFormat);
+    const QString text = settings.value(key_name(kLanguageKey)).toString().trimmed().toLower();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
+void write_language(std::string_view language) {
+    write_value(kLanguageKey,
+                QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())));
+}
+
 bool read_skip_collected() {
     return read_switch(kSkipCollectedKey);
 }

@@ -25,6 +25,9 @@ inline constexpr std::string_view kProxyKey = "network/proxy";
 inline constexpr std::string_view kSkipCollectedKey = "download/skip_collected";
 inline constexpr std::string_view kPlaylistKey = "download/playlist";
 inline constexpr std::string_view kMediaBaseKey = "site/media_base";
+// QSettings reads an INI file's [general] section, in any letter case, as
+// keys outside any group (and writes those under [General]).
+inline constexpr std::string_view kLanguageKey = "language";
 
 // Where the settings file is (whether or not it exists yet); none when the
 // user has no home folder to keep it in.
@@ -79,6 +82,12 @@ void write_playlist(bool on);
 // Whether Download all makes code page 936 tags Unicode; off by default.
 bool read_fix_tags();
 void write_fix_tags(bool fix);
+
+// The language the words are shown in, as written ("zh", "en" or "system";
+// spaces around it trimmed, letters made small); none when absent or empty.
+std::optional<std::string> read_language();
+// Nothing when the file has no place.
+void write_language(std::string_view language);
 
 inline constexpr std::string_view kWindowWidthKey = "window/width";
 inline constexpr std::string_view kWindowHeightKey = "window/height";

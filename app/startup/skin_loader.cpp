@@ -6,6 +6,7 @@
 
 #include "app/startup/staged_write.h"
 #include "app/startup/trusted_library.h"
+#include "app/words/translated.h"
 #include "skin_engine/skin_table.h"
 #include "text/codepage.h"
 
@@ -29,25 +30,23 @@ void create_private_folders(const fs::path& folder) {
     }
 }
 
-// 找不到动态链接库 <name>，无法定位程序输入点 SkinH_AttachEx。
-Text library_missing_message() {
-    Text message = "\xD5\xD2\xB2\xBB\xB5\xBD\xB6\xAF\xCC\xAC\xC1\xB4\xBD\xD3\xBF\xE2 ";
-    message += kSkinLibraryName;
-    message += "\xA3\xAC\xCE\xDE\xB7\xA8\xB6\xA8\xCE\xBB\xB3\xCC\xD0\xF2\xCA\xE4\xC8\xEB\xB5\xE3 ";
-    message += kSkinEntryPoint;
-    message += "\xA1\xA3";
-    return message;
+QString latin(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// 无法定位程序输入点 SkinH_AttachEx 于动态链接库 <path> 上。
+Text library_missing_message() {
+    return Text(
+        utf8_to_cp936(translated("SkinLoader", "找不到动态链接库 %1，无法定位程序输入点 %2。")
+                          .arg(latin(kSkinLibraryName), latin(kSkinEntryPoint))
+                          .toStdString()));
+}
+
+// File names are UTF-8; the message is code page 936 like every text the
+// program shows.
 Text entry_point_missing_message(const std::string& library) {
-    Text message = "\xCE\xDE\xB7\xA8\xB6\xA8\xCE\xBB\xB3\xCC\xD0\xF2\xCA\xE4\xC8\xEB\xB5\xE3 ";
-    message += kSkinEntryPoint;
-    message += " \xD3\xDA\xB6\xAF\xCC\xAC\xC1\xB4\xBD\xD3\xBF\xE2 ";
-    // File names are UTF-8; the message is code page 936 like every text the program shows.
-    message += std::string_view(utf8_to_cp936(library));
-    message += " \xC9\xCF\xA1\xA3";
-    return message;
+    return Text(utf8_to_cp936(translated("SkinLoader", "无法定位程序输入点 %1 于动态链接库 %2 上。")
+                                  .arg(latin(kSkinEntryPoint), QString::fromStdString(library))
+                                  .toStdString()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/startup/version_check.h"
 
 #include "app/core/program_version.h"
+#include "app/words/translated.h"
 #include "http/web_access.h"
 #include "http/web_access_outcome.h"
 #include "text/text_between.h"
@@ -49,7 +50,8 @@ UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam
         return {Outcome::success(), std::nullopt};
     }
     if (seam.show_message) {
-        seam.show_message(kUpdateMessage, kUpdateCaption);
+        seam.show_message(translated_text("VersionCheck", "版本已经更新！正在跳转最新地址！"),
+                          translated_text("VersionCheck", "信息："));
     }
     if (seam.open_address) {
         seam.open_address(author_home_address(sites));

@@ -21,13 +21,6 @@ inline constexpr std::string_view kVersionStartMarker =
 // Ends with one space.
 inline constexpr std::string_view kVersionEndMarker = "</span></strong> ";
 
-// 版本已经更新！正在跳转最新地址！
-inline constexpr const char* kUpdateMessage =
-    "\xB0\xE6\xB1\xBE\xD2\xD1\xBE\xAD\xB8\xFC\xD0\xC2\xA3\xA1"
-    "\xD5\xFD\xD4\xDA\xCC\xF8\xD7\xAA\xD7\xEE\xD0\xC2\xB5\xD8\xD6\xB7\xA3\xA1";
-// 信息：
-inline constexpr const char* kUpdateCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";
-
 // The text between the first start marker and the first end marker after it;
 // nullopt when either is missing (an empty text between two markers is a
 // published version, the empty one).

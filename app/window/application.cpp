@@ -27,15 +27,17 @@
 #include "app/window/single_instance.h"
 #include "app/window/window_folder_claims.h"
 #include "app/window/window_folder_wait.h"
+#include "app/words/translated.h"
+#include "app/words/words_language.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kFolderTakenMessage =
-    "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。";
+constexpr const char* kFolderTakenMessage = QT_TRANSLATE_NOOP(
+    "Application", "这个文件夹正被另一个 Vellumix（窗口或 sync）使用，下载文件夹没有更改。");
 constexpr const char* kFolderNotLockedNote =
-    "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹";
+    QT_TRANSLATE_NOOP("Application", "无法锁定下载文件夹：同时运行的 sync 可能写入同一文件夹");
 
 }  // namespace
 
@@ -64,8 +66,13 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
-    // Qt's own texts in the window's language; English where the catalogue is missing.
-    const std::unique_ptr<QTranslator> qt_chinese = install_qt_chinese();
+    // The words in the language the settings choose (Chinese by default);
+    // Qt's own texts in Chinese to match, English where that catalogue is
+    // missing.
+    const std::unique_ptr<QTranslator> english_words =
+        words_in_english(chosen_words_language(read_language())) ? install_english_words()
+                                                                 : nullptr;
+    const std::unique_ptr<QTranslator> qt_chinese = english_words ? nullptr : install_qt_chinese();
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
@@ -88,7 +95,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // No lock at all (no data folder to hold one): the window still opens,
     // as its user asked, and says what that risks.
     if (claim->result() == FolderClaim::Result::unchecked) {
-        window.add_start_note(Text(utf8_to_cp936(kFolderNotLockedNote)));
+        window.add_start_note(translated_text("Application", kFolderNotLockedNote));
     }
     // A folder a sync holds: the window opens all the same, and its
     // Download all waits for that folder or another.
@@ -102,6 +109,9 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
         return *early_exit;
     }
 
+    if (english_words) {
+        window.let_buttons_fit_words();
+    }
     window.show();
     window.fit_outer_size();
     // Only now: a start during the created event must not show the window early.
@@ -115,7 +125,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
          &folder_wait](const std::filesystem::path& folder) -> std::optional<Text> {
             std::shared_ptr<const FolderClaim> moved_claim = claims.claim(folder);
             if (moved_claim->result() == FolderClaim::Result::held) {
-                return Text(utf8_to_cp936(kFolderTakenMessage));
+                return translated_text("Application", kFolderTakenMessage);
             }
             folder_wait.moved(std::move(moved_claim));
             auto moved = std::make_unique<SingleInstance>(runtime_dir_from_environment(), folder);

@@ -11,6 +11,7 @@
 
 #include "app/window/desktop_file_name.h"
 #include "app/window/qt_text.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
@@ -24,10 +25,6 @@ const QString kOpenFolderAction = QStringLiteral("open-folder");
 // The action a click on the notification's body invokes.
 const QString kDefaultAction = QStringLiteral("default");
 const QString kBusConnectionName = QStringLiteral("vellumix-session");
-
-// "打开下载文件夹" (code page 936)
-constexpr std::string_view kOpenFolderLabel =
-    "\xB4\xF2\xBF\xAA\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xD0";
 
 QString application_uri() {
     return QStringLiteral("application://") + QString::fromLatin1(kDesktopFileName) +
@@ -138,8 +135,8 @@ void DesktopNotices::capabilities_failed(const QDBusError&) {
 void DesktopNotices::send_notification(const Text& summary) {
     QStringList actions;
     if (actions_offered_.value_or(false)) {
-        actions << kDefaultAction << to_qstring(kOpenFolderLabel) << kOpenFolderAction
-                << to_qstring(kOpenFolderLabel);
+        const QString open_folder = translated("DesktopNotices", "打开下载文件夹");
+        actions << kDefaultAction << open_folder << kOpenFolderAction << open_folder;
     }
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopFileName));

@@ -4,20 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/qt_text.h"
+#include "app/words/translated.h"
 
 namespace vx {
-namespace {
-
-// 更改下载文件夹…（当前：
-constexpr std::string_view kChooseFolderItem =
-    "\xB8\xFC\xB8\xC4\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD\xA3\xA8\xB5\xB1\xC7\xB0"
-    "\xA3\xBA";
-constexpr std::string_view kClosingBracket = "\xA3\xA9";  // ）
-// 下载到：
-constexpr std::string_view kDownloadTo = "\xCF\xC2\xD4\xD8\xB5\xBD\xA3\xBA";
-
-}  // namespace
 
 QString folder_for_display(const std::filesystem::path& folder, const std::filesystem::path& home) {
     const QString shown = QString::fromStdString(folder.string());
@@ -49,11 +38,11 @@ QString folder_for_display(const std::filesystem::path& folder) {
 QString choose_folder_item_text(const std::filesystem::path& folder) {
     QString shown = folder_for_display(folder);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return to_qstring(kChooseFolderItem) + shown + to_qstring(kClosingBracket);
+    return translated("FolderText", "更改下载文件夹…（当前：%1）").arg(shown);
 }
 
 QString download_folder_tip(const std::filesystem::path& folder) {
-    return to_qstring(kDownloadTo) + folder_for_display(folder);
+    return translated("FolderText", "下载到：") + folder_for_display(folder);
 }
 
 }  // namespace vx

@@ -28,14 +28,11 @@
 #include "app/words/list_hint.h"
 #include "app/words/pause_caption.h"
 #include "app/words/settings_words.h"
+#include "app/words/translated.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-constexpr std::string_view kCaptionSearch = "\xCB\xD1\xCB\xF7";                       // 搜索
-constexpr std::string_view kCaptionStop = "\xCD\xA3\xD6\xB9";                         // 停止
-constexpr std::string_view kCaptionDownloadAll = "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8";  // 全部下载
 
 using namespace control_names;
 
@@ -44,9 +41,9 @@ constexpr int kMinNameColumnWidth = 40;
 constexpr int kReportIntervalMs = 30;
 // The title shows a run's progress; it changes at most this often.
 constexpr int kTitleIntervalMs = 1000;
-// The widest status the status column grows to show whole.
-constexpr std::string_view kWidestStatus =
-    "\xCF\xC2\xD4\xD8\xD6\xD0 100% 10.0 MB/s";  // 下载中 100% 10.0 MB/s
+// The widest status the status column grows to show whole: a download's
+// word and its figures, "下载中 100% 10.0 MB/s".
+constexpr std::string_view kWidestFigures = " 100% 10.0 MB/s";
 
 // The controls' places in the client area as the window opens.
 constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
@@ -56,10 +53,6 @@ constexpr QRect kPausePlace(389, 0, 46, 23);
 constexpr QRect kSearchPlace(341, 0, 46, 23);
 constexpr QRect kAddressBoxPlace(2, 0, 334, 23);
 constexpr QRect kTrackListPlace(1, 24, 544, 552);
-
-// "更改下载文件夹"
-constexpr std::string_view kChooseFolderTitle =
-    "\xB8\xFC\xB8\xC4\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xD0";
 
 }  // namespace
 
@@ -73,7 +66,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               // Qt's own chooser, which speaks the window's language; a
               // desktop's own would speak the desktop's.
               const QString chosen = QFileDialog::getExistingDirectory(
-                  this, to_qstring(kChooseFolderTitle), QString::fromStdString(now.string()),
+                  this, translated("MainWindow", "更改下载文件夹"),
+                  QString::fromStdString(now.string()),
                   QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
               if (chosen.isEmpty()) {
                   return std::nullopt;
@@ -94,7 +88,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
       opener_([this](const Text& message) { show_open_failure(message); }),
       notices_(running_session_bus()),
       placement_keeper_(*this) {
-    setWindowTitle(to_qstring(kWindowTitle));
+    setWindowTitle(to_qstring(program_title()));
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
     setMinimumSize(kOuterWidth, kOuterHeight);
@@ -103,14 +97,14 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     version_label_.setTextFormat(Qt::PlainText);
     version_label_.setText(to_qstring(kProgramVersion));
     download_button_.setObjectName(QString::fromUtf8(kDownloadAllButton));
-    download_button_.setText(to_qstring(kCaptionDownloadAll));
+    download_button_.setText(translated("MainWindow", "全部下载"));
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
-    stop_button_.setText(to_qstring(kCaptionStop));
+    stop_button_.setText(translated("MainWindow", "停止"));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
     pause_button_.setText(to_qstring(pause_caption(session_.controls().pause_toggle())));
     search_button_.setObjectName(QString::fromUtf8(kSearchButton));
-    search_button_.setText(to_qstring(kCaptionSearch));
+    search_button_.setText(translated("MainWindow", "搜索"));
     address_box_.setObjectName(QString::fromUtf8(kAddressBox));
     connect(&address_box_, &QLineEdit::textChanged, this,
             [this](const QString& text) { session_.controls().set_address(from_qstring(text)); });
@@ -356,7 +350,7 @@ void MainWindow::import_folder() {
         }
         if (!import_box_) {
             import_box_ =
-                std::make_unique<QMessageBox>(QMessageBox::Information, to_qstring(kWindowTitle),
+                std::make_unique<QMessageBox>(QMessageBox::Information, to_qstring(program_title()),
                                               QString(), QMessageBox::Ok, this);
             // The message names a folder, which may hold any character.
             import_box_->setTextFormat(Qt::PlainText);
@@ -370,7 +364,7 @@ void MainWindow::import_folder() {
 void MainWindow::show_open_failure(const Text& message) {
     if (!open_failure_box_) {
         open_failure_box_ = std::make_unique<QMessageBox>(
-            QMessageBox::Warning, to_qstring(kWindowTitle), QString(), QMessageBox::Ok, this);
+            QMessageBox::Warning, to_qstring(program_title()), QString(), QMessageBox::Ok, this);
         // The message may name a track, whose name came from the site.
         open_failure_box_->setTextFormat(Qt::PlainText);
     }
@@ -381,7 +375,7 @@ void MainWindow::show_open_failure(const Text& message) {
 
 void MainWindow::add_start_note(const Text& note) {
     if (!start_notes_.isEmpty()) {
-        start_notes_ += QString::fromUtf8("；");
+        start_notes_ += translated("MainWindow", "；");
     }
     start_notes_ += to_qstring(note);
     take_reports();
@@ -397,7 +391,7 @@ void MainWindow::take_reports() {
     const QString hint = to_qstring(empty_list_hint(search));
     QString notes = to_qstring(collection_note_);
     if (!start_notes_.isEmpty()) {
-        notes += (notes.isEmpty() ? QString() : QString::fromUtf8("；")) + start_notes_;
+        notes += (notes.isEmpty() ? QString() : translated("MainWindow", "；")) + start_notes_;
     }
     track_list_.set_empty_hint(notes.isEmpty() ? hint : notes);
     // What became of the pager's pages is told under the rows already there.
@@ -456,7 +450,7 @@ void MainWindow::end_run_in_title(const RunFigures& run) {
     }
     titled_run_.reset();
     title_timer_.stop();
-    setWindowTitle(to_qstring(kWindowTitle));
+    setWindowTitle(to_qstring(program_title()));
 }
 
 void MainWindow::show_run_in_title() {
@@ -467,6 +461,26 @@ void MainWindow::show_run_in_title() {
     }
 }
 
+void MainWindow::let_buttons_fit_words() {
+    buttons_fit_words_ = true;
+    lay_out();
+}
+
+// What `button` needs beyond `place` to show the widest of `captions`.
+int MainWindow::growth_for(const QPushButton& button, const QRect& place,
+                           std::initializer_list<QString> captions) const {
+    if (!buttons_fit_words_) {
+        return 0;
+    }
+    // The text, and the frame and margins a push button draws around it.
+    constexpr int kButtonMargins = 12;
+    int widest = 0;
+    for (const QString& caption : captions) {
+        widest = std::max(widest, button.fontMetrics().horizontalAdvance(caption));
+    }
+    return std::max(0, widest + kButtonMargins - place.width());
+}
+
 void MainWindow::lay_out() {
     // The pixel places hold at the starting size; what the window grows by
     // goes to the address box and the list, and moves what stands right of them.
@@ -474,11 +488,21 @@ void MainWindow::lay_out() {
     const int taller = std::max(0, height() - start_client_size_.height());
     const QPoint right(wider, 0);
     version_label_.setGeometry(kVersionLabelPlace.translated(right));
-    download_button_.setGeometry(kDownloadAllPlace.translated(right));
-    stop_button_.setGeometry(kStopPlace.translated(right));
-    pause_button_.setGeometry(kPausePlace.translated(right));
-    search_button_.setGeometry(kSearchPlace.translated(right));
-    address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider, 0));
+    // Each button grows leftwards and moves those left of it along.
+    int moved = 0;
+    const auto place_button = [&](QPushButton& button, const QRect& place,
+                                  std::initializer_list<QString> captions) {
+        const int growth = growth_for(button, place, captions);
+        moved += growth;
+        button.setGeometry(place.translated(right).adjusted(-moved, 0, growth - moved, 0));
+    };
+    place_button(download_button_, kDownloadAllPlace, {download_button_.text()});
+    place_button(stop_button_, kStopPlace, {stop_button_.text()});
+    place_button(pause_button_, kPausePlace,
+                 {to_qstring(pause_caption(PauseToggle::pause)),
+                  to_qstring(pause_caption(PauseToggle::resume))});
+    place_button(search_button_, kSearchPlace, {search_button_.text()});
+    address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider - moved, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
     // Of the extra width, the status column takes what it needs to show a
     // download's speed whole, and the name column the rest; the user's own
@@ -502,8 +526,9 @@ int MainWindow::status_column_shortfall() const {
     // The room the delegate leaves for the text: the cell less its margins.
     const int margin =
         track_list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &track_list_) + 1;
-    const int needed =
-        track_list_.fontMetrics().horizontalAdvance(to_qstring(kWidestStatus)) + 2 * margin + 1;
+    const int needed = track_list_.fontMetrics().horizontalAdvance(
+                           translated("DownloadStatus", "下载中") + QLatin1String(kWidestFigures)) +
+                       2 * margin + 1;
     return std::max(0, needed - kColumnWidths[kStatusColumn]);
 }
 

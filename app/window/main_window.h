@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -130,6 +131,11 @@ class MainWindow final : public QWidget {
     // False when some did not end.
     bool shut_down_workers(std::chrono::milliseconds limit);
 
+    // The buttons' places were drawn for their Chinese words; with a
+    // translation they may grow leftwards, at the address box's cost, to show
+    // their words whole. The window's size stays.
+    void let_buttons_fit_words();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -146,6 +152,8 @@ class MainWindow final : public QWidget {
     void fit_outer_size_until_framed(int checks_left);
     void pause_button_clicked();
     void lay_out();
+    int growth_for(const QPushButton& button, const QRect& place,
+                   std::initializer_list<QString> captions) const;
     // The rows the view has selected, in list order; those of a cleared list left out.
     std::vector<RowHandle> selected_rows() const;
     void choose_download_folder();
@@ -178,6 +186,7 @@ class MainWindow final : public QWidget {
     Session session_;
     // The client size at start: the smallest, and the one the pixel places are for.
     QSize start_client_size_{kOuterWidth, kOuterHeight};
+    bool buttons_fit_words_ = false;
     int name_column_growth_ = 0;
     int status_column_growth_ = 0;
     // The run the title follows.

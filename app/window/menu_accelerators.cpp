@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace vx {
 namespace {
@@ -31,6 +33,31 @@ QChar preferred_letter(const QString& text) {
     return {};
 }
 
+// Words in Latin letters (a translation) mark one of their own letters, as
+// such menus do; others carry a letter after them in brackets.
+bool latin_words(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The letters to try for an item, best first.
+QList<QChar> candidates(const QString& text) {
+    QList<QChar> letters;
+    if (const QChar preferred = preferred_letter(text); !preferred.isNull()) {
+        letters << preferred;
+    }
+    if (latin_words(text)) {
+        for (const QChar c : text) {
+            if (c.isLetter()) {
+                letters << c.toUpper();
+            }
+        }
+    }
+    for (char candidate = 'A'; candidate <= 'Z'; ++candidate) {
+        letters << QLatin1Char(candidate);
+    }
+    return letters;
+}
+
 }  // namespace
 
 void add_accelerators(QMenu& menu) {
@@ -46,14 +73,11 @@ void add_accelerators(QMenu& menu) {
             !QKeySequence::mnemonic(action->text()).isEmpty()) {
             continue;
         }
-        QChar letter = preferred_letter(action->text());
-        if (letter.isNull() || taken.contains(letter)) {
-            letter = QChar();
-            for (char candidate = 'A'; candidate <= 'Z'; ++candidate) {
-                if (!taken.contains(QLatin1Char(candidate))) {
-                    letter = QLatin1Char(candidate);
-                    break;
-                }
+        QChar letter;
+        for (const QChar candidate : candidates(action->text())) {
+            if (!taken.contains(candidate)) {
+                letter = candidate;
+                break;
             }
         }
         if (letter.isNull()) {
@@ -61,9 +85,14 @@ void add_accelerators(QMenu& menu) {
         }
         taken.insert(letter);
         QString text = action->text();
-        const QString mark = QStringLiteral("(&") + letter + QLatin1Char(')');
-        const qsizetype note = text.indexOf(QStringLiteral("（"));
-        text.insert(note >= 0 ? note : text.size(), mark);
+        const qsizetype own = latin_words(text) ? text.indexOf(letter, 0, Qt::CaseInsensitive) : -1;
+        if (own >= 0) {
+            text.insert(own, QLatin1Char('&'));
+        } else {
+            const QString mark = QStringLiteral("(&") + letter + QLatin1Char(')');
+            const qsizetype note = text.indexOf(QStringLiteral("（"));
+            text.insert(note >= 0 ? note : text.size(), mark);
+        }
         action->setText(text);
     }
 }

@@ -1,4 +1,5 @@
 #include "app/window/open_with_desktop.h"
+#include "app/words/translated.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -14,15 +15,6 @@ namespace {
 constexpr int kTargetMissing = 2;
 constexpr int kCloseWaitMs = 500;
 
-// Texts in code page 936; each comment gives the text.
-// "无法打开：没有可用的程序"
-constexpr const char* kNoProgramMessage =
-    "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xB3\xCC\xD0"
-    "\xF2";
-// "无法打开：找不到文件"
-constexpr const char* kTargetMissingMessage =
-    "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE";
-
 }  // namespace
 
 Text open_failure_message(bool started, int exit_code, const std::filesystem::path& target) {
@@ -31,8 +23,9 @@ Text open_failure_message(bool started, int exit_code, const std::filesystem::pa
     }
     // No launcher, no program for the kind of file (3), an action that failed
     // (4): to the user all of these mean that nothing can open it.
-    Text message(started && exit_code == kTargetMissing ? kTargetMissingMessage
-                                                        : kNoProgramMessage);
+    Text message = started && exit_code == kTargetMissing
+                       ? translated_text("OpenWithDesktop", "无法打开：找不到文件")
+                       : translated_text("OpenWithDesktop", "无法打开：没有可用的程序");
     message += "\n";
     message += Text(utf8_to_cp936(target.string()));
     return message;

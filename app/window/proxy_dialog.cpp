@@ -1,4 +1,5 @@
 #include "app/window/proxy_dialog.h"
+#include "app/words/translated.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -50,18 +51,20 @@ ProxyDialog::ProxyDialog(const ProxyChoice& current, QWidget* parent)
       address_(new QLineEdit(this)),
       password_(new QLineEdit(this)),
       problem_(new QLabel(this)) {
-    setWindowTitle(QString::fromUtf8("代理"));
+    setWindowTitle(translated("ProxyDialog", "代理"));
     auto* layout = new QVBoxLayout(this);
     const struct {
         ProxyChoice::Mode mode;
         const char* caption;
     } choices[] = {
-        {ProxyChoice::Mode::none, "不使用代理"},
-        {ProxyChoice::Mode::system, "使用环境变量中的代理（http_proxy、https_proxy、no_proxy）"},
-        {ProxyChoice::Mode::address, "使用以下代理："},
+        {ProxyChoice::Mode::none, QT_TRANSLATE_NOOP("ProxyDialog", "不使用代理")},
+        {ProxyChoice::Mode::system,
+         QT_TRANSLATE_NOOP("ProxyDialog",
+                           "使用环境变量中的代理（http_proxy、https_proxy、no_proxy）")},
+        {ProxyChoice::Mode::address, QT_TRANSLATE_NOOP("ProxyDialog", "使用以下代理：")},
     };
     for (const auto& choice : choices) {
-        auto* button = new QRadioButton(QString::fromUtf8(choice.caption), this);
+        auto* button = new QRadioButton(translated("ProxyDialog", choice.caption), this);
         modes_->addButton(button, static_cast<int>(choice.mode));
         button->setChecked(choice.mode == current.mode);
         layout->addWidget(button);
@@ -75,11 +78,12 @@ ProxyDialog::ProxyDialog(const ProxyChoice& current, QWidget* parent)
     password_->setObjectName(QStringLiteral("proxy_password"));
     password_->setEchoMode(QLineEdit::Password);
     const bool kept = current.mode == ProxyChoice::Mode::address && !current.password.empty();
-    password_->setPlaceholderText(kept ? QString::fromUtf8("密码（已保存；留空则不变）")
-                                       : QString::fromUtf8("密码（如需要）"));
+    password_->setPlaceholderText(kept ? translated("ProxyDialog", "密码（已保存；留空则不变）")
+                                       : translated("ProxyDialog", "密码（如需要）"));
     layout->addWidget(password_);
     auto* rule = new QLabel(
-        QString::fromUtf8("保存的密码只用于原来的代理：更改主机或端口后须重新输入密码。"), this);
+        translated("ProxyDialog", "保存的密码只用于原来的代理：更改主机或端口后须重新输入密码。"),
+        this);
     rule->setWordWrap(true);
     layout->addWidget(rule);
     const auto enable_fields = [this](bool on) {
@@ -108,17 +112,18 @@ void ProxyDialog::accept() {
         // The fields are not repeated: they may hold a password.
         switch (*problem) {
             case ProxyFieldProblem::not_an_address:
-                problem_->setText(
-                    QString::fromUtf8("代理地址须为 http://、socks5h:// 或 socks5:// "
-                                      "开头，带端口，例如 http://host:3128"));
+                problem_->setText(translated("ProxyDialog",
+                                             "代理地址须为 http://、socks5h:// 或 socks5:// "
+                                             "开头，带端口，例如 http://host:3128"));
                 break;
             case ProxyFieldProblem::password_without_user:
-                problem_->setText(QString::fromUtf8(
-                    "有密码时须在地址中写上用户名，例如 http://用户名@host:3128"));
+                problem_->setText(translated(
+                    "ProxyDialog", "有密码时须在地址中写上用户名，例如 http://用户名@host:3128"));
                 break;
             case ProxyFieldProblem::password_again:
-                problem_->setText(QString::fromUtf8(
-                    "代理的主机或端口已更改：请重新输入密码，或去掉地址中的用户名。"));
+                problem_->setText(
+                    translated("ProxyDialog",
+                               "代理的主机或端口已更改：请重新输入密码，或去掉地址中的用户名。"));
                 break;
         }
         return;

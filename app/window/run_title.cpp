@@ -6,13 +6,12 @@
 #include <string>
 
 #include "app/words/transfer_text.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
 
-constexpr std::string_view kSeparator = " \xA1\xA4 ";              // " · "
-constexpr std::string_view kTimeLeft = "\xCA\xA3\xD3\xE0 ";        // "剩余 "
-constexpr std::string_view kPaused = "\xD2\xD1\xD4\xDD\xCD\xA3 ";  // "已暂停 "
+constexpr std::string_view kSeparator = " \xA1\xA4 ";  // " · "
 Text percent_text(double share) {
     // Rounded down, so that 100% means every row is done.
     const int percent = static_cast<int>(std::floor(std::clamp(share, 0.0, 1.0) * 100.0));
@@ -35,16 +34,20 @@ Text time_left_text(std::chrono::seconds left) {
     return Text(buffer);
 }
 
+Text program_title() {
+    return translated_text("RunTitle", "Vellumix - 320kb音质下载软件永久免费 如失效联系作者！");
+}
+
 Text window_title(const Text& prefix) {
     Text title = prefix;
-    title += kWindowTitle;
+    title += program_title();
     return title;
 }
 
 Text run_title_prefix(const RunFigures& figures) {
     Text text("[");
     if (figures.paused) {
-        text += kPaused;
+        text += translated_text("RunTitle", "已暂停 ");
         text += percent_text(figures.share);
         text += "] ";
         return text;
@@ -56,7 +59,7 @@ Text run_title_prefix(const RunFigures& figures) {
     }
     if (figures.time_left) {
         text += kSeparator;
-        text += kTimeLeft;
+        text += translated_text("RunTitle", "剩余 ");
         text += time_left_text(*figures.time_left);
     }
     text += "] ";

@@ -12,10 +12,8 @@
 
 namespace vx {
 
-// Vellumix - 320kb音质下载软件永久免费 如失效联系作者！
-inline constexpr std::string_view kWindowTitle =
-    "Vellumix - 320kb\xD2\xF4\xD6\xCA\xCF\xC2\xD4\xD8\xC8\xED\xBC\xFE\xD3\xC0\xBE\xC3\xC3\xE2"
-    "\xB7\xD1 \xC8\xE7\xCA\xA7\xD0\xA7\xC1\xAA\xCF\xB5\xD7\xF7\xD5\xDF\xA3\xA1";
+// The program's own title, in the words' language (code page 936).
+Text program_title();
 
 // The title's start for a running run's figures.
 Text run_title_prefix(const RunFigures& figures);

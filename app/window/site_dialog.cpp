@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/site/site_addresses.h"
+#include "app/words/translated.h"
 
 namespace vx {
 
@@ -26,19 +27,20 @@ SiteDialog::SiteDialog(const std::optional<std::string>& current, QWidget* paren
       media_base_(current),
       field_(new QLineEdit(this)),
       problem_(new QLabel(this)) {
-    setWindowTitle(QString::fromUtf8("站点"));
+    setWindowTitle(translated("SiteDialog", "站点"));
     auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(QString::fromUtf8("媒体服务器："), this);
+    auto* caption = new QLabel(translated("SiteDialog", "媒体服务器："), this);
     layout->addWidget(caption);
     field_->setObjectName(QStringLiteral("media_base"));
     field_->setPlaceholderText(QStringLiteral("http://media.example.com:8588/"));
     field_->setText(QString::fromStdString(current.value_or(std::string())));
     caption->setBuddy(field_);
     layout->addWidget(field_);
-    auto* rule = new QLabel(
-        QString::fromUtf8("曲目的 MP3 从这里下载。留空时：内置网站用它自己的媒体服务器，"
-                          "主机名为 www.D 的网站用 http://media.D:8588/，其他网站须在此设置。"),
-        this);
+    auto* rule =
+        new QLabel(translated("SiteDialog",
+                              "曲目的 MP3 从这里下载。留空时：内置网站用它自己的媒体服务器，"
+                              "主机名为 www.D 的网站用 http://media.D:8588/，其他网站须在此设置。"),
+                   this);
     rule->setWordWrap(true);
     layout->addWidget(rule);
     problem_->setObjectName(QStringLiteral("site_problem"));
@@ -55,9 +57,9 @@ SiteDialog::SiteDialog(const std::optional<std::string>& current, QWidget* paren
 void SiteDialog::accept() {
     const auto made = media_base_from_dialog(field_->text());
     if (!made) {
-        problem_->setText(
-            QString::fromUtf8("媒体服务器地址须为以“/”结尾的 http 或 https 地址，例如 "
-                              "http://media.example.com:8588/"));
+        problem_->setText(translated("SiteDialog",
+                                     "媒体服务器地址须为以“/”结尾的 http 或 https 地址，例如 "
+                                     "http://media.example.com:8588/"));
         return;
     }
     media_base_ = *made;

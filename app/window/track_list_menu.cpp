@@ -12,6 +12,8 @@
 #include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
 #include "app/window/site_dialog.h"
+#include "app/words/translated.h"
+#include "app/words/words_language.h"
 #include "text/control_characters.h"
 
 namespace vx {
@@ -48,14 +50,14 @@ void connect_call(QAction* action, QObject* owner, const std::function<void()>& 
 
 // What the menu does with the rows it was opened on.
 void add_row_actions(QMenu& menu, const TrackListMenuContext& context) {
-    QAction* download = menu.addAction(QString::fromUtf8("下载选中的曲目"));
+    QAction* download = menu.addAction(translated("TrackListMenu", "下载选中的曲目"));
     download->setEnabled(!context.selected_rows.empty());
     connect_call(download, &menu, context.download_selected);
 
     const auto file = context.finished_file;
     const auto open = context.open_path;
-    QAction* play = menu.addAction(QString::fromUtf8("播放"));
-    QAction* show = menu.addAction(QString::fromUtf8("打开所在文件夹"));
+    QAction* play = menu.addAction(translated("TrackListMenu", "播放"));
+    QAction* show = menu.addAction(translated("TrackListMenu", "打开所在文件夹"));
     play->setEnabled(file.has_value());
     show->setEnabled(file.has_value());
     if (file && open) {
@@ -65,28 +67,29 @@ void add_row_actions(QMenu& menu, const TrackListMenuContext& context) {
     menu.addSeparator();
 }
 
-// Each limit's caption and its KB/s (0: none).
+// Each limit's caption and its KB/s (0: none, whose caption is a word).
 struct SpeedChoice {
     const char* caption;
     std::uint64_t kbps;
 };
 constexpr SpeedChoice kSpeedChoices[] = {
-    {"不限", 0},      {"256 KB/s", 256}, {"512 KB/s", 512},
+    {"", 0},          {"256 KB/s", 256}, {"512 KB/s", 512},
     {"1 MB/s", 1024}, {"2 MB/s", 2048},  {"5 MB/s", 5120},
 };
 
 // A checkable item that shows one on/off setting and writes it when toggled.
-void add_switch(QMenu& menu, const char* caption, bool (*read)(), void (*write)(bool)) {
-    QAction* item = menu.addAction(QString::fromUtf8(caption));
+void add_switch(QMenu& menu, const QString& caption, bool (*read)(), void (*write)(bool)) {
+    QAction* item = menu.addAction(caption);
     item->setCheckable(true);
     item->setChecked(read());
     QObject::connect(item, &QAction::toggled, &menu, [write](bool on) { write(on); });
 }
 
 void add_speed_menu(QMenu& menu, std::uint64_t current, RateLimit* speed_limit) {
-    QMenu* limits = menu.addMenu(QString::fromUtf8("限速"));
+    QMenu* limits = menu.addMenu(translated("TrackListMenu", "限速"));
     for (const SpeedChoice& choice : kSpeedChoices) {
-        QAction* action = limits->addAction(QString::fromUtf8(choice.caption));
+        QAction* action = limits->addAction(choice.kbps == 0 ? translated("TrackListMenu", "不限")
+                                                             : QString::fromLatin1(choice.caption));
         action->setCheckable(true);
         action->setChecked(choice.kbps == current);
         QObject::connect(action, &QAction::triggered, limits, [kbps = choice.kbps, speed_limit] {
@@ -94,6 +97,28 @@ void add_speed_menu(QMenu& menu, std::uint64_t current, RateLimit* speed_limit) 
             if (speed_limit != nullptr) {
                 speed_limit->set_limit(kilobytes_per_second(kbps));
             }
+        });
+    }
+}
+
+// The words' language: kept in the settings file, shown from the next start
+// (the window's words are all made as it opens). Each language is named in
+// its own words.
+void add_language_menu(QMenu& menu) {
+    QMenu* languages = menu.addMenu(translated("TrackListMenu", "语言（下次启动时生效）"));
+    const WordsLanguage current = chosen_words_language(read_language());
+    const struct {
+        WordsLanguage language;
+        QString caption;
+    } choices[] = {{WordsLanguage::chinese, translated("TrackListMenu", "中文")},
+                   {WordsLanguage::english, translated("TrackListMenu", "English")},
+                   {WordsLanguage::system, translated("TrackListMenu", "跟随系统")}};
+    for (const auto& choice : choices) {
+        QAction* action = languages->addAction(choice.caption);
+        action->setCheckable(true);
+        action->setChecked(choice.language == current);
+        QObject::connect(action, &QAction::triggered, languages, [language = choice.language] {
+            write_language(words_language_name(language));
         });
     }
 }
@@ -120,17 +145,17 @@ QString mp3_addresses_of(const TrackList& tracks, const std::vector<RowHandle>& 
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
     add_row_actions(*menu, context);
-    add_count_menu(*menu, QString::fromUtf8("同时下载"), kParallelDownloadsKey, context.transfers,
-                   &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
-    add_count_menu(*menu, QString::fromUtf8("同时解析"), kParallelResolvesKey, context.transfers,
-                   &TransferSettings::parallel_resolves, {1, 2, 4, 8});
-    add_count_menu(*menu, QString::fromUtf8("每个文件连接数"), kConnectionsPerFileKey,
+    add_count_menu(*menu, translated("TrackListMenu", "同时下载"), kParallelDownloadsKey,
+                   context.transfers, &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
+    add_count_menu(*menu, translated("TrackListMenu", "同时解析"), kParallelResolvesKey,
+                   context.transfers, &TransferSettings::parallel_resolves, {1, 2, 4, 8});
+    add_count_menu(*menu, translated("TrackListMenu", "每个文件连接数"), kConnectionsPerFileKey,
                    context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
     add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
     // Holds from the next Search on.
-    add_switch(*menu, "读取全部分页", read_all_pages, write_all_pages);
+    add_switch(*menu, translated("TrackListMenu", "读取全部分页"), read_all_pages, write_all_pages);
     // Kept in the settings file; the next search, resolve and download use it.
-    QAction* proxy = menu->addAction(QString::fromUtf8("代理…"));
+    QAction* proxy = menu->addAction(translated("TrackListMenu", "代理…"));
     QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
         ProxyDialog dialog(read_proxy_choice(), parent);
         if (dialog.exec() == QDialog::Accepted) {
@@ -139,21 +164,22 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     });
     // The media server, for a catalogue whose address does not tell it; the
     // next search's resolve uses it.
-    QAction* site = menu->addAction(QString::fromUtf8("站点…"));
+    QAction* site = menu->addAction(translated("TrackListMenu", "站点…"));
     QObject::connect(site, &QAction::triggered, menu.get(), [parent] {
         SiteDialog dialog(read_media_base(), parent);
         if (dialog.exec() == QDialog::Accepted) {
             write_media_base(dialog.media_base());
         }
     });
-    add_switch(*menu, "跳过已下载过的曲目", read_skip_collected, write_skip_collected);
+    add_switch(*menu, translated("TrackListMenu", "跳过已下载过的曲目"), read_skip_collected,
+               write_skip_collected);
     // Written at the end of each Download all from then on.
-    add_switch(*menu, "保存播放列表", read_playlist, write_playlist);
+    add_switch(*menu, translated("TrackListMenu", "保存播放列表"), read_playlist, write_playlist);
     // Holds from the next Download all on; tracks saved before stay as they are.
-    add_switch(*menu, "修正标签编码", read_fix_tags, write_fix_tags);
+    add_switch(*menu, translated("TrackListMenu", "修正标签编码"), read_fix_tags, write_fix_tags);
     menu->addSeparator();
 
-    QAction* open_folder = menu->addAction(QString::fromUtf8("打开下载文件夹"));
+    QAction* open_folder = menu->addAction(translated("TrackListMenu", "打开下载文件夹"));
     const QUrl folder =
         QUrl::fromLocalFile(QString::fromStdString(context.download_folder.string()));
     QObject::connect(open_folder, &QAction::triggered, menu.get(),
@@ -166,11 +192,11 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     QAction* choose = menu->addAction(choose_folder_item_text(context.download_folder));
     connect_call(choose, menu.get(), context.choose_folder);
 
-    QAction* import = menu->addAction(QString::fromUtf8("从文件夹导入…"));
+    QAction* import = menu->addAction(translated("TrackListMenu", "从文件夹导入…"));
     import->setEnabled(static_cast<bool>(context.import_folder));
     connect_call(import, menu.get(), context.import_folder);
 
-    QAction* copy = menu->addAction(QString::fromUtf8("复制试听地址"));
+    QAction* copy = menu->addAction(translated("TrackListMenu", "复制试听地址"));
     copy->setEnabled(!context.selected_rows.empty());
     const QString addresses = mp3_addresses_of(context.tracks, context.selected_rows);
     QObject::connect(copy, &QAction::triggered, menu.get(), [addresses] {
@@ -178,6 +204,8 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
             clipboard->setText(addresses);
         }
     });
+    menu->addSeparator();
+    add_language_menu(*menu);
     return menu;
 }
 

@@ -11,17 +11,18 @@
 #include "app/core/list/row_progress.h"
 #include "app/window/qt_text.h"
 #include "app/words/track_status.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
 
 constexpr int kPublishIntervalMs = 30;
 
-// 舞曲名称, 试听地址, 下载状态, 1
-constexpr std::string_view kColumnTitles[TrackListModel::kColumns] = {
-    "\xCE\xE8\xC7\xFA\xC3\xFB\xB3\xC6",
-    "\xCA\xD4\xCC\xFD\xB5\xD8\xD6\xB7",
-    "\xCF\xC2\xD4\xD8\xD7\xB4\xCC\xAC",
+// The last column's title is a number, the same in every language.
+constexpr const char* kColumnTitles[TrackListModel::kColumns] = {
+    QT_TRANSLATE_NOOP("TrackListModel", "舞曲名称"),
+    QT_TRANSLATE_NOOP("TrackListModel", "试听地址"),
+    QT_TRANSLATE_NOOP("TrackListModel", "下载状态"),
     "1",
 };
 
@@ -115,7 +116,7 @@ QVariant TrackListModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return to_qstring(kColumnTitles[section]);
+        return translated("TrackListModel", kColumnTitles[section]);
     }
     if (role == Qt::TextAlignmentRole) {
         return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);

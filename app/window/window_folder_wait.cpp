@@ -9,6 +9,7 @@
 #include "app/window/main_window.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_folder_claims.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
@@ -16,17 +17,17 @@ namespace {
 constexpr int kRetryIntervalMs = 1000;
 
 QString busy_hint(const std::filesystem::path& folder) {
-    return QString::fromUtf8(
-               "下载文件夹 %1 正被 sync 使用。可以先搜索；全部下载会等它结束，"
-               "也可以在列表的右键菜单中选“更改下载文件夹…”换一个文件夹。")
+    return translated("WindowFolderWait",
+                      "下载文件夹 %1 正被 sync 使用。可以先搜索；全部下载会等它结束，"
+                      "也可以在列表的右键菜单中选“更改下载文件夹…”换一个文件夹。")
         .arg(folder_for_display(folder));
 }
 
 QString waiting_words(const std::filesystem::path& folder) {
-    return QString::fromUtf8(
-               "下载文件夹 %1 正被 sync 使用，全部下载会在它结束后自动开始。"
-               "不想等的话，可以在列表的右键菜单中选“更改下载文件夹…”"
-               "换一个文件夹，或按“停止”不再等待。")
+    return translated("WindowFolderWait",
+                      "下载文件夹 %1 正被 sync 使用，全部下载会在它结束后自动开始。"
+                      "不想等的话，可以在列表的右键菜单中选“更改下载文件夹…”"
+                      "换一个文件夹，或按“停止”不再等待。")
         .arg(folder_for_display(folder));
 }
 

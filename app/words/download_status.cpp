@@ -5,14 +5,12 @@
 
 #include "app/words/failure_phrases.h"
 #include "app/words/track_page_failure.h"
+#include "app/words/translated.h"
 #include "download/body_check.h"
 #include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-// "下载中"
-constexpr std::string_view kDownloading = "\xCF\xC2\xD4\xD8\xD6\xD0";
 
 std::string megabytes(std::uint64_t bytes) {
     char buffer[32];
@@ -28,19 +26,19 @@ Text shown(const std::string& utf8) {
 
 // "无法连接到服务器", with the cause when curl named one: "：连接被拒绝".
 Text no_connection_reason(int curl_code) {
-    Text reason = shown("无法连接到服务器");
+    Text reason = translated_text("DownloadStatus", "无法连接到服务器");
     const Text cause = connect_failure_phrase(connect_failure_from_curl(curl_code));
     if (!cause.empty()) {
-        reason += shown("：") + cause;
+        reason += translated_text("DownloadStatus", "：") + cause;
     }
     return reason;
 }
 
 // "无法写入文件", with the system's cause when there is one: "：目标是一个文件夹".
 Text write_failure_reason(int system_error) {
-    Text reason = shown("无法写入文件");
+    Text reason = translated_text("DownloadStatus", "无法写入文件");
     if (system_error != 0) {
-        reason += shown("：") + errno_phrase(system_error);
+        reason += translated_text("DownloadStatus", "：") + errno_phrase(system_error);
     }
     return reason;
 }
@@ -64,24 +62,27 @@ std::string escaped_bytes(std::string_view bytes) {
 
 // "下载的不是音频文件", then what the response was labelled and how it began.
 Text not_audio_reason(const std::optional<RefusedBody>& refused) {
-    Text reason = shown("下载的不是音频文件");
+    Text reason = translated_text("DownloadStatus", "下载的不是音频文件");
     if (!refused) {
         return reason;
     }
     constexpr std::size_t kShownTypeBytes = 100;
-    const std::string type =
+    const Text type =
         refused->content_type.empty()
-            ? "未给出"
-            : escaped_bytes(std::string_view(refused->content_type).substr(0, kShownTypeBytes));
-    reason +=
-        shown("（Content-Type：" + type + "；开头：" + escaped_bytes(refused->first_bytes) + "）");
+            ? translated_text("DownloadStatus", "未给出")
+            : shown(escaped_bytes(
+                  std::string_view(refused->content_type).substr(0, kShownTypeBytes)));
+    reason += translated_text("DownloadStatus", "（Content-Type：") + type +
+              translated_text("DownloadStatus", "；开头：") +
+              shown(escaped_bytes(refused->first_bytes)) + translated_text("DownloadStatus", "）");
     return reason;
 }
 
 }  // namespace
 
 Text download_progress_text(std::uint64_t received, std::optional<std::uint64_t> total) {
-    std::string text(kDownloading);
+    // One word: the words after it are found past its first space.
+    std::string text(translated_text("DownloadStatus", "下载中").view());
     text += ' ';
     if (total && *total > 0) {
         const std::uint64_t percent = std::min<std::uint64_t>(received * 100 / *total, 100);
@@ -96,7 +97,8 @@ namespace {
 
 // "（已重试 3 次）", said after the reason of a failure tried again and again.
 Text retried_note(int times) {
-    return shown("（已重试 " + std::to_string(times) + " 次）");
+    return translated_text("DownloadStatus", "（已重试 ") + Text(std::to_string(times)) +
+           translated_text("DownloadStatus", " 次）");
 }
 
 Text fetch_failure_reason(const TrackFailed& result) {
@@ -114,41 +116,45 @@ Text fetch_failure_reason(const TrackFailed& result) {
         case FetchFailure::bad_address:
             // With a curl code, a redirect led somewhere the fetch does not go.
             return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
-                                         : shown("试听地址无效");
+                                         : translated_text("DownloadStatus", "试听地址无效");
         case FetchFailure::no_target:
             return unusable_name_reason();
         case FetchFailure::no_connection:
             return no_connection_reason(result.curl_code);
         case FetchFailure::connection_reset:
             return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
-                                         : shown("连接被服务器中断");
+                                         : translated_text("DownloadStatus", "连接被服务器中断");
         case FetchFailure::cut_off:
             if (result.total) {
-                return shown("传输中断：收到 " + megabytes(result.received) + "，共 " +
-                             megabytes(*result.total));
+                return translated_text("DownloadStatus", "传输中断：收到 ") +
+                       Text(megabytes(result.received)) +
+                       translated_text("DownloadStatus", "，共 ") + Text(megabytes(*result.total));
             }
-            return shown("传输中断：收到 " + megabytes(result.received));
+            return translated_text("DownloadStatus", "传输中断：收到 ") +
+                   Text(megabytes(result.received));
         case FetchFailure::timed_out:
-            return shown("连接超时：服务器长时间没有发送数据");
+            return translated_text("DownloadStatus", "连接超时：服务器长时间没有发送数据");
         case FetchFailure::too_slow:
-            return shown("速度过慢：一分钟内每秒不足 1 KB");
+            return translated_text("DownloadStatus", "速度过慢：一分钟内每秒不足 1 KB");
         case FetchFailure::http_status:
             if (result.curl_code != 0) {
                 return transfer_failure_phrase(result.curl_code);  // too many redirects
             }
-            return shown("服务器拒绝：HTTP " + std::to_string(result.http_status));
+            return translated_text("DownloadStatus", "服务器拒绝：HTTP ") +
+                   Text(std::to_string(result.http_status));
         case FetchFailure::too_large:
-            return shown("文件过大：超过 4 GB");
+            return translated_text("DownloadStatus", "文件过大：超过 4 GB");
         case FetchFailure::disk_full:
             // A write the system refused, or one the free-space floor held back.
-            return result.system_error != 0 ? write_failure_reason(result.system_error)
-                                            : shown("磁盘空间不足：须保留 100 MB");
+            return result.system_error != 0
+                       ? write_failure_reason(result.system_error)
+                       : translated_text("DownloadStatus", "磁盘空间不足：须保留 100 MB");
         case FetchFailure::write_failed:
             return write_failure_reason(result.system_error);
         case FetchFailure::target_busy:
-            return shown("同名文件正在由另一个下载写入");
+            return translated_text("DownloadStatus", "同名文件正在由另一个下载写入");
         case FetchFailure::empty_body:
-            return shown("服务器返回空文件，已保留原有文件");
+            return translated_text("DownloadStatus", "服务器返回空文件，已保留原有文件");
         case FetchFailure::incomplete_answer:
             return Text(kIncompleteAnswerText);
         case FetchFailure::web_page:
@@ -156,9 +162,9 @@ Text fetch_failure_reason(const TrackFailed& result) {
         case FetchFailure::not_audio:
             return not_audio_reason(result.refused);
         case FetchFailure::replaced_on_save:
-            return shown("保存时文件被替换");
+            return translated_text("DownloadStatus", "保存时文件被替换");
     }
-    return shown("下载失败");
+    return translated_text("DownloadStatus", "下载失败");
 }
 
 }  // namespace
@@ -176,25 +182,25 @@ Text download_failure_reason(const TrackFailed& failed) {
 }
 
 Text unchanged_note() {
-    return shown("已是最新，未重新下载");
+    return translated_text("DownloadStatus", "已是最新，未重新下载");
 }
 
 Text tags_left_note(TagsLeft why) {
     switch (why) {
         case TagsLeft::unreadable:
-            return shown("标签未修改：无法读取文件的标签或音频");
+            return translated_text("DownloadStatus", "标签未修改：无法读取文件的标签或音频");
         case TagsLeft::not_cp936:
-            return shown("标签未修改：标签文字不是 GBK 编码");
+            return translated_text("DownloadStatus", "标签未修改：标签文字不是 GBK 编码");
     }
-    return shown("标签未修改");
+    return translated_text("DownloadStatus", "标签未修改");
 }
 
 Text unusable_name_reason() {
-    return shown("曲名无法用作文件名");
+    return translated_text("DownloadStatus", "曲名无法用作文件名");
 }
 
 Text no_address_reason() {
-    return shown("没有试听地址");
+    return translated_text("DownloadStatus", "没有试听地址");
 }
 
 }  // namespace vx

@@ -1,9 +1,12 @@
 #include "app/words/pause_caption.h"
 
+#include "app/words/translated.h"
+
 namespace vx {
 
 Text pause_caption(PauseToggle toggle) {
-    return Text(toggle == PauseToggle::pause ? kCaptionPause : kCaptionContinue);
+    return toggle == PauseToggle::pause ? translated_text("PauseCaption", "暂停")
+                                        : translated_text("PauseCaption", "继续");
 }
 
 }  // namespace vx

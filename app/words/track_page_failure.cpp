@@ -5,14 +5,10 @@
 #include <string>
 
 #include "app/words/failure_phrases.h"
-#include "text/codepage.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
-
-Text shown(const std::string& utf8) {
-    return Text(utf8_to_cp936(utf8));
-}
 
 // What went wrong, after the host.
 Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
@@ -27,17 +23,22 @@ Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
     switch (call.kind) {
         case Kind::answered:
             if (call.http_status == 404 || call.http_status == 410) {
-                return shown("页面不存在（HTTP " + std::to_string(call.http_status) + "）");
+                return translated_text("TrackPageFailure", "页面不存在（HTTP ") +
+                       Text(std::to_string(call.http_status)) +
+                       translated_text("TrackPageFailure", "）");
             }
-            return shown("返回 HTTP " + std::to_string(call.http_status));
+            return translated_text("TrackPageFailure", "返回 HTTP ") +
+                   Text(std::to_string(call.http_status));
         case Kind::no_response:
         case Kind::read_failed:
             if (failure == ConnectFailure::timed_out) {
                 return connect_failure_phrase(failure);
             }
-            return call.kind == Kind::no_response ? shown("服务器没有响应") : shown("读取中断");
+            return call.kind == Kind::no_response
+                       ? translated_text("TrackPageFailure", "服务器没有响应")
+                       : translated_text("TrackPageFailure", "读取中断");
         case Kind::bad_address:
-            return shown("地址无效");
+            return translated_text("TrackPageFailure", "地址无效");
         case Kind::send_failed:
         case Kind::headers_refused:
         case Kind::unknown:
@@ -46,7 +47,7 @@ Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
     // The request never went out, for no reason the transport named (a
     // redirect off the site, for one).
     const Text phrase = connect_failure_phrase(failure);
-    return phrase.empty() ? shown("请求没有发出") : phrase;
+    return phrase.empty() ? translated_text("TrackPageFailure", "请求没有发出") : phrase;
 }
 
 }  // namespace
@@ -54,13 +55,15 @@ Text cause_of(const WebAccessOutcome& call, int transport_code, bool proxied) {
 Text page_failure_reason(const PageFailure& failure) {
     switch (failure.kind) {
         case PageFailure::Kind::off_site:
-            return shown("曲目页链接指向其他网站，没有读取");
+            return translated_text("TrackPageFailure", "曲目页链接指向其他网站，没有读取");
         case PageFailure::Kind::no_media_server:
-            return shown("未设置媒体服务器：请用 --media-base 或“站点…”设置");
+            return translated_text("TrackPageFailure",
+                                   "未设置媒体服务器：请用 --media-base 或“站点…”设置");
         case PageFailure::Kind::unread:
             break;
     }
-    return shown("无法读取曲目页 ") + Text(failure.host) + shown("：") +
+    return translated_text("TrackPageFailure", "无法读取曲目页 ") + Text(failure.host) +
+           translated_text("TrackPageFailure", "：") +
            cause_of(failure.call, failure.transport_code, failure.proxied);
 }
 

@@ -5,6 +5,7 @@
 #include "app/words/collection_words.h"
 #include "app/words/download_status.h"
 #include "app/words/transfer_text.h"
+#include "app/words/translated.h"
 
 namespace vx {
 namespace {
@@ -19,20 +20,20 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 }  // namespace
 
 Text status_text(const TrackState& state) {
-    return std::visit(Overloaded{
-                          [](const TrackUnmarked&) { return Text(); },
-                          [](const TrackReady&) { return Text(kStatusReady); },
-                          [](const TrackDownloading& d) {
-                              return d.paused ? paused_text(d.received, d.total)
-                                              : downloading_text(d.received, d.total,
-                                                                 d.bytes_per_second);
-                          },
-                          [](const TrackDone&) { return Text(kStatusDone); },
-                          [](const TrackFailed&) { return Text(kStatusFailed); },
-                          [](const TrackStopped& s) { return stopped_text(s.received, s.total); },
-                          [](const TrackCollected&) { return collected_status_text(); },
-                      },
-                      state);
+    return std::visit(
+        Overloaded{
+            [](const TrackUnmarked&) { return Text(); },
+            [](const TrackReady&) { return translated_text("TrackStatus", "准备下载"); },
+            [](const TrackDownloading& d) {
+                return d.paused ? paused_text(d.received, d.total)
+                                : downloading_text(d.received, d.total, d.bytes_per_second);
+            },
+            [](const TrackDone&) { return translated_text("TrackStatus", "下载成功"); },
+            [](const TrackFailed&) { return translated_text("TrackStatus", "下载失败"); },
+            [](const TrackStopped& s) { return stopped_text(s.received, s.total); },
+            [](const TrackCollected&) { return collected_status_text(); },
+        },
+        state);
 }
 
 Text status_tip(const TrackState& state) {

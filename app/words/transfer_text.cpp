@@ -5,17 +5,11 @@
 #include <string>
 
 #include "app/words/download_status.h"
+#include "app/words/translated.h"
+#include "text/codepage.h"
 
 namespace vx {
 namespace {
-
-// "已暂停"
-constexpr std::string_view kPaused = "\xD2\xD1\xD4\xDD\xCD\xA3";
-// "已停止"
-constexpr std::string_view kStopped = "\xD2\xD1\xCD\xA3\xD6\xB9";
-// "下次下载从", " 继续"
-constexpr std::string_view kResumeFrom = "\xCF\xC2\xB4\xCE\xCF\xC2\xD4\xD8\xB4\xD3";
-constexpr std::string_view kResumeOn = " \xBC\xCC\xD0\xF8";
 
 // The progress without the word before it: "37%" or "1.2 MB".
 std::string_view progress_part(const Text& progress_text) {
@@ -66,19 +60,21 @@ Text word_and_progress(std::string_view word, std::uint64_t received,
 }  // namespace
 
 Text paused_text(std::uint64_t received, std::optional<std::uint64_t> total) {
-    return word_and_progress(kPaused, received, total);
+    return word_and_progress(translated_text("TransferText", "已暂停").view(), received, total);
 }
 
 Text stopped_text(std::uint64_t received, std::optional<std::uint64_t> total) {
-    return word_and_progress(kStopped, received, total);
+    return word_and_progress(translated_text("TransferText", "已停止").view(), received, total);
 }
 
 Text resume_note(std::uint64_t received, std::optional<std::uint64_t> total) {
-    std::string text(kResumeFrom);
-    text += ' ';
-    text += progress_part(download_progress_text(received, total));
-    text += kResumeOn;
-    return Text(std::move(text));
+    const Text progress = download_progress_text(received, total);
+    const std::string_view part = progress_part(progress);
+    // The progress is ASCII ("22%", "1.2 MB"): the same in code page 936.
+    return Text(utf8_to_cp936(
+        translated("TransferText", "下次下载从 %1 继续")
+            .arg(QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size())))
+            .toStdString()));
 }
 
 }  // namespace vx

@@ -16,8 +16,9 @@ _vellumix() {
     local commands="sync list import"
     local options="--help --version --folder --parallel --resolves --connections --limit
                    --proxy --all-pages --no-all-pages --skip-collected --no-skip-collected
-                   --new-only --playlist --fix-tags --media-base --json --quiet"
-    local valued="--folder --parallel --resolves --connections --limit --proxy --media-base"
+                   --new-only --playlist --fix-tags --media-base --language --json --quiet"
+    local valued="--folder --parallel --resolves --connections --limit --proxy --media-base
+                  --language"
     COMPREPLY=()
 
     case "$prev" in
@@ -28,6 +29,10 @@ _vellumix() {
             ;;
         --proxy)
             mapfile -t COMPREPLY < <(compgen -W "none system" -- "$cur")
+            return 0
+            ;;
+        --language)
+            mapfile -t COMPREPLY < <(compgen -W "zh en system" -- "$cur")
             return 0
             ;;
         --parallel | --resolves | --connections)

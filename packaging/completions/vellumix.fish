@@ -24,5 +24,6 @@ complete -c vellumix -l fix-tags -d 'Rewrite code page 936 tags of the saved tra
 complete -c vellumix -l new-only -d 'Only tracks never saved and new since the first such run'
 complete -c vellumix -l playlist -d 'Save a playlist of the list in the folder after the run'
 complete -c vellumix -l media-base -x -d 'The media server, an http or https address ending in /'
+complete -c vellumix -l language -x -a 'zh en system' -d 'The language of the words for this run'
 complete -c vellumix -l json -d 'One JSON object per event'
 complete -c vellumix -l quiet -d 'Report failures only'

@@ -92,6 +92,7 @@ expect "none" --proxy = n
 expect "$folder/mixes $folder/music" sync --folder "$folder/m"
 expect "$every_command" --folder "$folder" ""
 expect "1 2 3 4 5 6 7 8" --parallel ""
+expect "en" sync --language e
 
 [ "$failed" -eq 0 ] || exit 1
 echo "manual page and completions: ${#options[@]} options and ${#commands[@]} commands, ok"

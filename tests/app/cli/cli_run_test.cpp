@@ -584,6 +584,31 @@ TEST_F(CliRunTest, UnreadableTrackPagesSayWhyAndListFails) {
     EXPECT_EQ(count_events(json_lines(synced.out), "failed"), 1);
 }
 
+// English when asked, for messages, reasons and the summary; never in
+// --json, whose values scripts read.
+TEST_F(CliRunTest, EnglishWhenAskedButNeverInJson) {
+    start_site();
+    const auto& tracks = site->tracks(5);
+    site->set_fault(tracks[1].link.str(), Fault::not_found);
+    const Finished listed = run({"--language", "en", "list"});
+    EXPECT_EQ(listed.status, 1) << listed.err;
+    EXPECT_THAT(listed.err, ::testing::HasSubstr(
+                                "Cannot read the track page 127.0.0.1: Page not found (HTTP 404)"));
+
+    const Finished json = run({"--language", "en", "list", "--json"});
+    const auto objects = json_lines(json.out);
+    ASSERT_EQ(objects.size(), tracks.size());
+    EXPECT_THAT(objects[1].value("reason").toString().toStdString(),
+                ::testing::HasSubstr("无法读取曲目页 127.0.0.1：页面不存在（HTTP 404）"));
+
+    const Finished synced = run({"--language", "en", "sync", "--folder", folder().string()});
+    EXPECT_EQ(synced.status, 1) << synced.err;
+    EXPECT_THAT(synced.err,
+                ::testing::HasSubstr("All finished: done " + std::to_string(tracks.size() - 1) +
+                                     ", unchanged 0, failed 1"));
+    EXPECT_THAT(synced.err, ::testing::HasSubstr("Failed  "));
+}
+
 // The window's choices in the settings file hold for sync, and an option
 // turns each off for one run.
 TEST_F(CliRunTest, TheSettingsChoicesCanBeTurnedOffForOneRun) {

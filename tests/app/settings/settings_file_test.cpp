@@ -155,6 +155,30 @@ TEST_F(SettingsFile, AllPagesIsOnlyOnWhenSaidSo) {
     EXPECT_FALSE(read_all_pages());
 }
 
+// The words' language is read from [general] as written, letter case aside;
+// written, it lands where a hand-written [general] would be read from.
+TEST_F(SettingsFile, TheLanguageIsReadFromTheGeneralSection) {
+    EXPECT_EQ(read_language(), std::nullopt);
+    const struct {
+        const char* content;
+        std::optional<std::string> language;
+    } cases[] = {
+        {"[general]\nlanguage=en\n", "en"},         {"[General]\nlanguage= EN \n", "en"},
+        {"[general]\nlanguage=system\n", "system"}, {"[general]\nlanguage=klingon\n", "klingon"},
+        {"[general]\nlanguage=\n", std::nullopt},   {"[network]\nlanguage=en\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write(c.content);
+        EXPECT_EQ(read_language(), c.language) << c.content;
+    }
+    write("[download]\nskip_collected=true\n");
+    write_language("en");
+    EXPECT_EQ(read_language(), std::optional<std::string>("en"));
+    EXPECT_TRUE(read_skip_collected());
+    write_language("zh");
+    EXPECT_EQ(read_language(), std::optional<std::string>("zh"));
+}
+
 // The proxy: absent or not understood is none; a file that holds a password
 // is its owner's alone, from before the password goes in, and stays so when
 // other choices are written later.

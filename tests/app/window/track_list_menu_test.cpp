@@ -286,6 +286,51 @@ TEST_F(TrackListMenuTest, EveryItemHasAnAcceleratorOfItsOwn) {
     EXPECT_TRUE(has_item("更改下载文件夹…(&H)（当前："));
 }
 
+// Items in Latin letters, as a translation gives them, mark a letter of
+// their own words, the next free one where the first is taken; words of
+// other letters keep theirs in brackets.
+TEST(MenuAccelerators, LatinWordsMarkTheirOwnLetters) {
+    QMenu menu;
+    for (const char* text : {"Play", "Proxy...", "Site...", "Skip", "P", "播放"}) {
+        menu.addAction(QString::fromUtf8(text));
+    }
+    add_accelerators(menu);
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        texts << action->text();
+    }
+    EXPECT_EQ(texts, QStringList({"&Play", "P&roxy...", "&Site...", "S&kip", "P(&A)",
+                                  QString::fromUtf8("播放(&B)")}));
+}
+
+// The language item shows the settings' choice and writes a new one, for the
+// next start.
+TEST_F(TrackListMenuTest, LanguageIsWrittenForTheNextStart) {
+    auto menu = window->track_list_menu();
+    const QList<QAction*> actions = menu->actions();
+    const auto item = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->menu() != nullptr &&
+               action->text().startsWith(QString::fromUtf8("语言（下次启动时生效）"));
+    });
+    ASSERT_NE(item, actions.end());
+    const QList<QAction*> languages = (*item)->menu()->actions();
+    ASSERT_EQ(languages.size(), 3);
+    EXPECT_TRUE(languages[0]->isChecked());  // Chinese by default
+    EXPECT_EQ(languages[1]->text(), QStringLiteral("English"));
+    languages[1]->trigger();
+    EXPECT_EQ(read_language(), std::optional<std::string>("en"));
+    languages[2]->trigger();
+    EXPECT_EQ(read_language(), std::optional<std::string>("system"));
+    menu = window->track_list_menu();
+    const QList<QAction*> again = menu->actions();
+    const auto reopened = std::find_if(again.begin(), again.end(), [](const QAction* action) {
+        return action->menu() != nullptr && action->text().startsWith(QString::fromUtf8("语言"));
+    });
+    ASSERT_NE(reopened, again.end());
+    EXPECT_TRUE((*reopened)->menu()->actions()[2]->isChecked());
+    EXPECT_FALSE((*reopened)->menu()->actions()[0]->isChecked());
+}
+
 // The tag switch is written and shown; the next Download all reads it.
 TEST_F(TrackListMenuTest, FixTagsIsWrittenAndShown) {
     auto menu = window->track_list_menu();

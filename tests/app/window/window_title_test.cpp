@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 QString own_title() {
-    return to_qstring(kWindowTitle);
+    return to_qstring(program_title());
 }
 
 bool running_title(const QString& title) {
