@@ -198,7 +198,7 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
     click(kDownloadAllButton);
     const auto download = worker_slots().worker_thread();
     EXPECT_NE(download, resolve);
-    ASSERT_TRUE(wait_for([&] { return files().size() == 3u; }));
+    ASSERT_TRUE(wait_for([&] { return track_files().size() == 3u; }));
     keep_running(300ms);
     EXPECT_FALSE(download->finished());  // rows 3 to 5 wait for their pages
     for (int row = 0; row < 6; ++row) {
@@ -213,7 +213,7 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
     for (int row = 3; row < 6; ++row) {
         EXPECT_TRUE(is_due(tracks().state(row))) << row;
     }
-    EXPECT_EQ(files().size(), 3u);
+    EXPECT_EQ(track_files().size(), 3u);
 }
 
 // A new search clears the list: the rows a Download all still waited for
@@ -229,13 +229,13 @@ TEST_F(TransportTest, ANewSearchDropsTheRowsADownloadAllWaitsFor) {
     ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
     click(kDownloadAllButton);
     const auto download = worker_slots().worker_thread();
-    ASSERT_TRUE(wait_for([&] { return files().size() == 3u; }));
+    ASSERT_TRUE(wait_for([&] { return track_files().size() == 3u; }));
 
     set_address(site->list_page_address(2));
     window->session().search(RunChoices{.download_folder = program_dir});
     ASSERT_TRUE(wait_ended(download));
     EXPECT_EQ(requests_to("media").size(), 3u);
-    EXPECT_EQ(files().size(), 3u);
+    EXPECT_EQ(track_files().size(), 3u);
     click(kStopButton);  // the hung page's run too
 }
 
@@ -259,7 +259,7 @@ TEST_F(TransportTest, RowsTheResolveRunLeftWithoutAnAddressFailOnceItEnds) {
             << row;
     }
     EXPECT_THAT(cp936_to_utf8(status_tip(4).view()), ::testing::HasSubstr("无法读取曲目页"));
-    EXPECT_EQ(files().size(), 5u);
+    EXPECT_EQ(track_files().size(), 5u);
 }
 
 // Stand-in routines for the race at the end of a search: the starter has
