@@ -606,6 +606,21 @@
     </message>
 </context>
 <context>
+    <name>ImportWords</name>
+    <message>
+        <source>导入 %1 首：按来源 %2，按文件名 %3，未识别 %4</source>
+        <translation>Imported %1 tracks: %2 by origin, %3 by file name, %4 not recognised</translation>
+    </message>
+    <message>
+        <source>无法读取文件夹 %1：%2</source>
+        <translation>Cannot read the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>收藏库无法使用，未导入任何曲目。</source>
+        <translation>The collection cannot be used; no track was imported.</translation>
+    </message>
+</context>
+<context>
     <name>ListHint</name>
     <message>
         <source>按「搜索」列出曲目</source>
@@ -699,6 +714,21 @@
     <message>
         <source>继续</source>
         <translation>Resume</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistWords</name>
+    <message>
+        <source>已保存播放列表：%1</source>
+        <translation>Playlist saved: %1</translation>
+    </message>
+    <message>
+        <source>没有保存播放列表：%1 已被不是你的普通文件的东西占用（如文件夹或管道），保持原样。</source>
+        <translation>Playlist not saved: %1 is taken by something that is not a regular file of yours (such as a folder or a pipe), and was left as it is.</translation>
+    </message>
+    <message>
+        <source>没有保存播放列表：%1</source>
+        <translation>Playlist not saved: %1</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "app/collection/folder_import.h"
 #include "app/collection/opening_note.h"
 #include "app/core/places/xdg_base_folder.h"
+#include "app/words/import_words.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -60,10 +61,10 @@ int run_import(std::span<const std::filesystem::path> folders) {
         say(stderr, "vellumix: " + cp936_to_utf8(note.view()));
     }
     if (!count) {
-        say(stderr, "vellumix: " + std::string(kImportNotRecorded));
+        say(stderr, "vellumix: " + import_not_recorded());
         return kExitSomeFailed;
     }
-    say(stdout, import_summary(*count));
+    say(stdout, import_summary(count->by_origin, count->by_name, count->unrecognised));
     return kExitOk;
 }
 

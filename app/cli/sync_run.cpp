@@ -32,6 +32,7 @@
 #include "app/settings/settings_file.h"
 #include "app/words/download_status.h"
 #include "app/words/list_hint.h"
+#include "app/words/playlist_words.h"
 #include "app/words/settings_words.h"
 #include "app/words/track_page_failure.h"
 #include "app/words/translated.h"

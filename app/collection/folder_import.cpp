@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -222,16 +221,6 @@ std::optional<ImportCount> import_folders(CollectionStore& store,
         return std::nullopt;
     }
     return count;
-}
-
-std::string import_folder_refused(const std::filesystem::path& folder, int error) {
-    return "无法读取文件夹 " + folder.string() + "：" + std::strerror(error);
-}
-
-std::string import_summary(const ImportCount& count) {
-    return "导入 " + std::to_string(count.total()) + " 首：按来源 " +
-           std::to_string(count.by_origin) + "，按文件名 " + std::to_string(count.by_name) +
-           "，未识别 " + std::to_string(count.unrecognised);
 }
 
 }  // namespace vx

@@ -52,11 +52,4 @@ ImportFolderOpening open_import_folder(const std::filesystem::path& path);
 std::optional<ImportCount> import_folders(CollectionStore& store,
                                           std::span<const ImportFolder> folders, std::int64_t now);
 
-// The words for what an import found.
-std::string import_summary(const ImportCount& count);
-// The words for a folder that could not be read (`error` an errno).
-std::string import_folder_refused(const std::filesystem::path& folder, int error);
-// The words for an import the collection could not take.
-inline constexpr std::string_view kImportNotRecorded = "收藏库无法使用，未导入任何曲目。";
-
 }  // namespace vx

@@ -25,8 +25,10 @@
 #include "app/window/search_question.h"
 #include "app/window/track_list_menu.h"
 #include "app/words/collection_words.h"
+#include "app/words/import_words.h"
 #include "app/words/list_hint.h"
 #include "app/words/pause_caption.h"
+#include "app/words/playlist_words.h"
 #include "app/words/settings_words.h"
 #include "app/words/translated.h"
 #include "text/codepage.h"
@@ -344,9 +346,10 @@ void MainWindow::import_folder() {
         if (!outcome.failed_folder.empty()) {
             words = import_folder_refused(outcome.failed_folder, outcome.error);
         } else if (!outcome.count) {
-            words = kImportNotRecorded;
+            words = import_not_recorded();
         } else {
-            words = import_summary(*outcome.count);
+            words = import_summary(outcome.count->by_origin, outcome.count->by_name,
+                                   outcome.count->unrecognised);
         }
         if (!import_box_) {
             import_box_ =

@@ -72,17 +72,4 @@ PlaylistSaving save_list_playlist(const TrackList& tracks, const fs::path& folde
     return {.kind = PlaylistSaving::Kind::written, .file = file, .reason = {}};
 }
 
-std::string playlist_note(const PlaylistSaving& saving) {
-    switch (saving.kind) {
-        case PlaylistSaving::Kind::written:
-            return "已保存播放列表：" + saving.file.string();
-        case PlaylistSaving::Kind::in_the_way:
-            return "没有保存播放列表：" + saving.file.string() +
-                   " 已被不是你的普通文件的东西占用（如文件夹或管道），保持原样。";
-        case PlaylistSaving::Kind::failed:
-            break;
-    }
-    return "没有保存播放列表：" + saving.reason;
-}
-
 }  // namespace vx

@@ -41,7 +41,4 @@ struct PlaylistSaving {
 // the new, and a link at the name is replaced, never written through.
 PlaylistSaving save_list_playlist(const TrackList& tracks, const std::filesystem::path& folder);
 
-// What the user reads of it (UTF-8).
-std::string playlist_note(const PlaylistSaving& saving);
-
 }  // namespace vx

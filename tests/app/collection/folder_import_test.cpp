@@ -116,7 +116,6 @@ TEST_F(FolderImportTest, MatchesByTrustedOriginElseByAnUnsharedFileName) {
     EXPECT_EQ(count->by_origin, 4);
     EXPECT_EQ(count->by_name, 1);
     EXPECT_EQ(count->unrecognised, 6);
-    EXPECT_EQ(import_summary(*count), "导入 11 首：按来源 4，按文件名 1，未识别 6");
 
     std::vector<std::string> identities;
     for (const SeenTrack& track : seen) {
