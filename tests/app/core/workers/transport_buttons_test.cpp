@@ -55,8 +55,27 @@ class TransportTest : public AppTest {
             std::chrono::steady_clock::now() - clicked);
     }
 
+    // A search of 6 tracks whose resolve run hangs on the fourth track page,
+    // and a Download all pressed once it hangs; returns when the three rows
+    // before it are saved.
+    void download_while_resolve_hangs() {
+        DemoSiteOptions options;
+        options.tracks_per_page = 6;
+        start(options);
+        site->set_fault(site->tracks(1)[3].link.str(), Fault::hang);
+        set_address(site->list_page_address(1));
+        click(kSearchButton);
+        ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
+        resolve = worker_slots().worker_thread();
+        click(kDownloadAllButton);
+        download = worker_slots().worker_thread();
+        ASSERT_TRUE(wait_for([&] { return track_files().size() == 3u; }));
+    }
+
     // For workers started here rather than through the window.
     LiveTransferSettings transfers;
+    std::shared_ptr<Worker> resolve;
+    std::shared_ptr<Worker> download;
 };
 
 // Stop ends what runs well within this, though a transfer may be under way;
@@ -184,21 +203,8 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
 // addresses arrive; rows the run has still to reach wait for it, and Stop
 // ends both.
 TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
-    DemoSiteOptions options;
-    options.tracks_per_page = 6;
-    start(options);
-    const std::vector<DemoTrack>& expected = site->tracks(1);
-    // The resolve run hangs on the fourth track page.
-    site->set_fault(expected[3].link.str(), Fault::hang);
-    set_address(site->list_page_address(1));
-    click(kSearchButton);
-    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
-    const auto resolve = worker_slots().worker_thread();
-
-    click(kDownloadAllButton);
-    const auto download = worker_slots().worker_thread();
+    ASSERT_NO_FATAL_FAILURE(download_while_resolve_hangs());
     EXPECT_NE(download, resolve);
-    ASSERT_TRUE(wait_for([&] { return track_files().size() == 3u; }));
     keep_running(300ms);
     EXPECT_FALSE(download->finished());  // rows 3 to 5 wait for their pages
     for (int row = 0; row < 6; ++row) {
@@ -219,18 +225,7 @@ TEST_F(TransportTest, DownloadAllDuringAResolveRunWaitsForTheRowsItWillReach) {
 // A new search clears the list: the rows a Download all still waited for
 // are dropped with it, and the run ends.
 TEST_F(TransportTest, ANewSearchDropsTheRowsADownloadAllWaitsFor) {
-    DemoSiteOptions options;
-    options.tracks_per_page = 6;
-    start(options);
-    const std::vector<DemoTrack>& expected = site->tracks(1);
-    site->set_fault(expected[3].link.str(), Fault::hang);
-    set_address(site->list_page_address(1));
-    click(kSearchButton);
-    ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }));
-    click(kDownloadAllButton);
-    const auto download = worker_slots().worker_thread();
-    ASSERT_TRUE(wait_for([&] { return track_files().size() == 3u; }));
-
+    ASSERT_NO_FATAL_FAILURE(download_while_resolve_hangs());
     set_address(site->list_page_address(2));
     window->session().search(RunChoices{.download_folder = program_dir});
     ASSERT_TRUE(wait_ended(download));
