@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/list/track_file_name.h"
 #include "app/core/list/unique_track_names.h"
 #include "app/core/run/worker_reports.h"
 #include "app/core/site/mp3_address.h"
@@ -141,7 +143,34 @@ void download_worker(const WorkerContext& context) {
     const ListOrigin origin = unpaced.list_origin();
     const Text site =
         origin.generation == names.generation ? catalogue_site_of(origin.address.view()) : Text();
-    const auto name_of = [&names](int index) -> const std::optional<std::string>& {
+    // Rows whose names clean to one file name are told apart by their MP3
+    // addresses, which a resolve run may still be finding: such a row gets
+    // its name once all of them are known, from the list as it is then.
+    std::vector<std::vector<int>> namesakes(static_cast<std::size_t>(rows));
+    {
+        std::map<std::string, std::vector<int>> by_name;
+        for (int index = 0; index < rows; ++index) {
+            if (const std::optional<TrackRow> track = tracks.row(index)) {
+                if (auto clean = track_file_name(track->name.str())) {
+                    by_name[*clean].push_back(index);
+                }
+            }
+        }
+        for (const auto& [clean, group] : by_name) {
+            for (const int index : group) {
+                if (group.size() > 1) {
+                    namesakes[static_cast<std::size_t>(index)] = group;
+                }
+            }
+        }
+    }
+    std::mutex late_names_mutex;
+    std::map<int, std::optional<std::string>> late_names;
+    const auto name_of = [&](int index) -> std::optional<std::string> {
+        const std::lock_guard lock(late_names_mutex);
+        if (const auto late = late_names.find(index); late != late_names.end()) {
+            return late->second;
+        }
         return names.file_names[static_cast<std::size_t>(index)];
     };
     // The rows this run takes, in list order, until a lane takes them.
@@ -171,11 +200,16 @@ void download_worker(const WorkerContext& context) {
                 if (waiting.empty()) {
                     return std::nullopt;
                 }
+                const auto resolved = [&](int index) {
+                    const std::optional<TrackRow> track = unpaced.row(index);
+                    return !track || track->handle.generation != names.generation ||
+                           has_address(*track) || watch == nullptr ||
+                           !watch->will_reach(names.generation, index);
+                };
                 for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-                    const std::optional<TrackRow> track = unpaced.row(*it);
-                    const bool ready = !track || track->handle.generation != names.generation ||
-                                       has_address(*track) || watch == nullptr ||
-                                       !watch->will_reach(names.generation, *it);
+                    const std::vector<int>& group = namesakes[static_cast<std::size_t>(*it)];
+                    const bool ready =
+                        resolved(*it) && std::all_of(group.begin(), group.end(), resolved);
                     if (ready) {
                         const int index = *it;
                         waiting.erase(it);
@@ -193,9 +227,14 @@ void download_worker(const WorkerContext& context) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
+        if (!namesakes[static_cast<std::size_t>(index)].empty()) {
+            RunNames now = read_run_names(tracks, rows, context.env.download_folder);
+            const std::lock_guard lock(late_names_mutex);
+            late_names[index] = std::move(now.file_names[static_cast<std::size_t>(index)]);
+        }
         const std::optional<TrackRow> track = tracks.row(index);
         // Rows of a later list are not this run's.
-        const std::optional<std::string>& file_name = name_of(index);
+        const std::optional<std::string> file_name = name_of(index);
         if (!track || track->handle.generation != names.generation ||
             !taken(*track, context.env, file_name)) {
             return;

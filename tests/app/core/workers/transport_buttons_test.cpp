@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "app/core/site/list_page_kind.h"
 #include "tests/support/app_fixture.h"
 #include "text/codepage.h"
 
@@ -232,6 +234,34 @@ TEST_F(TransportTest, ANewSearchDropsTheRowsADownloadAllWaitsFor) {
     EXPECT_EQ(requests_to("media").size(), 3u);
     EXPECT_EQ(track_files().size(), 3u);
     click(kStopButton);  // the hung page's run too
+}
+
+// Two tracks of one name, their pages still unread as Download all starts:
+// each is saved under a name of its own, the second numbered, never over
+// the first.
+TEST_F(TransportTest, NamesakesWaitForTheirAddressesAndKeepFilesOfTheirOwn) {
+    DemoSiteOptions options;
+    options.tracks_per_page = 4;
+    options.track_page_delay = 200ms;
+    start(options);
+    const std::vector<DemoTrack>& listed = site->tracks(1);
+    const auto row = [](const DemoTrack& track, const std::string& name) {
+        return "<div class=\"DJnameLink\"><a href=\"" + track.link.str() +
+               "\" target=\"_blank\"><span class='n'>" + name + "</span></a></div>\r\n";
+    };
+    site->put_page("/DJlist/same.htm", "<html>\r\n" + std::string(kHeaderMarker) + "\n" +
+                                           row(listed[0], "Same") + row(listed[1], "Other") +
+                                           row(listed[2], "Same") + std::string(kPagerMarker) +
+                                           "</html>");
+    set_address(site->addresses().catalogue_base + "/DJlist/same.htm");
+    click(kSearchButton);
+    ASSERT_TRUE(wait_ended(worker_slots().search_thread()));
+    click(kDownloadAllButton);
+    ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), 30s));
+
+    EXPECT_EQ(track_files(), (std::set<std::string>{"Same.mp3", "Other.mp3", "Same (2).mp3"}));
+    EXPECT_EQ(file_content("Same.mp3"), site->mp3_file(listed[0]));
+    EXPECT_EQ(file_content("Same (2).mp3"), site->mp3_file(listed[2]));
 }
 
 // Once the resolve run ends, rows it left without an address fail with
