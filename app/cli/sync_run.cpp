@@ -52,12 +52,8 @@ std::string utf8(const Text& text) {
 }
 
 // A row whose page gave no track to fetch says why, and shows no address.
-bool has_address(const TrackRow& row) {
-    return !row.mp3_address.empty() && !names_no_track(row.mp3_address);
-}
-
 TrackLine track_line(const TrackRow& row) {
-    if (!has_address(row)) {
+    if (!names_a_track(row.mp3_address)) {
         return {row.handle.row, row.name.str(), utf8(row.link), std::string(),
                 utf8(row.memory.page_failure ? page_failure_reason(*row.memory.page_failure)
                                              : no_address_reason())};
@@ -194,7 +190,7 @@ class RunWatcher {
     void tell_resolved(bool resolve_over) {
         const TrackList& tracks = session_.tracks();
         for (const TrackRow& row : tracks.rows(tracks.generation(), told_resolved_)) {
-            if (!resolve_over && !has_address(row) && !row.memory.page_failure) {
+            if (!resolve_over && !names_a_track(row.mp3_address) && !row.memory.page_failure) {
                 break;  // told in list order
             }
             output_.resolved(track_line(row));
@@ -445,7 +441,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         bool rows_without_address = false;
         for (int index = 0; index < tracks.row_count() && !output.out_closed(); ++index) {
             if (const auto row = tracks.row(index)) {
-                rows_without_address = rows_without_address || !has_address(*row);
+                rows_without_address = rows_without_address || !names_a_track(row->mp3_address);
                 output.list_line(track_line(*row));
             }
         }

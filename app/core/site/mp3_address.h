@@ -13,4 +13,9 @@ inline bool names_no_track(const Text& mp3_address) {
     return mp3_address.view().ends_with("/.mp3");
 }
 
+// A row has a track to fetch: an address that names one.
+inline bool names_a_track(const Text& mp3_address) {
+    return !mp3_address.empty() && !names_no_track(mp3_address);
+}
+
 }  // namespace vx

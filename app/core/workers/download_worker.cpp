@@ -55,10 +55,6 @@ RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem:
 // How often a lane waiting for the resolve run looks whether it was stopped.
 constexpr std::chrono::milliseconds kResolveLook{50};
 
-bool has_address(const TrackRow& track) {
-    return !track.mp3_address.empty() && !names_no_track(track.mp3_address);
-}
-
 TrackFailed failed_state(const FileFetchResult& result, const RetryPolicy& policy, bool proxied) {
     const bool retried = result.transient() && !policy.waits.empty();
     return track_failed(result, proxied, retried ? static_cast<int>(policy.waits.size()) : 0);
@@ -203,7 +199,7 @@ void download_worker(const WorkerContext& context) {
                 const auto resolved = [&](int index) {
                     const std::optional<TrackRow> track = unpaced.row(index);
                     return !track || track->handle.generation != names.generation ||
-                           has_address(*track) || watch == nullptr ||
+                           names_a_track(track->mp3_address) || watch == nullptr ||
                            !watch->will_reach(names.generation, index);
                 };
                 for (auto it = waiting.begin(); it != waiting.end(); ++it) {
@@ -254,7 +250,7 @@ void download_worker(const WorkerContext& context) {
             run.row_ended(row, RowEnding::failed);
             return;
         }
-        if (!has_address(*track)) {
+        if (!names_a_track(track->mp3_address)) {
             // A page that could not be read says why, not that it had no address.
             tracks.set_state(row, TrackFailed{.kind = FetchFailure::bad_address,
                                               .no_address = true,
