@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/stable_hash.h"
+
 namespace vx {
 namespace {
 
@@ -28,11 +30,7 @@ std::string_view cut_at_character(std::string_view utf8, std::size_t max_bytes) 
 }
 
 std::string name_hash(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
+    std::uint64_t hash = stable_hash(text);
     constexpr std::string_view kDigits = "0123456789abcdef";
     std::string digits(kHashDigits, '0');
     for (std::size_t i = kHashDigits; i > 0; --i) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/stable_hash.h"
+
 namespace vx {
 namespace {
 
@@ -22,16 +24,6 @@ fs::path resolved_folder(const fs::path& folder) {
     std::error_code error;
     fs::path resolved = fs::weakly_canonical(fs::absolute(folder, error), error);
     return error ? folder.lexically_normal() : resolved;
-}
-
-// FNV-1a: the same name for the same folder in every build and run.
-std::uint64_t stable_hash(const std::string& text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
 }
 
 }  // namespace
