@@ -1,6 +1,7 @@
 #include "download/control_record.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text/decimal_number.h"
 
@@ -8,6 +9,7 @@ namespace vx {
 namespace {
 
 constexpr std::string_view kHeading = "vellumix-control 1";
+constexpr std::string_view kFinishingHeading = "vellumix-control 2";
 constexpr std::string_view kUnknownTotal = "unknown";
 
 // A field fits on its line: not empty, no control byte.
@@ -46,6 +48,30 @@ std::optional<std::string_view> field(std::string_view& text, std::string_view k
     }
     const std::string_view value = line->substr(key.size() + 1);
     return one_line(value) ? std::optional(value) : std::nullopt;
+}
+
+std::string mark_text(const BodyMark& mark) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(mark.hash));
+    return std::to_string(mark.size) + " " + hash;
+}
+
+// "<size> <16 hex digits>", as mark_text writes it.
+std::optional<BodyMark> parse_mark(std::string_view text) {
+    const auto space = text.find(' ');
+    if (space == std::string_view::npos || text.size() - space - 1 != 16) {
+        return std::nullopt;
+    }
+    const auto size = decimal(text.substr(0, space));
+    std::uint64_t hash = 0;
+    for (const char c : text.substr(space + 1)) {
+        const auto digit = std::string_view("0123456789abcdef").find(c);
+        if (digit == std::string_view::npos) {
+            return std::nullopt;
+        }
+        hash = hash << 4 | digit;
+    }
+    return size ? std::optional(BodyMark{.size = *size, .hash = hash}) : std::nullopt;
 }
 
 ControlParse failed(ControlError error) {
@@ -93,7 +119,7 @@ std::string serialise_control(const ControlRecord& record) {
         !one_line(record.validator) || !consistent(record)) {
         return {};
     }
-    std::string text(kHeading);
+    std::string text(record.finishing ? kFinishingHeading : kHeading);
     text += "\nasked " + record.asked_url;
     text += "\nreached " + record.reached_url;
     text += "\nvalidator " + record.validator;
@@ -101,6 +127,12 @@ std::string serialise_control(const ControlRecord& record) {
     text += record.total ? std::to_string(*record.total) : std::string(kUnknownTotal);
     for (const ByteRange& range : record.held) {
         text += "\nrange " + std::to_string(range.begin) + " " + std::to_string(range.end);
+    }
+    if (record.finishing) {
+        text += "\njudged " + mark_text(record.finishing->judged);
+        if (record.finishing->stepped) {
+            text += "\nstepped " + mark_text(*record.finishing->stepped);
+        }
     }
     // Last, so that a file cut short while written is not trusted.
     text += "\nend\n";
@@ -112,9 +144,10 @@ ControlParse parse_control(std::string_view text) {
         return failed(ControlError::too_large);
     }
     const auto heading = next_line(text);
-    if (!heading || *heading != kHeading) {
+    if (!heading || (*heading != kHeading && *heading != kFinishingHeading)) {
         return failed(ControlError::bad_format);
     }
+    const bool finishing = *heading == kFinishingHeading;
     const auto asked = field(text, "asked");
     const auto reached = field(text, "reached");
     const auto validator = field(text, "validator");
@@ -144,8 +177,23 @@ ControlParse parse_control(std::string_view text) {
         if (*line == "end") {
             break;
         }
+        if (finishing && line->starts_with("judged ") && !record.finishing) {
+            const auto judged = parse_mark(line->substr(7));
+            if (!judged) {
+                return failed(ControlError::bad_format);
+            }
+            record.finishing = FinishingMarks{.judged = *judged, .stepped = std::nullopt};
+            continue;
+        }
+        if (record.finishing && line->starts_with("stepped ") && !record.finishing->stepped) {
+            record.finishing->stepped = parse_mark(line->substr(8));
+            if (!record.finishing->stepped) {
+                return failed(ControlError::bad_format);
+            }
+            continue;
+        }
         std::string_view numbers = *line;
-        if (numbers.substr(0, 6) != "range ") {
+        if (record.finishing || numbers.substr(0, 6) != "range ") {
             return failed(ControlError::bad_format);
         }
         numbers.remove_prefix(6);
@@ -160,7 +208,7 @@ ControlParse parse_control(std::string_view text) {
         }
         record.held.push_back({*begin, *end});
     }
-    if (!text.empty()) {
+    if (!text.empty() || finishing != record.finishing.has_value()) {
         return failed(ControlError::bad_format);
     }
     if (!consistent(record)) {

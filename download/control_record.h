@@ -5,6 +5,8 @@
 // body's size when known, and which bytes of the part file are held. Written
 // as a small text whose first line names the format and its version, so that
 // a later run resumes only bytes it can vouch for, and asks for the rest.
+// While a whole body is being finished, the record carries its marks instead
+// (version 2, which no version-1 reader takes on its map's word).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,19 @@
 #include <string_view>
 #include <vector>
 
+#include "download/body_mark.h"
 #include "download/range_map.h"
 
 namespace vx {
+
+// A whole, judged body whose finish steps are under way: its bytes as judged,
+// and as the steps left them once they are done.
+struct FinishingMarks {
+    BodyMark judged;
+    std::optional<BodyMark> stepped;
+
+    friend bool operator==(const FinishingMarks&, const FinishingMarks&) = default;
+};
 
 struct ControlRecord {
     std::string asked_url;    // the row's address
@@ -25,6 +37,9 @@ struct ControlRecord {
     // Sorted, disjoint and not touching; inside the total. Without a total
     // only one range from byte 0 can be held: the body came in order.
     std::vector<ByteRange> held;
+    // Set while the body is being finished: the map no longer vouches for
+    // the bytes, the marks do.
+    std::optional<FinishingMarks> finishing = std::nullopt;
 
     // The held bytes as a map, when the total is known.
     std::optional<RangeMap> map() const;

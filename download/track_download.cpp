@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "download/audio_signature.h"
+#include "download/body_mark.h"
 #include "download/hidden_file.h"
 #include "download/origin_attributes.h"
 #include "download/segmented_transfer.h"
@@ -133,6 +134,9 @@ FileFetchResult TrackDownload::run() {
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
     }
+    if (std::optional<FileFetchResult> finished = finish_where_left()) {
+        return *finished;
+    }
     // After another copy answered, held bytes are not resumed.
     const std::optional<ControlRecord> held =
         options_.whole_bodies_only ? std::nullopt : vouched_bytes();
@@ -173,13 +177,47 @@ std::optional<FetchError> TrackDownload::open_part_file() {
     return std::nullopt;
 }
 
+// A run killed while a body was being finished left the body's marks, not a
+// map to trust: the part file is judged again from its bytes. As judged, the
+// steps run again; as the steps left it, it goes straight on to be recorded
+// and moved; anything else (a step cut halfway) is dropped and fetched again.
+std::optional<FileFetchResult> TrackDownload::finish_where_left() {
+    if (options_.whole_bodies_only) {
+        return std::nullopt;
+    }
+    std::optional<ControlRecord> record = control_.load();
+    if (!record || !record->finishing || record->asked_url != url_) {
+        return std::nullopt;
+    }
+    const std::optional<BodyMark> now = mark_of_body(part_->fd());
+    const FinishingMarks& marks = *record->finishing;
+    const bool as_judged = now && *now == marks.judged;
+    const bool as_stepped = now && marks.stepped && *now == *marks.stepped;
+    if (!as_judged && !as_stepped) {
+        return std::nullopt;
+    }
+    result_.total = marks.judged.size;
+    result_.received = marks.judged.size;
+    const std::string reached = record->reached_url;
+    const std::optional<TrackValidator> origin = validator_from_if_range(record->validator);
+    if (!control_.begin(std::move(*record))) {
+        return failed(failed_file_step(kControlNotSaved, errno));
+    }
+    if (auto failure = record_and_commit(reached, origin, as_stepped && !as_judged)) {
+        return failed(std::move(*failure));
+    }
+    result_.ok = true;
+    return result_;
+}
+
 // The control file's record when it vouches for the part file: of this row's
 // address, and every byte it claims really on the disk. A part file that is
 // missing, shorter than the record claims or has holes where it claims bytes
 // vouches for nothing.
 std::optional<ControlRecord> TrackDownload::vouched_bytes() {
     std::optional<ControlRecord> record = control_.load();
-    if (!record || record->asked_url != url_ || record->held_end() > part_->size() ||
+    if (!record || record->finishing || record->asked_url != url_ ||
+        record->held_end() > part_->size() ||
         hole_in_claimed_ranges(part_->fd(), record->held)) {
         return std::nullopt;
     }
@@ -413,8 +451,9 @@ RefusedBody TrackDownload::refused_body() const {
 // one; the control file goes after it, so that a run killed in between leaves
 // one that the next run's size check drops. Best effort for the record: where
 // attributes cannot be kept, the next fetch simply downloads again.
+// `stepped`: the steps ran in an earlier run, which left the bytes as they are.
 std::optional<FetchError> TrackDownload::record_and_commit(
-    std::string_view reached, const std::optional<TrackValidator>& origin) {
+    std::string_view reached, const std::optional<TrackValidator>& origin, bool stepped) {
     // Judged here, not as the bytes come: a tag with a picture can be far
     // longer than what is held back, and the file's start may have come in an
     // earlier run or on another connection.
@@ -427,14 +466,8 @@ std::optional<FetchError> TrackDownload::record_and_commit(
         result_.received = 0;
         return refused;
     }
-    if (!options_.finish_steps.empty()) {
-        // A step changes the bytes in place: from here on the control file
-        // vouches for none of them, so that a run killed during a step leaves
-        // a part file the next run starts over rather than finishes.
-        control_.remove();
-    }
-    for (const FinishStep& step : options_.finish_steps) {
-        if (auto failure = step(part_->fd())) {
+    if (!stepped) {
+        if (auto failure = run_finish_steps()) {
             // The bytes are no longer those the control file vouches for.
             part_->discard();
             control_.remove();
@@ -466,6 +499,45 @@ std::optional<FetchError> TrackDownload::record_and_commit(
     }
     control_.remove();
     return std::nullopt;
+}
+
+// The caller's steps change the bytes in place: before the first, the
+// control file trades its map for the bytes as judged, and after the last it
+// adds them as the steps left them, so that a run killed in between is
+// judged by its bytes. A body with no control file (no validator, nothing to
+// resume) keeps none: a part file without one is started over.
+std::optional<FetchError> TrackDownload::run_finish_steps() {
+    if (options_.finish_steps.empty()) {
+        return std::nullopt;
+    }
+    mark_finishing(false);
+    for (const FinishStep& step : options_.finish_steps) {
+        if (auto failure = step(part_->fd())) {
+            return failure;
+        }
+    }
+    mark_finishing(true);
+    return std::nullopt;
+}
+
+// Marks the body's bytes as they are now, once they are on the disk. Where
+// the mark cannot be taken or kept, the control file goes: a kill then costs
+// a fetch, never a wrong file.
+void TrackDownload::mark_finishing(bool stepped) {
+    if (!control_.record()) {
+        return;
+    }
+    ::fdatasync(part_->fd());
+    const std::optional<BodyMark> mark = mark_of_body(part_->fd());
+    ControlRecord record = *control_.record();
+    if (mark && stepped && record.finishing) {
+        record.finishing->stepped = *mark;
+    } else if (mark && !stepped) {
+        record.finishing = FinishingMarks{.judged = *mark, .stepped = std::nullopt};
+    }
+    if (!mark || !record.finishing || !control_.begin(std::move(record))) {
+        control_.remove();
+    }
 }
 
 FileFetchResult TrackDownload::failed(FetchError why) {

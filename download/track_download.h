@@ -37,6 +37,7 @@ class TrackDownload {
 
   private:
     std::optional<FetchError> open_part_file();
+    std::optional<FileFetchResult> finish_where_left();
     std::optional<ControlRecord> vouched_bytes();
     bool start_over();
 
@@ -48,7 +49,10 @@ class TrackDownload {
 
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
     std::optional<FetchError> record_and_commit(std::string_view reached,
-                                                const std::optional<TrackValidator>& origin);
+                                                const std::optional<TrackValidator>& origin,
+                                                bool stepped = false);
+    std::optional<FetchError> run_finish_steps();
+    void mark_finishing(bool stepped);
     RefusedBody refused_body() const;
     FileFetchResult failed(FetchError why);
 

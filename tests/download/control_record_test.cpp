@@ -39,6 +39,19 @@ TEST(ControlRecordText, WritesAndReadsBack) {
     EXPECT_EQ(split.held_end(), 4u << 20);
     EXPECT_EQ(split.map()->gaps(),
               (std::vector<ByteRange>{{1u << 20, 3u << 20}, {4u << 20, 10u << 20}}));
+
+    // A body being finished: its marks make it a version 2 record, which an
+    // earlier reader refuses rather than trusting its map.
+    ControlRecord finishing = record_of(400, {{0, 400}});
+    finishing.finishing = FinishingMarks{.judged = {.size = 400, .hash = 0xfedcba9876543210ull},
+                                         .stepped = std::nullopt};
+    EXPECT_EQ(serialise_control(finishing),
+              "vellumix-control 2\nasked http://site/track?id=1\nreached http://media/a.mp3\n"
+              "validator \"abc-123\"\ntotal 400\nrange 0 400\n"
+              "judged 400 fedcba9876543210\nend\n");
+    EXPECT_EQ(parse_control(serialise_control(finishing)).record, finishing);
+    finishing.finishing->stepped = BodyMark{.size = 431, .hash = 7};
+    EXPECT_EQ(parse_control(serialise_control(finishing)).record, finishing);
 }
 
 TEST(ControlRecordText, RefusesFieldsThatDoNotFitOnALine) {
@@ -69,7 +82,27 @@ TEST(ControlRecordText, RejectsWhatWeNeverWrite) {
     const std::string unknown = "vellumix-control 1\n" + urls + "validator \"v\"\ntotal unknown\n";
     const ParseCase cases[] = {
         {"empty", "", ControlError::bad_format},
-        {"another version", "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\nend\n",
+        {"version 2 without marks",
+         "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\nend\n",
+         ControlError::bad_format},
+        {"marks in version 1", head + "judged 100 0123456789abcdef\nend\n",
+         ControlError::bad_format},
+        {"stepped before judged",
+         "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\n"
+         "stepped 100 0123456789abcdef\njudged 100 0123456789abcdef\nend\n",
+         ControlError::bad_format},
+        {"a short mark",
+         "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\njudged 100 12ab\nend\n",
+         ControlError::bad_format},
+        {"a mark in capitals",
+         "vellumix-control 2\n" + urls +
+             "validator \"v\"\ntotal 100\njudged 100 0123456789ABCDEF\nend\n",
+         ControlError::bad_format},
+        {"a range after the marks",
+         "vellumix-control 2\n" + urls +
+             "validator \"v\"\ntotal 100\njudged 100 0123456789abcdef\nrange 0 100\nend\n",
+         ControlError::bad_format},
+        {"another version", "vellumix-control 3\n" + urls + "validator \"v\"\ntotal 100\nend\n",
          ControlError::bad_format},
         {"a range map of an earlier version",
          "vellumix-range-map 1\ntotal 100\nvalidator \"v\"\nend\n", ControlError::bad_format},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -357,38 +358,87 @@ TEST_F(UnchangedTrack, FinishStepsRunBeforeTheRecord) {
     expect_only_the_track();
 }
 
-// A run killed while a step rewrites the body in place: the track keeps its
-// old bytes, and the next run fetches the body again rather than finishing
-// the changed one.
-TEST_F(UnchangedTrack, ARunKilledInAStepLeavesNothingToFinish) {
-    server_.set_copy(kBytes, "\"v1\"", false);
-    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
-    server_.set_copy(kNewBytes, "\"v2\"", false);
-    server_.serve_ranges();
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        FileFetchOptions options;
-        options.finish_steps.push_back([](int fd) -> std::optional<FetchError> {
-            static constexpr std::string_view kHalf = "ID3\x03half a tag";
-            if (::pwrite(fd, kHalf.data(), kHalf.size(), 0) == static_cast<ssize_t>(kHalf.size())) {
-                ::_exit(9);  // as a kill in the middle of the rewrite
+// A run killed while the body is being finished: the next run judges the
+// part file by its bytes. Untouched, it runs the steps again; as the steps
+// left it, it goes on without them; cut halfway through a step, it is
+// fetched again. No byte of a half-changed file ever becomes the track, and
+// the track keeps its old bytes until the new ones are whole.
+TEST_F(UnchangedTrack, ARunKilledWhileFinishingIsJudgedByItsBytes) {
+    enum class Kill { before_the_steps, inside_a_step, after_the_steps };
+    struct Case {
+        const char* name;
+        Kill kill;
+        bool fetched_again;
+        int steps_run_after;
+    };
+    const Case cases[] = {
+        {"before the first step changed a byte", Kill::before_the_steps, false, 1},
+        {"halfway through a step", Kill::inside_a_step, true, 1},
+        {"after the last step", Kill::after_the_steps, false, 0},
+    };
+    static constexpr std::string_view kAppended = "TAGa tag the step wrote";
+    const auto append = [](int fd, std::string_view bytes) {
+        return ::lseek(fd, 0, SEEK_END) >= 0 &&
+               ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+    for (const Case& c : cases) {
+        server_.set_copy(kBytes, "\"v1\"", false);
+        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok) << c.name;
+        server_.set_copy(kNewBytes, "\"v2\"", false);
+        server_.serve_ranges();
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            FileFetchOptions options;
+            options.finish_steps.push_back([&](int fd) -> std::optional<FetchError> {
+                if (c.kill == Kill::before_the_steps) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+                if (c.kill == Kill::inside_a_step) {
+                    append(fd, kAppended.substr(0, 5));
+                    ::kill(::getpid(), SIGKILL);
+                }
+                append(fd, kAppended);
+                return std::nullopt;
+            });
+            if (c.kill == Kill::after_the_steps) {
+                // The origin goes on after the steps and before the rename.
+                options.set_attribute = [](int, const char*, const void*, size_t, int) {
+                    ::kill(::getpid(), SIGKILL);
+                    return 0;
+                };
             }
-            ::_exit(1);
-        });
-        fetch_to_file(server_.url("/t.mp3"), target(), options);
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 9);
-    EXPECT_EQ(read_target(), kBytes);
+            fetch_to_file(server_.url("/t.mp3"), target(), options);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name;
+        EXPECT_EQ(read_target(), kBytes) << c.name;
 
-    const FileFetchResult next = fetch_to_file(server_.url("/t.mp3"), target());
-    ASSERT_TRUE(next.ok) << next.reason;
-    EXPECT_EQ(read_target(), kNewBytes);
-    expect_only_the_track();
+        int steps_run = 0;
+        FileFetchOptions options;
+        options.finish_steps.push_back([&](int fd) -> std::optional<FetchError> {
+            ++steps_run;
+            return append(fd, kAppended) ? std::nullopt
+                                         : std::optional(FetchError{FetchFailure::write_failed,
+                                                                    "cannot append", errno});
+        });
+        const std::size_t asked_before = server_.requests().size();
+        const FileFetchResult next = fetch_to_file(server_.url("/t.mp3"), target(), options);
+        ASSERT_TRUE(next.ok) << c.name << ": " << next.reason;
+        EXPECT_EQ(next.bytes, c.fetched_again ? kNewBytes.size() : 0u) << c.name;
+        EXPECT_EQ(server_.requests().size() > asked_before, c.fetched_again) << c.name;
+        EXPECT_EQ(steps_run, c.steps_run_after) << c.name;
+        EXPECT_EQ(read_target(), kNewBytes + std::string(kAppended)) << c.name;
+        expect_only_the_track();
+
+        // Recorded as it was finished: the next fetch moves nothing.
+        const FileFetchResult again = fetch_to_file(server_.url("/t.mp3"), target(), options);
+        EXPECT_TRUE(again.unchanged) << c.name;
+        EXPECT_EQ(again.bytes, 0u) << c.name;
+        fs::remove(target());
+    }
 }
 
 // A step that fails leaves the track in place and records nothing.
