@@ -252,8 +252,9 @@ void download_worker(const WorkerContext& context) {
         }
         const RowHandle row = track->handle;
         const Text& address = track->mp3_address;
-        // A row that ends at once, without a request: unless Stop came first.
-        const auto end_now = [&](const TrackState& state, RowEnding how) {
+        // Marks how the row ended and counts it; false, with nothing marked,
+        // once Stop has come.
+        const auto end_row = [&](const TrackState& state, RowEnding how) {
             if (!pace(context.control)) {
                 return false;
             }
@@ -262,17 +263,17 @@ void download_worker(const WorkerContext& context) {
             return true;
         };
         if (passed_over(*track, context.env)) {
-            return end_now(TrackCollected{}, RowEnding::skipped);
+            return end_row(TrackCollected{}, RowEnding::skipped);
         }
 
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
         if (!file_name) {
-            return end_now(TrackFailed{.kind = FetchFailure::no_target}, RowEnding::failed);
+            return end_row(TrackFailed{.kind = FetchFailure::no_target}, RowEnding::failed);
         }
         if (!names_a_track(track->mp3_address)) {
             // A page that could not be read says why, not that it had no address.
-            return end_now(TrackFailed{.kind = FetchFailure::bad_address,
+            return end_row(TrackFailed{.kind = FetchFailure::bad_address,
                                        .no_address = true,
                                        .page = track->memory.page_failure},
                            RowEnding::failed);
@@ -324,7 +325,7 @@ void download_worker(const WorkerContext& context) {
                 : TrackState{failed_state(result, context.env.retry_policy,
                                           goes_through_proxy(context.env.proxy, address.view()))};
         if (result.failure != FetchFailure::stopped &&
-            end_now(outcome, !result.ok         ? RowEnding::failed
+            end_row(outcome, !result.ok         ? RowEnding::failed
                              : result.unchanged ? RowEnding::unchanged
                                                 : RowEnding::fetched)) {
             return true;
