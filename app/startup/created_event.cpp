@@ -13,9 +13,9 @@ std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAd
     // The library is opened never to be unloaded, so the skin stays applied
     // after this holder is gone.
     const SkinLoadResult skin = load_skin(kProgramSkin, skin_places(folders), skin_engine_image());
-    if (!skin.ok) {
+    if (skin.failure) {
         if (seam.show_message) {
-            seam.show_message(skin.reason, kSkinFailureCaption);
+            seam.show_message(skin_failure_message(*skin.failure), kSkinFailureCaption);
         }
         return 1;
     }

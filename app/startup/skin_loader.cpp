@@ -34,22 +34,22 @@ QString latin(std::string_view name) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-Text library_missing_message() {
+}  // namespace
+
+// File names are UTF-8; the message is code page 936 like every text the
+// program shows.
+Text skin_failure_message(const SkinBindFailure& failure) {
+    if (failure.kind == SkinBindFailure::Kind::entry_point_missing) {
+        return Text(
+            utf8_to_cp936(translated("SkinLoader", "无法定位程序输入点 %1 于动态链接库 %2 上。")
+                              .arg(latin(kSkinEntryPoint), QString::fromStdString(failure.library))
+                              .toStdString()));
+    }
     return Text(
         utf8_to_cp936(translated("SkinLoader", "找不到动态链接库 %1，无法定位程序输入点 %2。")
                           .arg(latin(kSkinLibraryName), latin(kSkinEntryPoint))
                           .toStdString()));
 }
-
-// File names are UTF-8; the message is code page 936 like every text the
-// program shows.
-Text entry_point_missing_message(const std::string& library) {
-    return Text(utf8_to_cp936(translated("SkinLoader", "无法定位程序输入点 %1 于动态链接库 %2 上。")
-                                  .arg(latin(kSkinEntryPoint), QString::fromStdString(library))
-                                  .toStdString()));
-}
-
-}  // namespace
 
 fs::path skin_library_dir(const fs::path& data_dir) {
     return data_dir.empty() ? data_dir : data_dir / "system";
@@ -87,7 +87,7 @@ void install_skin_library(const fs::path& library_file, std::span<const unsigned
     create_file_whole_if_absent(library_file, bytes, 0644);  // failures go unnoticed
 }
 
-std::variant<SkinEngineLibrary, Text> SkinEngineLibrary::bind(const SkinPlaces& places) {
+std::variant<SkinEngineLibrary, SkinBindFailure> SkinEngineLibrary::bind(const SkinPlaces& places) {
     // An empty folder stands for the default search path, tried last.
     std::vector<fs::path> folders;
     if (!places.program_dir.empty()) {
@@ -117,11 +117,12 @@ std::variant<SkinEngineLibrary, Text> SkinEngineLibrary::bind(const SkinPlaces& 
         }
         void* symbol = dlsym(handle.get(), std::string(kSkinEntryPoint).c_str());
         if (symbol == nullptr) {
-            return entry_point_missing_message(source);
+            return SkinBindFailure{.kind = SkinBindFailure::Kind::entry_point_missing,
+                                   .library = source};
         }
         return SkinEngineLibrary(std::move(handle), reinterpret_cast<AttachFn>(symbol), source);
     }
-    return library_missing_message();
+    return SkinBindFailure{};
 }
 
 int SkinEngineLibrary::attach(const std::string& skin_path, const char* password) const {
@@ -139,9 +140,7 @@ SkinLoadResult load_skin(int number, const SkinPlaces& places,
     }
     const auto skin = skin_table_entry(number);
     if (!skin) {
-        SkinLoadResult nothing_loaded;
-        nothing_loaded.ok = true;
-        return nothing_loaded;
+        return {};  // nothing loaded
     }
     // Written aside and renamed over the name, so that a link or a pipe that
     // someone put there is replaced, never written through or waited on.
@@ -149,11 +148,10 @@ SkinLoadResult load_skin(int number, const SkinPlaces& places,
 
     auto bound = SkinEngineLibrary::bind(places);
     SkinLoadResult result;
-    if (auto* failure = std::get_if<Text>(&bound)) {
-        result.reason = std::move(*failure).str();
+    if (auto* failure = std::get_if<SkinBindFailure>(&bound)) {
+        result.failure = std::move(*failure);
         return result;
     }
-    result.ok = true;
     result.engine = std::move(std::get<SkinEngineLibrary>(bound));
     result.attach_result = result.engine->attach(path, "");
     return result;

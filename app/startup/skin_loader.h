@@ -15,7 +15,6 @@
 #include <variant>
 
 #include "app/core/places/program_folders.h"
-#include "text/outcome.h"
 #include "text/text.h"
 
 namespace vx {
@@ -54,6 +53,16 @@ std::string skin_file_path(const std::filesystem::path& current_dir);
 void install_skin_library(const std::filesystem::path& library_file,
                           std::span<const unsigned char> image);
 
+// Why the skin engine could not be bound.
+struct SkinBindFailure {
+    enum class Kind {
+        library_missing,      // no library opened
+        entry_point_missing,  // the first that opened lacks the entry point
+    };
+    Kind kind = Kind::library_missing;
+    std::string library;  // with entry_point_missing: the library opened
+};
+
 // The bound engine library. The library is opened so that it is never
 // unloaded: the style it installed must outlive this holder.
 class SkinEngineLibrary {
@@ -63,9 +72,9 @@ class SkinEngineLibrary {
     // Tries the program's folder, then the per-user folder, then the default
     // search path; the first library that opens is used. A file in either
     // folder is used only when it and its folder belong to the user or root
-    // and neither is writable by others (a link at the name is not followed). On failure, the
-    // message (code page 936) that names the library and the entry point.
-    static std::variant<SkinEngineLibrary, Text> bind(const SkinPlaces& places);
+    // and neither is writable by others (a link at the name is not followed). On failure,
+    // whether no library opened or the one that did lacks the entry point.
+    static std::variant<SkinEngineLibrary, SkinBindFailure> bind(const SkinPlaces& places);
 
     int attach(const std::string& skin_path, const char* password) const;
     // What was opened: a full path, or the bare name for the search path.
@@ -83,14 +92,20 @@ class SkinEngineLibrary {
     std::string source_;
 };
 
-// A failure means the engine could not be bound and the program cannot go on;
-// its reason is the message for the user (code page 936). Loading nothing
-// (a skin number outside the table) is no failure.
-struct SkinLoadResult : Outcome {
+// A failure means the engine could not be bound and the program cannot go on.
+// Loading nothing (a skin number outside the table) is no failure.
+struct SkinLoadResult {
+    std::optional<SkinBindFailure> failure;
     // Bound when a skin was attached.
     std::optional<SkinEngineLibrary> engine;
     int attach_result = 0;
+
+    bool ok() const noexcept { return !failure; }
 };
+
+// The message (code page 936) that tells the user of `failure`: it names the
+// library and the entry point.
+Text skin_failure_message(const SkinBindFailure& failure);
 
 // The whole sequence for skin `number` (0 is taken as 1; outside 1 to 50
 // nothing is written or attached).

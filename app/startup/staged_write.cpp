@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -24,10 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class ModeRule { less_umask, exact };
-
-std::string errno_text(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
 
 // Enough randomness that another process cannot guess the name in advance;
 // the clock stands in when the kernel has none to give yet.
@@ -63,7 +58,8 @@ class StagedFile {
         }
     }
 
-    Outcome write(const fs::path& target, std::string_view bytes, mode_t mode, ModeRule rule) {
+    // 0 once the bytes are in the staged file, else errno.
+    int write(const fs::path& target, std::string_view bytes, mode_t mode, ModeRule rule) {
         UniqueFd fd;
         // A clash with a name already there is retried under another name.
         for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
@@ -73,22 +69,22 @@ class StagedFile {
             if (fd) {
                 path_ = candidate;
             } else if (errno != EEXIST) {
-                return Outcome::failure(errno_text("create"));
+                return errno;
             }
         }
         if (!fd) {
-            return Outcome::failure("create: no free name");
+            return EEXIST;  // no free name
         }
         if (rule == ModeRule::exact && ::fchmod(fd.get(), mode) != 0) {
-            return Outcome::failure(errno_text("chmod"));
+            return errno;
         }
-        if (!write_all(fd.get(), bytes).ok()) {
-            return Outcome::failure(errno_text("write"));
+        if (const WriteAllResult written = write_all(fd.get(), bytes); !written.ok()) {
+            return written.error;
         }
         if (!fd.close()) {
-            return Outcome::failure(errno_text("close"));
+            return errno;
         }
-        return Outcome::success();
+        return 0;
     }
 
     const fs::path& path() const { return path_; }
@@ -101,43 +97,46 @@ class StagedFile {
 
 }  // namespace
 
-Outcome replace_file_whole(const fs::path& target, std::string_view bytes, mode_t mode) {
+int replace_file_whole(const fs::path& target, std::string_view bytes, mode_t mode) {
     StagedFile staged;
-    if (Outcome written = staged.write(target, bytes, mode, ModeRule::less_umask); !written.ok) {
-        return written;
+    if (const int error = staged.write(target, bytes, mode, ModeRule::less_umask); error != 0) {
+        return error;
     }
     // rename() replaces the entry at the name; it never opens what is there.
     if (::rename(staged.path().c_str(), target.c_str()) != 0) {
-        return Outcome::failure(errno_text("rename"));
+        return errno;
     }
     staged.placed();
-    return Outcome::success();
+    return 0;
 }
 
-Outcome create_file_whole_if_absent(const fs::path& target, std::string_view bytes, mode_t mode) {
+int create_file_whole_if_absent(const fs::path& target, std::string_view bytes, mode_t mode) {
     struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0 || errno != ENOENT) {
-        return Outcome::failure("something is there already, or cannot be told");
+    if (::lstat(target.c_str(), &info) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;  // whether something is there cannot be told
     }
     StagedFile staged;
-    if (Outcome written = staged.write(target, bytes, mode, ModeRule::exact); !written.ok) {
-        return written;
+    if (const int error = staged.write(target, bytes, mode, ModeRule::exact); error != 0) {
+        return error;
     }
     // link() never replaces what may have appeared meanwhile.
     if (::link(staged.path().c_str(), target.c_str()) == 0) {
-        return Outcome::success();  // the staged name goes with the holder
+        return 0;  // the staged name goes with the holder
     }
     if (errno == EEXIST) {
-        return Outcome::failure("something appeared there meanwhile");
+        return EEXIST;  // something appeared there meanwhile
     }
     // A file system without hard links: a rename, which could replace what
     // appeared in the moment since the look above.
     if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT &&
         ::rename(staged.path().c_str(), target.c_str()) == 0) {
         staged.placed();
-        return Outcome::success();
+        return 0;
     }
-    return Outcome::failure(errno_text("link"));
+    return errno;
 }
 
 }  // namespace vx

@@ -11,20 +11,20 @@
 #include <filesystem>
 #include <string_view>
 
-#include "text/outcome.h"
-
 namespace vx {
+
+// Both say how the write ended: 0 once the file is in place, else the
+// system's error (errno) that stopped it.
 
 // Puts `bytes` at `target`, replacing whatever entry is there (a folder stays
 // and is a failure). On any failure nothing is left behind but what was
 // there before. The file's mode is `mode` less the process's umask.
-Outcome replace_file_whole(const std::filesystem::path& target, std::string_view bytes,
-                           mode_t mode);
+int replace_file_whole(const std::filesystem::path& target, std::string_view bytes, mode_t mode);
 
 // Puts `bytes` at `target` only when nothing is there, not even a dangling
-// link; what appears meanwhile is never replaced. The file gets exactly
-// `mode`, whatever the umask.
-Outcome create_file_whole_if_absent(const std::filesystem::path& target, std::string_view bytes,
-                                    mode_t mode);
+// link; what appears meanwhile is never replaced (EEXIST). The file gets
+// exactly `mode`, whatever the umask.
+int create_file_whole_if_absent(const std::filesystem::path& target, std::string_view bytes,
+                                mode_t mode);
 
 }  // namespace vx

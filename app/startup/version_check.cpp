@@ -38,16 +38,22 @@ UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam
     params.process_events = process_events;
     params.timeout_seconds = kNoticePhaseSeconds;
     const Text page = web_access(update_notice_address(sites), params);
+    using Told = UpdateCheckResult::Told;
+    UpdateCheckResult result{.told = Told::unread,
+                             .call = web_access_outcome(params.status_text.view()),
+                             .exit_code = std::nullopt};
     // A page we could not read says nothing about a new version.
-    if (!web_access_outcome(params.status_text.view()).success()) {
-        return {Outcome::failure("update notice: " + params.status_text.str()), std::nullopt};
+    if (!result.call.success()) {
+        return result;
     }
     const auto published = published_version(page);
     if (!published) {
-        return {Outcome::failure("update notice: no version markers"), std::nullopt};
+        result.told = Told::no_version;
+        return result;
     }
     if (*published == Text(kProgramVersion)) {
-        return {Outcome::success(), std::nullopt};
+        result.told = Told::same_version;
+        return result;
     }
     if (seam.show_message) {
         seam.show_message(translated_text("VersionCheck", "版本已经更新！正在跳转最新地址！"),
@@ -56,7 +62,9 @@ UpdateCheckResult check_for_update(const SiteAddresses& sites, const StartupSeam
     if (seam.open_address) {
         seam.open_address(author_home_address(sites));
     }
-    return {Outcome::success(), 0};
+    result.told = Told::other_version;
+    result.exit_code = 0;
+    return result;
 }
 
 }  // namespace vx

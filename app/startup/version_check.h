@@ -10,7 +10,7 @@
 #include "app/core/site/site_addresses.h"
 #include "app/startup/startup_seam.h"
 #include "http/proxy_choice.h"
-#include "text/outcome.h"
+#include "http/web_access_outcome.h"
 #include "text/text.h"
 
 namespace vx {
@@ -26,9 +26,18 @@ inline constexpr std::string_view kVersionEndMarker = "</span></strong> ";
 // published version, the empty one).
 std::optional<Text> published_version(std::string_view page);
 
-// A failure means the page could not be read, and so told nothing; start-up
-// goes on. `exit_code` is set when the program must end now.
-struct UpdateCheckResult : Outcome {
+// What the update-notice page told. Unless it named another version it
+// tells nothing, and start-up goes on; `exit_code` is set when the program
+// must end now.
+struct UpdateCheckResult {
+    enum class Told {
+        unread,         // the page could not be read: see `call`
+        no_version,     // it came without the version markers
+        same_version,   // it publishes the program's own version
+        other_version,  // it publishes another: the user was sent there
+    };
+    Told told = Told::unread;
+    WebAccessOutcome call = {};  // what the request came to
     std::optional<int> exit_code;
 };
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -34,21 +33,20 @@ bool lies_under(const fs::path& folder, const fs::path& root) {
 }
 
 // mkdir for every missing folder down to `folder`, each with `mode`; an
-// existing folder keeps the mode its owner gave it.
-Outcome make_folders(const fs::path& folder, mode_t mode) {
+// existing folder keeps the mode its owner gave it. 0, or errno.
+int make_folders(const fs::path& folder, mode_t mode) {
     fs::path built;
     for (const fs::path& part : folder) {
         built /= part;
         if (::mkdir(built.c_str(), mode) != 0 && errno != EEXIST) {
-            return Outcome::failure("cannot create " + built.string() + ": " +
-                                    std::strerror(errno));
+            return errno;
         }
     }
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        return Outcome::failure(folder.string() + " is not a folder");
+        return error ? error.value() : ENOTDIR;
     }
-    return Outcome::success();
+    return 0;
 }
 
 }  // namespace
@@ -97,16 +95,16 @@ bool folder_is_writable(const fs::path& folder) {
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
-Outcome create_program_folders(const ProgramFolders& folders) {
+int create_program_folders(const ProgramFolders& folders) {
     if (!folders.installed) {
-        return Outcome::success();
+        return 0;
     }
     // Tracks are ordinary music files beside the user's others.
-    if (Outcome made = make_folders(folders.program_dir, 0755); !made.ok) {
-        return made;
+    if (const int error = make_folders(folders.program_dir, 0755); error != 0) {
+        return error;
     }
     // Per-user data folders are private, as the XDG base directory rules ask.
-    return folders.skin_dir.empty() ? Outcome::success() : make_folders(folders.skin_dir, 0700);
+    return folders.skin_dir.empty() ? 0 : make_folders(folders.skin_dir, 0700);
 }
 
 }  // namespace vx

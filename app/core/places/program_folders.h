@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/outcome.h"
-
 namespace vx {
 
 inline constexpr std::string_view kInstalledFolderName = "Vellumix";
@@ -79,6 +77,8 @@ bool folder_is_writable(const std::filesystem::path& folder);
 // Creates the installed mode's folders when missing: the program's folder
 // with mode 0755 and the skin folder with mode 0700 (both narrowed by the
 // umask). Portable folders are the executable's own and are left alone.
-Outcome create_program_folders(const ProgramFolders& folders);
+// 0 once they are in place, else the system's error (errno) that stopped
+// them: ENOTDIR when something else holds a folder's name.
+int create_program_folders(const ProgramFolders& folders);
 
 }  // namespace vx

@@ -31,7 +31,8 @@ namespace {
 
 // The rows of the list as the run found it: their file names, numbered over
 // the whole list so that the same list gives the same names whichever rows
-// are due, and the list's generation.
+// are due, and the list's generation. Read by a stopped worker, it is
+// incomplete: the worker ends rather than use it.
 struct RunNames {
     std::vector<std::optional<std::string>> file_names;
     std::uint64_t generation = 0;
@@ -135,6 +136,9 @@ void download_worker(const WorkerContext& context) {
 
     const int rows = tracks.row_count();
     const RunNames names = read_run_names(tracks, rows, context.env.download_folder);
+    if (tracks.stopped()) {
+        return;
+    }
     // The site of this run's list: a newer list's is none of its business.
     const ListOrigin origin = unpaced.list_origin();
     const Text site =
@@ -176,6 +180,9 @@ void download_worker(const WorkerContext& context) {
         if (track && taken(*track, context.env, name_of(index))) {
             waiting.push_back(index);
         }
+    }
+    if (tracks.stopped()) {
+        return;
     }
     const int due = static_cast<int>(waiting.size());
     // Told to the window as the run goes: the task bar's progress, and the
@@ -219,47 +226,63 @@ void download_worker(const WorkerContext& context) {
             watch->wait_for_change(kResolveLook);
         }
     };
-    run_in_lanes(lanes, next_row, context.control, [&](int index) {
+    // Each row's step says false once the run was stopped: the run then ends
+    // unfinished.
+    const bool ran = run_in_lanes(lanes, next_row, context.control, [&](int index) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
         if (!namesakes[static_cast<std::size_t>(index)].empty()) {
             RunNames now = read_run_names(tracks, rows, context.env.download_folder);
+            if (tracks.stopped()) {
+                return false;
+            }
             const std::lock_guard lock(late_names_mutex);
             late_names[index] = std::move(now.file_names[static_cast<std::size_t>(index)]);
         }
         const std::optional<TrackRow> track = tracks.row(index);
+        if (!track) {
+            return !tracks.stopped();
+        }
         // Rows of a later list are not this run's.
         const std::optional<std::string> file_name = name_of(index);
-        if (!track || track->handle.generation != names.generation ||
+        if (track->handle.generation != names.generation ||
             !taken(*track, context.env, file_name)) {
-            return;
+            return true;
         }
         const RowHandle row = track->handle;
         const Text& address = track->mp3_address;
+        // Marks how the row ended and counts it; false, with nothing marked,
+        // once Stop has come.
+        const auto end_row = [&](const TrackState& state, RowEnding how) {
+            if (!pace(context.control)) {
+                return false;
+            }
+            unpaced.set_state(row, state);
+            run.row_ended(row, how);
+            return true;
+        };
         if (passed_over(*track, context.env)) {
-            tracks.set_state(row, TrackCollected{});
-            run.row_ended(row, RowEnding::skipped);
-            return;
+            return end_row(TrackCollected{}, RowEnding::skipped);
         }
 
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
         if (!file_name) {
-            tracks.set_state(row, TrackFailed{.kind = FetchFailure::no_target});
-            run.row_ended(row, RowEnding::failed);
-            return;
+            return end_row(TrackFailed{.kind = FetchFailure::no_target}, RowEnding::failed);
         }
         if (!names_a_track(track->mp3_address)) {
             // A page that could not be read says why, not that it had no address.
-            tracks.set_state(row, TrackFailed{.kind = FetchFailure::bad_address,
-                                              .no_address = true,
-                                              .page = track->memory.page_failure});
-            run.row_ended(row, RowEnding::failed);
-            return;
+            return end_row(TrackFailed{.kind = FetchFailure::bad_address,
+                                       .no_address = true,
+                                       .page = track->memory.page_failure},
+                           RowEnding::failed);
         }
 
         const NamesInFlight::Claim claim(names_in_flight, *file_name, context.control);
+        if (!claim.held()) {
+            return false;
+        }
         ProgressCell progress(unpaced, row, context.control);
         FileFetchOptions options;
         options.control = &context.control;
@@ -301,24 +324,22 @@ void download_worker(const WorkerContext& context) {
                 ? done
                 : TrackState{failed_state(result, context.env.retry_policy,
                                           goes_through_proxy(context.env.proxy, address.view()))};
-        try {
-            if (result.failure == FetchFailure::stopped) {
-                throw WorkerStopped{};
-            }
-            tracks.set_state(row, outcome);
-            run.row_ended(row, !result.ok         ? RowEnding::failed
-                               : result.unchanged ? RowEnding::unchanged
-                                                  : RowEnding::fetched);
-        } catch (const WorkerStopped&) {
-            // A stopped row is due again, and says how far it got, so the next
-            // Download all resumes it; one whose file is complete says so.
-            if (progress.shown() || result.ok) {
-                unpaced.set_state(row, result.ok ? done : stopped_state(result));
-            }
-            throw;
+        if (result.failure != FetchFailure::stopped &&
+            end_row(outcome, !result.ok         ? RowEnding::failed
+                             : result.unchanged ? RowEnding::unchanged
+                                                : RowEnding::fetched)) {
+            return true;
         }
+        // A stopped row is due again, and says how far it got, so the next
+        // Download all resumes it; one whose file is complete says so.
+        if (progress.shown() || result.ok) {
+            unpaced.set_state(row, result.ok ? done : stopped_state(result));
+        }
+        return false;
     });
-    run.finish();
+    if (ran) {
+        run.finish();
+    }
 }
 
 }  // namespace vx

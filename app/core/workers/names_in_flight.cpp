@@ -2,29 +2,28 @@
 
 #include <chrono>
 
-#include "app/core/workers/paced_track_list.h"
-
 namespace vx {
 
 NamesInFlight::Claim::Claim(NamesInFlight& names, std::string name, const TransferControl& control)
-    : names_(names), name_(std::move(name)) {
-    names_.take(name_, control);
-}
+    : names_(names), name_(std::move(name)), held_(names_.take(name_, control)) {}
 
 NamesInFlight::Claim::~Claim() {
-    names_.give_back(name_);
+    if (held_) {
+        names_.give_back(name_);
+    }
 }
 
-void NamesInFlight::take(const std::string& name, const TransferControl& control) {
+bool NamesInFlight::take(const std::string& name, const TransferControl& control) {
     std::unique_lock lock(mutex_);
     while (names_.contains(name)) {
         // Looked at now and then, so that Stop reaches a lane waiting here.
         given_back_.wait_for(lock, std::chrono::milliseconds(50));
         if (control.stopped()) {
-            throw WorkerStopped{};
+            return false;
         }
     }
     names_.insert(name);
+    return true;
 }
 
 void NamesInFlight::give_back(const std::string& name) {

@@ -16,7 +16,7 @@ namespace vx {
 class NamesInFlight {
   public:
     // Holds `name` for as long as it lives; waits while another lane holds
-    // it, and ends the worker (WorkerStopped) when stopped meanwhile.
+    // it. A stop meanwhile ends the wait with nothing held.
     class Claim {
       public:
         Claim(NamesInFlight& names, std::string name, const TransferControl& control);
@@ -24,13 +24,18 @@ class NamesInFlight {
         Claim(const Claim&) = delete;
         Claim& operator=(const Claim&) = delete;
 
+        // False when the worker was stopped before the name came free.
+        [[nodiscard]] bool held() const { return held_; }
+
       private:
         NamesInFlight& names_;
         std::string name_;
+        bool held_;
     };
 
   private:
-    void take(const std::string& name, const TransferControl& control);
+    // False when stopped before `name` came free.
+    bool take(const std::string& name, const TransferControl& control);
     void give_back(const std::string& name);
 
     std::mutex mutex_;

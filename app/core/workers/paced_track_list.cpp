@@ -2,49 +2,55 @@
 
 namespace vx {
 
-void pace(const TransferControl& control) {
-    if (!control.wait_while_paused()) {
-        throw WorkerStopped{};
+bool pace(const TransferControl& control) {
+    return control.wait_while_paused();
+}
+
+bool PacedTrackList::clear(const Text& list_address) {
+    if (!pace(control_)) {
+        return false;
     }
-}
-
-void PacedTrackList::clear(const Text& list_address) {
-    pace(control_);
     tracks_.clear(list_address);
+    return true;
 }
 
-RowHandle PacedTrackList::append_row() {
-    pace(control_);
+std::optional<RowHandle> PacedTrackList::append_row() {
+    if (!pace(control_)) {
+        return std::nullopt;
+    }
     return tracks_.append_row();
 }
 
 std::optional<RowHandle> PacedTrackList::append_row_to(std::uint64_t generation) {
-    pace(control_);
+    if (!pace(control_)) {
+        return std::nullopt;
+    }
     return tracks_.append_row_to(generation);
 }
 
 bool PacedTrackList::set_cell(RowHandle handle, int column, const Text& text) {
-    pace(control_);
-    return tracks_.set_cell(handle, column, text);
+    return pace(control_) && tracks_.set_cell(handle, column, text);
 }
 
 bool PacedTrackList::set_state(RowHandle handle, const TrackState& state) {
-    pace(control_);
-    return tracks_.set_state(handle, state);
+    return pace(control_) && tracks_.set_state(handle, state);
 }
 
 std::optional<TrackRow> PacedTrackList::row(int row) {
-    pace(control_);
+    if (!pace(control_)) {
+        return std::nullopt;
+    }
     return tracks_.row(row);
 }
 
 int PacedTrackList::row_count() {
-    pace(control_);
-    return tracks_.row_count();
+    return pace(control_) ? tracks_.row_count() : 0;
 }
 
-Text PacedTrackList::address() {
-    pace(control_);
+std::optional<Text> PacedTrackList::address() {
+    if (!pace(control_)) {
+        return std::nullopt;
+    }
     return controls_.address();
 }
 

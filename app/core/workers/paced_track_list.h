@@ -1,9 +1,9 @@
 #pragma once
 
 // The track list as a worker sees it. Every call first waits while the
-// worker is paused and ends the worker once it has been stopped, so Pause and
-// Stop reach every step by construction: a worker's routine reads as its
-// steps and nothing else.
+// worker is paused, so Pause reaches every step by construction. Once the
+// worker has been stopped, a call changes nothing and returns its empty
+// value (no row, false, 0): the routine sees that in stopped() and returns.
 
 #include <optional>
 
@@ -13,26 +13,29 @@
 
 namespace vx {
 
-// Thrown by a paced call of a stopped worker; it never leaves the worker's
-// thread: WorkerSlots catches it where the worker starts.
-struct WorkerStopped {};
-
-// Waits while `control` is paused; throws WorkerStopped once it is stopped.
-void pace(const TransferControl& control);
+// Waits while `control` is paused. False once it is stopped: the caller ends.
+[[nodiscard]] bool pace(const TransferControl& control);
 
 class PacedTrackList {
   public:
     PacedTrackList(TrackList& tracks, const ControlValues& controls, const TransferControl& control)
         : tracks_(tracks), controls_(controls), control_(control) {}
 
-    void clear(const Text& list_address = {});
-    RowHandle append_row();
-    std::optional<RowHandle> append_row_to(std::uint64_t generation);
+    // False once stopped: the list stays as it was.
+    [[nodiscard]] bool clear(const Text& list_address = {});
+    // None once stopped.
+    [[nodiscard]] std::optional<RowHandle> append_row();
+    // None once stopped, or once the list is no longer of `generation`.
+    [[nodiscard]] std::optional<RowHandle> append_row_to(std::uint64_t generation);
     bool set_cell(RowHandle handle, int column, const Text& text);
     bool set_state(RowHandle handle, const TrackState& state);
     std::optional<TrackRow> row(int row);
     int row_count();
-    Text address();
+    // None once stopped.
+    [[nodiscard]] std::optional<Text> address();
+
+    // True once the worker has been stopped: a stop is never taken back.
+    [[nodiscard]] bool stopped() const { return control_.stopped(); }
 
   private:
     TrackList& tracks_;

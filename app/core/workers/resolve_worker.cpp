@@ -48,27 +48,30 @@ void resolve_worker(const WorkerContext& context) {
     // trips more than the request itself. One lane opens one per page, as
     // always.
     KeptConnections connections;
+    // False once the run was stopped.
     const auto visit_row = [&](int row) {
         // A link that would take the request off the catalogue site is not
         // followed: the row stays unresolved. A redirect that would is a
         // failed fetch. Either way the row keeps why, and no address.
         const std::optional<TrackRow> track = tracks.row(row);
         if (!track || track->handle.generation != list.generation) {
-            return;
+            return track.has_value() || !tracks.stopped();  // none: no such row, or stopped
         }
         const auto unresolved = [&](const std::optional<PageFailure>& why) {
-            tracks.set_cell(track->handle, kMp3AddressColumn, Text());
+            if (!pace(context.control)) {
+                return false;
+            }
+            context.env.tracks.set_cell(track->handle, kMp3AddressColumn, Text());
             context.env.tracks.set_page_failure(track->handle, why);
+            return true;
         };
         const std::optional<Text> page_address = track_page_address(site, track->link);
         if (!page_address) {
-            unresolved(PageFailure{.kind = PageFailure::Kind::off_site});
-            return;
+            return unresolved(PageFailure{.kind = PageFailure::Kind::off_site});
         }
         // Without a media server an identifier names nothing to fetch.
         if (!media_base) {
-            unresolved(PageFailure{.kind = PageFailure::Kind::no_media_server});
-            return;
+            return unresolved(PageFailure{.kind = PageFailure::Kind::no_media_server});
         }
         WebAccessParams params;
         params.control = &context.control;
@@ -81,39 +84,47 @@ void resolve_worker(const WorkerContext& context) {
             page_failure_of(page_address->view(), params.status_text.view(), params.transport_code,
                             goes_through_proxy(context.env.proxy, page_address->view()));
         if (failure) {
-            pace(context.control);  // a stopped run marks nothing
-            unresolved(failure);
-            return;
+            return unresolved(failure);  // a stopped run marks nothing
         }
         Text identifier = text_between(page, kIdentifierStart, kIdentifierEnd);
         // One that holds a control character is taken for none: such bytes
         // would reach the address cell and, pasted, a shell. A page that names
         // no identifier leaves the address empty: there is nothing to fetch.
         if (identifier.empty() || holds_control_character(identifier.view())) {
-            unresolved(std::nullopt);
-            return;
+            return unresolved(std::nullopt);
         }
         context.env.tracks.set_page_failure(track->handle, std::nullopt);
-        tracks.set_cell(track->handle, kMp3AddressColumn, *media_base + identifier + ".mp3");
+        // Refused: a row of another list, or the run was stopped.
+        return tracks.set_cell(track->handle, kMp3AddressColumn,
+                               *media_base + identifier + ".mp3") ||
+               !tracks.stopped();
     };
     const auto visit = [&](int row) {
-        visit_row(row);
+        if (!visit_row(row)) {
+            return false;
+        }
         if (ResolveWatch* watch = context.env.resolve_watch.get()) {
             watch->visited(list.generation, row);
         }
+        return true;
     };
     if (feed == nullptr) {
-        run_in_lanes(lanes, tracks.row_count(), context.control, visit);
+        // Stopped or not, the run ends with its lanes.
+        static_cast<void>(run_in_lanes(lanes, tracks.row_count(), context.control, visit));
         return;
     }
     int visited = 0;
     for (SearchFeed::Rows rows = feed->rows(); rows.count > visited || !rows.ended;
          rows = feed->wait_beyond(visited, kFeedLook)) {
-        pace(context.control);
+        if (!pace(context.control)) {
+            return;
+        }
         if (rows.count > visited) {
             const int first = visited;
-            run_in_lanes(lanes, rows.count - first, context.control,
-                         [&](int row) { visit(first + row); });
+            if (!run_in_lanes(lanes, rows.count - first, context.control,
+                              [&](int row) { return visit(first + row); })) {
+                return;
+            }
             visited = rows.count;
         }
     }

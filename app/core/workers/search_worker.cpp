@@ -33,17 +33,19 @@ struct ListPage {
     SearchOutcome outcome;
 };
 
-// A further page stays on its site through redirects too.
-ListPage fetch_list_page(const WorkerContext& context, const Text& address,
-                         KeptConnections* connections, bool further_page) {
+// A further page stays on its site through redirects too. None once the
+// search was stopped during its request: a stopped search fills nothing.
+std::optional<ListPage> fetch_list_page(const WorkerContext& context, const Text& address,
+                                        KeptConnections* connections, bool further_page) {
     WebAccessParams request;
     request.control = &context.control;
     request.connections = connections;
     request.same_site_only = further_page;
     request.proxy_choice = context.env.proxy;
     ListPage page{web_access(address, request), {}};
-    // A search stopped during its request fills nothing.
-    pace(context.control);
+    if (!pace(context.control)) {
+        return std::nullopt;
+    }
     page.outcome = search_outcome_from_web_access(address.view(), request.status_text.view(), 0);
     if (page.outcome.kind == SearchOutcome::Kind::connect_failed) {
         page.outcome.connect_failure = connect_failure_from_curl(request.transport_code);
@@ -59,7 +61,7 @@ ListPage fetch_list_page(const WorkerContext& context, const Text& address,
 
 // Appends a row for every track of `page`'s table; with a `generation`, only
 // while the list is still that one. The number of rows appended, or nothing
-// once the list has been cleared by a newer search.
+// once the list has been cleared by a newer search or the search stopped.
 std::optional<int> append_tracks(PacedTrackList& tracks, RegexObject& regex, const Text& page,
                                  const ListPageKind& kind,
                                  std::optional<std::uint64_t> generation) {
@@ -77,6 +79,9 @@ std::optional<int> append_tracks(PacedTrackList& tracks, RegexObject& regex, con
             *row, kNameColumn,
             track_name_from_page(cut_for_list(regex.submatch_text(match, kind.name_group)).view()));
         tracks.set_state(*row, TrackReady{});
+        if (tracks.stopped()) {
+            return std::nullopt;  // the row's writes after the stop were dropped
+        }
     }
     return matches;
 }
@@ -118,17 +123,29 @@ void search_worker(const WorkerContext& context) {
 
     // Read once: the page kind and the fetch follow the same address, even
     // when the box is edited meanwhile.
-    const Text address = tracks.address();
+    const std::optional<Text> read = tracks.address();
+    if (!read || !tracks.clear(*read)) {
+        return;
+    }
+    const Text& address = *read;
     const ListPageKind& kind = choose_list_page_kind(address);
-    tracks.clear(address);
     // The list this search fills; its later pages add to no other.
     const std::uint64_t generation = context.env.tracks.generation();
     // Further pages come from the same site: one connection carries them all.
     KeptConnections connections;
     const bool all_pages = context.env.all_pages;
-    const ListPage first =
+    const std::optional<ListPage> fetched =
         fetch_list_page(context, address, all_pages ? &connections : nullptr, false);
-    const int matches = *append_tracks(tracks, regex, first.text, kind, std::nullopt);
+    if (!fetched) {
+        return;
+    }
+    const ListPage& first = *fetched;
+    const std::optional<int> appended =
+        append_tracks(tracks, regex, first.text, kind, std::nullopt);
+    if (!appended) {
+        return;
+    }
+    const int matches = *appended;
     // The first page's title names the list, as its playlist's file.
     context.env.tracks.set_title(generation,
                                  track_name_from_page(list_page_title(first.text).view()));
@@ -168,7 +185,12 @@ void search_worker(const WorkerContext& context) {
         const SearchOutcome reading{
             .kind = SearchOutcome::Kind::reading_pages, .page = index + 1, .pages = pages.count()};
         report.reached(reading);
-        const ListPage page = fetch_list_page(context, pages.address(index), &connections, true);
+        const std::optional<ListPage> fetched_page =
+            fetch_list_page(context, pages.address(index), &connections, true);
+        if (!fetched_page) {
+            return;
+        }
+        const ListPage& page = *fetched_page;
         if (!page_came(page.outcome)) {
             // The rows read so far stay; the hint tells why the reading ended.
             SearchOutcome failed = page.outcome;

@@ -20,7 +20,7 @@ class Lanes {
     // starts with nothing to do.
     Lanes(const std::function<int()>& wanted, const NextRow& next,
           const std::function<int()>& rows_left, const TransferControl& control,
-          const std::function<void(int)>& step)
+          const LaneStep& step)
         : wanted_(wanted), next_row_(next), rows_left_(rows_left), control_(control), step_(step) {}
 
     // Adds lanes as wanted until every row is taken and every lane has ended.
@@ -73,15 +73,13 @@ class Lanes {
                 exhausted_ = true;
                 break;
             }
-            try {
-                step_(*row);
-            } catch (const WorkerStopped&) {
+            const bool go_on = step_(*row);
+            lock.lock();
+            if (!go_on) {
                 // The other lanes meet the same stop at their next step.
-                lock.lock();
                 stopped_ = true;
                 break;
             }
-            lock.lock();
         }
         --running_;
         changed_.notify_all();
@@ -91,7 +89,7 @@ class Lanes {
     const NextRow& next_row_;
     const std::function<int()>& rows_left_;
     const TransferControl& control_;
-    const std::function<void(int)>& step_;
+    const LaneStep& step_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -103,8 +101,8 @@ class Lanes {
 
 }  // namespace
 
-void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
-                  const std::function<void(int)>& step) {
+bool run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
+                  const LaneStep& step) {
     std::mutex mutex;
     int next = 0;
     const NextRow next_row = [&]() -> std::optional<int> {
@@ -116,14 +114,14 @@ void run_in_lanes(const std::function<int()>& lanes, int count, const TransferCo
         return count - next;
     };
     Lanes(lanes, next_row, rows_left, control, step).watch();
-    pace(control);
+    return pace(control);
 }
 
-void run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
-                  const TransferControl& control, const std::function<void(int)>& step) {
+bool run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
+                  const TransferControl& control, const LaneStep& step) {
     const std::function<int()> unknown = [] { return kMaxParallelTransfers; };
     Lanes(lanes, next, unknown, control, step).watch();
-    pace(control);
+    return pace(control);
 }
 
 }  // namespace vx

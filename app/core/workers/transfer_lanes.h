@@ -20,16 +20,18 @@ inline constexpr std::chrono::milliseconds kLaneCountLook{100};
 // how many lanes are wanted (1 to 8; others are brought into that range) and
 // is asked again between rows and every kLaneCountLook: when it asks for
 // more, lanes are added at once; for fewer, lanes end after their current
-// step. A lane that meets Stop ends; once every lane has ended, a stopped
-// worker ends too (WorkerStopped).
-void run_in_lanes(const std::function<int()>& lanes, int count, const TransferControl& control,
-                  const std::function<void(int)>& step);
+// step. A step returns false when it met Stop, and its lane ends; once every
+// lane has ended, the run waits while paused and returns false if it was
+// stopped: the worker then ends too.
+using LaneStep = std::function<bool(int)>;
+[[nodiscard]] bool run_in_lanes(const std::function<int()>& lanes, int count,
+                                const TransferControl& control, const LaneStep& step);
 
 // The same for rows that `next` hands out one at a time, in the order they
 // become ready; it may wait for one, and says none once no more will come
 // (or Stop came). Called from every lane.
 using NextRow = std::function<std::optional<int>()>;
-void run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
-                  const TransferControl& control, const std::function<void(int)>& step);
+[[nodiscard]] bool run_in_lanes(const std::function<int()>& lanes, const NextRow& next,
+                                const TransferControl& control, const LaneStep& step);
 
 }  // namespace vx

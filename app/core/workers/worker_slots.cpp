@@ -52,11 +52,7 @@ std::shared_ptr<Worker> WorkerSlots::start(Slot slot, const WorkerEnvironment& e
     try {
         worker->thread_ = std::thread([&self, routine, env] {
             PacedTrackList paced(env.tracks, env.controls, self.control_);
-            try {
-                routine(WorkerContext{env, self.control_, paced});
-            } catch (const WorkerStopped&) {
-                // Stop reached the worker at one of its steps: it simply ends.
-            }
+            routine(WorkerContext{env, self.control_, paced});
             std::lock_guard finished_lock(self.mutex_);
             self.finished_ = true;
             self.finished_changed_.notify_all();

@@ -85,8 +85,8 @@ struct WorkerEnvironment {
 };
 
 // What a worker routine gets: the environment, its own control, and the
-// track list seen through that control (each call waits while paused and ends
-// the worker once stopped).
+// track list seen through that control (each call waits while paused and
+// does nothing once stopped).
 struct WorkerContext {
     WorkerEnvironment env;
     const TransferControl& control;

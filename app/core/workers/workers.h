@@ -1,8 +1,9 @@
 #pragma once
 
 // The three worker routines. They reach the track list through
-// context.tracks, whose every call waits while the worker is paused and ends
-// it once stopped; their requests run under the worker's control.
+// context.tracks, whose every call waits while the worker is paused and does
+// nothing once it is stopped; a routine that sees the stop returns. Their
+// requests run under the worker's control.
 
 #include "app/core/workers/paced_track_list.h"
 #include "app/core/workers/worker_slots.h"

@@ -146,7 +146,7 @@ TEST(CreatedEvent, ASkinFileItCouldNotWriteIsAppliedOnlyWhenNobodyElseCouldHaveW
             const WritesFail writes_fail;
             result = load_skin(kProgramSkin, skin_places(folders), skin_engine_image());
         }
-        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(result.ok());
         EXPECT_EQ(result.attach_result != 0, p.applied);
         EXPECT_EQ(qApp->styleSheet().toStdString(), p.applied ? planted_sheet : std::string());
     }

@@ -221,7 +221,7 @@ TEST_F(SkinLoader, WritesTheNumberedSkinBesideTheProgramFolderAndAttaches) {
 
         const SkinLoadResult result = load_skin(c.number, places_, as_image(fake_b_));
 
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.attach_result, 1);
         EXPECT_EQ(read_file(expected_file), *skin_table_entry(c.entry));
         EXPECT_FALSE(fs::exists(places_.program_dir / "{df6546sd4fwer}.she"));
@@ -238,7 +238,7 @@ TEST_F(SkinLoader, NumbersOutsideTheTableWriteAndAttachNothing) {
         SCOPED_TRACE(number);
         write_file(program_copy(), fake_a_);
         const SkinLoadResult result = load_skin(number, places_, as_image(fake_b_));
-        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(result.ok());
         EXPECT_FALSE(result.engine.has_value());
         EXPECT_FALSE(fs::exists(skin_file()));
         EXPECT_FALSE(fake_record(program_copy()).has_value());
@@ -278,9 +278,10 @@ TEST_F(SkinLoader, AnUnloadableProgramCopyIsPassedOver) {
 TEST_F(SkinLoader, NoLibraryAnywhereNamesLibraryAndEntryPoint) {
     places_.library_dir.clear();  // no home to install into
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    ASSERT_FALSE(result.ok);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->kind, SkinBindFailure::Kind::library_missing);
     EXPECT_FALSE(result.engine.has_value());
-    const std::string message = cp936_to_utf8(result.reason);
+    const std::string message = cp936_to_utf8(skin_failure_message(*result.failure).str());
     EXPECT_NE(message.find("libSkinH_EL.so"), std::string::npos) << message;
     EXPECT_NE(message.find("SkinH_AttachEx"), std::string::npos) << message;
     // The skin file was still written before the binding.
@@ -290,8 +291,10 @@ TEST_F(SkinLoader, NoLibraryAnywhereNamesLibraryAndEntryPoint) {
 TEST_F(SkinLoader, ALibraryWithoutTheEntryPointNamesBoth) {
     write_file(program_copy(), read_file(VX_FAKE_ENGINE_NO_ENTRY));
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    ASSERT_FALSE(result.ok);
-    const std::string message = cp936_to_utf8(result.reason);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->kind, SkinBindFailure::Kind::entry_point_missing);
+    EXPECT_EQ(result.failure->library, program_copy().string());
+    const std::string message = cp936_to_utf8(skin_failure_message(*result.failure).str());
     EXPECT_NE(message.find(program_copy().string()), std::string::npos) << message;
     EXPECT_NE(message.find("SkinH_AttachEx"), std::string::npos) << message;
     // The first library found is the one used: the good installed copy is not tried.
@@ -305,7 +308,7 @@ TEST_F(SkinLoader, UnwritablePlacesGoUnnoticed) {
     places_.current_dir = base_ / "blocker" / "cwd";
     write_file(program_copy(), fake_a_);
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(fake_record(program_copy())->calls, 1);
 }
 
@@ -362,7 +365,7 @@ TEST_F(SkinLoader, TheSkinFileReplacesALinkOrAPipeAtItsName) {
         const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
         EXPECT_FALSE(watch.step_done()) << "start-up waited on the pipe";
 
-        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(result.ok());
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(skin_file())));
         EXPECT_EQ(read_file(skin_file()), *skin_table_entry(8));
         EXPECT_EQ(read_file(victim), "not to be touched");
@@ -378,7 +381,7 @@ TEST_F(SkinLoader, ASkinFileThatCannotBePlacedLeavesNothingBehind) {
     write_file(skin_file() / "kept", "x");
     write_file(program_copy(), fake_a_);
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
-    EXPECT_TRUE(result.ok) << result.reason;  // unnoticed, as before
+    EXPECT_TRUE(result.ok());  // unnoticed, as before
     EXPECT_EQ(read_file(skin_file() / "kept"), "x");
     EXPECT_EQ(entries(base_ / "parent"),
               (std::vector<std::string>{"program", "program{df6546sd4fwer}.she"}));
@@ -431,7 +434,7 @@ TEST_F(SkinLoader, AProgramFolderCopyOthersCouldWriteIsPassedOver) {
         const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
         EXPECT_FALSE(watch.step_done()) << "the binding waited on the pipe";
 
-        ASSERT_TRUE(result.engine.has_value()) << result.reason;
+        ASSERT_TRUE(result.engine.has_value());
         EXPECT_EQ(result.engine->source(), installed().string());
         // Asked only of files: the probe itself would wait on a pipe.
         if (fs::is_regular_file(fs::symlink_status(program_copy()))) {
@@ -446,7 +449,7 @@ TEST_F(SkinLoader, AnInstalledCopyOthersCouldWriteIsPassedOver) {
     fs::permissions(places_.library_dir, fs::perms(0777));
     const SkinLoadResult result = load_skin(8, places_, as_image(fake_b_));
     EXPECT_EQ(read_file(installed()), fake_b_);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_FALSE(fake_record(installed()).has_value());
 }
 

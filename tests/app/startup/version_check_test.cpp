@@ -4,7 +4,6 @@
 
 #include <httplib.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,17 +102,20 @@ TEST(CheckForUpdate, AgainstTheAuthorsPage) {
         const char* what;
         int status;
         std::string page;
-        bool ends;  // the program ends with exit code 0 after message and home page
+        // Only another version ends the program, with exit code 0 after the
+        // message and the home page.
+        UpdateCheckResult::Told told;
     };
+    using Told = UpdateCheckResult::Told;
     const std::string current(kProgramVersion);
     const Case cases[] = {
-        {"same version", 200, notice_page(current), false},
-        {"another version", 200, notice_page(current + ".1"), true},
-        {"space before the end marker", 200, notice_page(current + " "), true},
-        {"empty version between markers", 200, notice_page(""), true},
-        {"page without markers", 200, "<html><body>maintenance</body></html>", false},
-        {"not found, whatever the body says", 404, notice_page("9.9"), false},
-        {"server error", 500, notice_page("9.9"), false},
+        {"same version", 200, notice_page(current), Told::same_version},
+        {"another version", 200, notice_page(current + ".1"), Told::other_version},
+        {"space before the end marker", 200, notice_page(current + " "), Told::other_version},
+        {"empty version between markers", 200, notice_page(""), Told::other_version},
+        {"page without markers", 200, "<html><body>maintenance</body></html>", Told::no_version},
+        {"not found, whatever the body says", 404, notice_page("9.9"), Told::unread},
+        {"server error", 500, notice_page("9.9"), Told::unread},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,15 +124,16 @@ TEST(CheckForUpdate, AgainstTheAuthorsPage) {
         sites.author_base = site.base();
         testing::RecordingSeam seam;
 
-        const auto exit_code = check_for_update(sites, seam.seam(), {}).exit_code;
+        const UpdateCheckResult result = check_for_update(sites, seam.seam(), {});
 
         EXPECT_EQ(site.targets(), std::vector<std::string>{"/?post=5"});
-        if (c.ends) {
-            EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(result.told, c.told);
+        if (c.told == Told::other_version) {
+            EXPECT_EQ(result.exit_code, 0);
             EXPECT_EQ(seam.events, (std::vector<std::string>{update_message,
                                                              "open " + site.base().str() + "/"}));
         } else {
-            EXPECT_EQ(exit_code, std::nullopt);
+            EXPECT_EQ(result.exit_code, std::nullopt);
             EXPECT_TRUE(seam.events.empty());
         }
     }
@@ -147,8 +150,8 @@ TEST(CheckForUpdate, NoServerTellsNothing) {
     testing::RecordingSeam seam;
     const UpdateCheckResult result = check_for_update(sites, seam.seam(), {});
     EXPECT_EQ(result.exit_code, std::nullopt);
-    EXPECT_FALSE(result.ok);
-    EXPECT_THAT(result.reason, ::testing::HasSubstr("711"));
+    EXPECT_EQ(result.told, UpdateCheckResult::Told::unread);
+    EXPECT_EQ(result.call.kind, WebAccessOutcome::Kind::send_failed);
     EXPECT_TRUE(seam.events.empty());
 }
 
@@ -205,7 +208,7 @@ TEST(CheckForUpdate, ASiteThatDoesNotAnswerInTimeTellsNothing) {
         const auto took = std::chrono::steady_clock::now() - started;
 
         EXPECT_LT(took, kBound);
-        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.told, UpdateCheckResult::Told::unread);
         EXPECT_EQ(result.exit_code, std::nullopt);
         EXPECT_TRUE(seam.events.empty());
     }

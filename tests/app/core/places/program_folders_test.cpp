@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 
@@ -143,11 +144,11 @@ class CreateProgramFolders : public ::testing::Test {
 
 TEST_F(CreateProgramFolders, MakesTheMusicFolderOpenAndTheDataFolderPrivate) {
     const ProgramFolders folders = installed_under(base_.path());
-    ASSERT_TRUE(create_program_folders(folders).ok);
+    ASSERT_EQ(create_program_folders(folders), 0);
     EXPECT_EQ(mode_of(folders.program_dir), 0755u);
     EXPECT_EQ(mode_of(folders.skin_dir), 0700u);
     // Running again is no failure and changes nothing.
-    ASSERT_TRUE(create_program_folders(folders).ok);
+    ASSERT_EQ(create_program_folders(folders), 0);
     EXPECT_EQ(mode_of(folders.skin_dir), 0700u);
 }
 
@@ -155,7 +156,7 @@ TEST_F(CreateProgramFolders, LeavesExistingFoldersAsTheirOwnerMadeThem) {
     const ProgramFolders folders = installed_under(base_.path());
     fs::create_directories(folders.program_dir);
     fs::permissions(folders.program_dir, static_cast<fs::perms>(0750));
-    ASSERT_TRUE(create_program_folders(folders).ok);
+    ASSERT_EQ(create_program_folders(folders), 0);
     EXPECT_EQ(mode_of(folders.program_dir), 0750u);
 }
 
@@ -163,16 +164,14 @@ TEST_F(CreateProgramFolders, AFileInTheWayIsAFailureThatKeepsTheFile) {
     const ProgramFolders folders = installed_under(base_.path());
     fs::create_directories(base_.path() / "Music");
     std::ofstream(folders.program_dir) << "mine";
-    const Outcome made = create_program_folders(folders);
-    EXPECT_FALSE(made.ok);
-    EXPECT_NE(made.reason.find("Vellumix"), std::string::npos);
+    EXPECT_EQ(create_program_folders(folders), ENOTDIR);
     EXPECT_EQ(fs::file_size(folders.program_dir), 4u);
 }
 
 TEST_F(CreateProgramFolders, PortableFoldersAreLeftAlone) {
     ProgramFolders folders;
     folders.program_dir = base_.path() / "not-made";
-    EXPECT_TRUE(create_program_folders(folders).ok);
+    EXPECT_EQ(create_program_folders(folders), 0);
     EXPECT_FALSE(fs::exists(folders.program_dir));
 }
 

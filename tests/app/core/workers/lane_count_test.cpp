@@ -68,12 +68,11 @@ TEST(LaneCount, AChangeWhileTheRunGoesOnAddsLanesOrEndsThemAfterTheirRow) {
     TransferControl control;
     bool ended_stopped = true;
     std::thread run([&] {
-        try {
-            run_in_lanes([&] { return wanted.load(); }, kRows, control,
-                         [&](int row) { rows.step(row); });
-            ended_stopped = false;
-        } catch (const WorkerStopped&) {
-        }
+        ended_stopped = !run_in_lanes([&] { return wanted.load(); }, kRows, control,
+                                      [&](int row) {
+                                          rows.step(row);
+                                          return true;
+                                      });
     });
 
     ASSERT_TRUE(wait_until([&] { return rows.in_flight() == 1; }));
@@ -112,16 +111,15 @@ TEST(LaneCount, PauseHoldsLanesAddedWhilePausedAndStopEndsThemAll) {
     TransferControl control;
     std::atomic<bool> ended_stopped{false};
     std::thread run([&] {
-        try {
-            run_in_lanes([&] { return wanted.load(); }, kRows, control,
-                         [&](int) {
-                             pace(control);  // as every step of a worker does
-                             ++started;
-                             std::this_thread::sleep_for(5ms);
-                         });
-        } catch (const WorkerStopped&) {
-            ended_stopped = true;
-        }
+        ended_stopped = !run_in_lanes([&] { return wanted.load(); }, kRows, control,
+                                      [&](int) {
+                                          if (!pace(control)) {  // as every step of a worker does
+                                              return false;
+                                          }
+                                          ++started;
+                                          std::this_thread::sleep_for(5ms);
+                                          return true;
+                                      });
     });
     ASSERT_TRUE(wait_until([&] { return started > 0; }));
     control.pause();
