@@ -1,4 +1,4 @@
-#include "app/window/track_list_menu.h"
+#include "app/window/track_list/track_list_menu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,10 +8,10 @@
 
 #include "app/core/site/mp3_address.h"
 #include "app/settings/settings_file.h"
+#include "app/window/dialogs/proxy_dialog.h"
+#include "app/window/dialogs/site_dialog.h"
 #include "app/window/folder_text.h"
-#include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
-#include "app/window/site_dialog.h"
 #include "app/words/translated.h"
 #include "app/words/words_language.h"
 #include "text/control_characters.h"

@@ -1,4 +1,4 @@
-#include "app/window/track_list_menu.h"
+#include "app/window/track_list/track_list_menu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 
 #include "app/core/list/track_name.h"
 #include "app/settings/settings_file.h"
-#include "app/window/menu_accelerators.h"
+#include "app/window/track_list/menu_accelerators.h"
 #include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {
