@@ -59,9 +59,10 @@ constexpr QRect kTrackListPlace(1, 24, 544, 552);
 }  // namespace
 
 MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
-                       const std::filesystem::path& collection_file)
+                       Settings settings, const std::filesystem::path& collection_file)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
+      settings_(std::move(settings)),
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
       choose_folder_(
           [this](const std::filesystem::path& now) -> std::optional<std::filesystem::path> {
@@ -76,8 +77,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               }
               return std::filesystem::path(chosen.toStdString());
           }),
-      session_(sites_, read_transfer_settings()),
-      saved_placement_(read_window_placement()),
+      session_(sites_, settings_.transfers),
+      saved_placement_(settings_.window_placement),
       status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
       download_button_(this),
@@ -242,6 +243,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .download_folder = folder,
         .open_url = open_url_,
         .transfers = session_.transfers(),
+        .settings = settings_,
         .download_selected = [this] { download_selected(); },
         .finished_file =
             chosen ? finished_track_file(session_.tracks(), *chosen, folder) : std::nullopt,
@@ -255,7 +257,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
 }
 
 std::filesystem::path MainWindow::download_folder() const {
-    return read_download_folder().value_or(program_dir_);
+    return settings_.download_folder.value_or(program_dir_);
 }
 
 void MainWindow::download_selected() {
@@ -330,6 +332,7 @@ void MainWindow::choose_download_folder() {
         }
     }
     write_download_folder(*chosen);
+    settings_.download_folder = chosen->lexically_normal();
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
 }
 
@@ -401,7 +404,7 @@ void MainWindow::take_reports() {
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const RunFigures& run : session_.take_news().runs) {
         // Even a run that found nothing due ends with the list's playlist.
-        if (run.end == DownloadRunReport::End::finished && read_playlist()) {
+        if (run.end == DownloadRunReport::End::finished && settings_.playlist) {
             announce_playlist(save_list_playlist(session_.tracks(), download_run_folder_));
         }
         if (run.due <= 0) {
@@ -584,16 +587,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 RunChoices MainWindow::run_choices() {
-    // The settings file as it is now, for this start and the workers still
-    // running alike.
-    session_.transfers().set(read_transfer_settings());
+    // The window's choices as they are now, for this start and the workers
+    // still running alike.
+    session_.transfers().set(settings_.transfers);
     RunChoices choices{.download_folder = download_folder(),
-                       .proxy = read_proxy_choice(),
-                       .all_pages = read_all_pages(),
-                       .skip_collected = read_skip_collected(),
-                       .fix_tags = read_fix_tags()};
+                       .proxy = settings_.proxy,
+                       .all_pages = settings_.all_pages,
+                       .skip_collected = settings_.skip_collected,
+                       .fix_tags = settings_.fix_tags};
     // One the settings name wrongly is none; the 站点… dialog shows it.
-    if (const std::optional<std::string> media = read_media_base();
+    if (const std::optional<std::string>& media = settings_.media_base;
         media && valid_media_base(*media)) {
         choices.media_base = Text(*media);
     }

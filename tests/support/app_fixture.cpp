@@ -32,13 +32,19 @@ void AppTest::TearDown() {
 
 void AppTest::start(DemoSiteOptions options, const std::filesystem::path& collection_file) {
     site = std::make_unique<DemoSite>(options);
-    window = std::make_unique<MainWindow>(site->addresses(), program_dir, collection_file);
+    window = std::make_unique<MainWindow>(site->addresses(), program_dir, read_settings(),
+                                          collection_file);
 }
 
 void AppTest::write_settings(const std::string& content) const {
     const auto folder = config_folder_->path() / "vellumix";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "vellumix.conf", std::ios::binary) << content;
+    // An open window keeps the choices it started with: it is told, as its
+    // menu would tell it.
+    if (window) {
+        window->use_settings(read_settings());
+    }
 }
 
 void AppTest::click(const char* button) {

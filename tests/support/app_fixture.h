@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/workers/worker_slots.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "app/words/pause_caption.h"
@@ -48,7 +49,8 @@ class AppTest : public ::testing::Test {
     void set_address(const Text& address);
     // What the Pause button says.
     Text pause_caption() const;
-    // Writes the settings file the window reads when a worker starts.
+    // Writes the settings file; the window, when open, takes its choices up
+    // for its next Search and Download all.
     void write_settings(const std::string& content) const;
 
     // Runs the window's event loop until `done` holds or `limit` passes.
