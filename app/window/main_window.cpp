@@ -105,7 +105,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(translated("MainWindow", "停止"));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
-    pause_button_.setText(to_qstring(pause_caption(session_.controls().pause_toggle())));
+    pause_button_.setText(pause_caption(session_.controls().pause_toggle()));
     search_button_.setObjectName(QString::fromUtf8(kSearchButton));
     search_button_.setText(translated("MainWindow", "搜索"));
     address_box_.setObjectName(QString::fromUtf8(kAddressBox));
@@ -202,7 +202,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::pause_button_clicked() {
-    pause_button_.setText(to_qstring(pause_caption(session_.toggle_pause())));
+    pause_button_.setText(pause_caption(session_.toggle_pause()));
 }
 
 std::vector<RowHandle> MainWindow::selected_rows() const {
@@ -505,8 +505,7 @@ void MainWindow::lay_out() {
     place_button(download_button_, kDownloadAllPlace, {download_button_.text()});
     place_button(stop_button_, kStopPlace, {stop_button_.text()});
     place_button(pause_button_, kPausePlace,
-                 {to_qstring(pause_caption(PauseToggle::pause)),
-                  to_qstring(pause_caption(PauseToggle::resume))});
+                 {pause_caption(PauseToggle::pause), pause_caption(PauseToggle::resume)});
     place_button(search_button_, kSearchPlace, {search_button_.text()});
     address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider - moved, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));

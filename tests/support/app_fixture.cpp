@@ -59,9 +59,9 @@ void AppTest::set_address(const Text& address) {
     box->setText(QString::fromStdString(cp936_to_utf8(address)));
 }
 
-Text AppTest::pause_caption() const {
+std::string AppTest::pause_caption() const {
     const auto* found = window->findChild<QPushButton*>(QString::fromUtf8(kPauseButton));
-    return found != nullptr ? Text(utf8_to_cp936(found->text().toStdString())) : Text();
+    return found != nullptr ? found->text().toStdString() : std::string();
 }
 
 bool AppTest::wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {

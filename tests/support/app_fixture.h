@@ -47,8 +47,8 @@ class AppTest : public ::testing::Test {
     WorkerSlots& worker_slots() { return window->session().worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);
-    // What the Pause button says.
-    Text pause_caption() const;
+    // What the Pause button says, in UTF-8.
+    std::string pause_caption() const;
     // Writes the settings file; the window, when open, takes its choices up
     // for its next Search and Download all.
     void write_settings(const std::string& content) const;

@@ -124,9 +124,8 @@ TEST_F(SettingsFile, TheDownloadFolderIsAnAbsolutePathOrNone) {
 
 TEST_F(SettingsFile, AChosenFolderIsWrittenUnderTheDownloadGroup) {
     write_transfer_setting(kParallelDownloadsKey, 2);
-    write_download_folder("/srv/\xE9\x9F\xB3\xE4\xB9\x90");  // 音乐
-    EXPECT_EQ(read_settings().download_folder,
-              std::filesystem::path("/srv/\xE9\x9F\xB3\xE4\xB9\x90"));
+    write_download_folder("/srv/音乐");
+    EXPECT_EQ(read_settings().download_folder, std::filesystem::path("/srv/音乐"));
     EXPECT_EQ(read_settings().transfers.parallel_downloads, 2);
     const std::string content = read();
     EXPECT_NE(content.find("[download]"), std::string::npos) << content;
