@@ -40,7 +40,8 @@ int run_demo_window(int argc, char** argv, const DemoSiteOptions& options, const
                      error.message().c_str());
         return 1;
     }
-    if (!read_download_folder()) {
+    // Its own folder for the tracks, unless its settings chose one already.
+    if (!read_settings().download_folder) {
         write_download_folder(places.tracks);
     }
     const DemoSite site(options);

@@ -907,6 +907,10 @@
         <source>无法定位程序输入点 %1 于动态链接库 %2 上。</source>
         <translation>The entry point %1 cannot be located in the library %2.</translation>
     </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>SyncRun</name>

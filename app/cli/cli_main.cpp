@@ -80,7 +80,10 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     // (Chinese by default). A --json run's keys and values are never
     // translated: what a script reads stays one language.
     const CommandLine first = parse_command_line(arguments);
-    const WordsLanguage language = first.language.value_or(chosen_words_language(read_language()));
+    // Read once; the run follows these choices where its options leave them.
+    const Settings settings = read_settings();
+    const WordsLanguage language =
+        first.language.value_or(chosen_words_language(settings.language));
     const bool english = !first.options.json && words_in_english(language);
     const std::unique_ptr<QTranslator> english_words = english ? install_english_words() : nullptr;
     // Qt's own words ("Usage:") in Chinese to match; without the file they
@@ -124,7 +127,8 @@ int run_command_line(int argc, char** argv, const SiteAddresses& sites) {
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
     const OutputMode mode = output_mode(line.options.json);
-    return run_tracks(line.options, sites, line.command == CommandLine::Command::sync, mode);
+    return run_tracks(line.options, settings, sites, line.command == CommandLine::Command::sync,
+                      mode);
 }
 
 }  // namespace vx

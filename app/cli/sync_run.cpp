@@ -128,12 +128,12 @@ int interrupted_status(int signal) {
 
 // The folder tracks land in: the option's, else the settings', else the
 // program's folder (portable or installed) as the window has it.
-fs::path chosen_folder(const RunOptions& options) {
+fs::path chosen_folder(const RunOptions& options, const Settings& settings) {
     if (options.folder) {
         return *options.folder;
     }
-    if (auto folder = read_download_folder()) {
-        return *folder;
+    if (settings.download_folder) {
+        return *settings.download_folder;
     }
     return choose_program_folders(process_folder_facts(desktop_music_location())).program_dir;
 }
@@ -288,8 +288,8 @@ std::string_view playlist_event(PlaylistSaving::Kind kind) {
 
 }  // namespace
 
-int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
-               OutputMode mode) {
+int run_tracks(const RunOptions& options, const Settings& settings, const SiteAddresses& sites,
+               bool download, OutputMode mode) {
     RunOutput output(mode, options.quiet, stdout, stderr, terminal_columns());
     if (const auto narrowed = make_password_settings_private()) {
         output.notice("settings_made_private", utf8(settings_made_private_note(*narrowed)));
@@ -300,7 +300,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     std::optional<Text> media_base;
     if (options.media_base) {
         media_base = Text(*options.media_base);
-    } else if (const std::optional<std::string> setting = read_media_base()) {
+    } else if (const std::optional<std::string>& setting = settings.media_base) {
         if (!valid_media_base(*setting)) {
             const auto file = settings_file_in_use();
             output.message((file ? translated("SyncRun",
@@ -318,7 +318,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         media_base = Text(*setting);
     }
 
-    TransferSettings transfers = read_transfer_settings();
+    TransferSettings transfers = settings.transfers;
     transfers.parallel_downloads =
         options.parallel_downloads.value_or(transfers.parallel_downloads);
     transfers.parallel_resolves = options.parallel_resolves.value_or(transfers.parallel_resolves);
@@ -326,7 +326,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
         options.connections_per_file.value_or(transfers.connections_per_file);
     transfers.max_download_kbps = options.max_download_kbps.value_or(transfers.max_download_kbps);
 
-    const fs::path folder = chosen_folder(options);
+    const fs::path folder = chosen_folder(options, settings);
     std::unique_ptr<FolderClaim> claim;
     if (download) {
         if (folder.empty() || !usable_folder(folder)) {
@@ -360,11 +360,11 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     Session session(sites, transfers);
     const RunChoices choices{
         .download_folder = folder,
-        .proxy = options.proxy.value_or(read_proxy_choice()),
+        .proxy = options.proxy.value_or(settings.proxy),
         .media_base = media_base,
-        .all_pages = options.all_pages.value_or(read_all_pages()),
-        .skip_collected = options.skip_collected.value_or(read_skip_collected()),
-        .fix_tags = options.fix_tags || read_fix_tags(),
+        .all_pages = options.all_pages.value_or(settings.all_pages),
+        .skip_collected = options.skip_collected.value_or(settings.skip_collected),
+        .fix_tags = options.fix_tags || settings.fix_tags,
     };
     TrackList& tracks = session.tracks();
     // The same collection as the window's: a sync's visits and saves are
@@ -480,7 +480,7 @@ int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool downl
     watcher.look(true, true);
     keeper->flush();  // every save is recorded before the run ends
     // As the window's: a run that was stopped leaves the playlist as it was.
-    if (stop_signal == 0 && (options.playlist || read_playlist())) {
+    if (stop_signal == 0 && (options.playlist || settings.playlist)) {
         const PlaylistSaving playlist = save_list_playlist(tracks, folder);
         output.notice(playlist_event(playlist.kind), playlist_note(playlist));
     }

@@ -7,6 +7,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/run_output.h"
 #include "app/core/site/site_addresses.h"
+#include "app/settings/settings.h"
 
 namespace vx {
 
@@ -22,8 +23,9 @@ enum ExitStatus : int {
     kExitTerminated = 143,    // SIGTERM
 };
 
-// `download`: sync; otherwise list. `mode` as the caller found standard output.
-int run_tracks(const RunOptions& options, const SiteAddresses& sites, bool download,
-               OutputMode mode);
+// `download`: sync; otherwise list. `settings` as read when the run started
+// (its options go before them); `mode` as the caller found standard output.
+int run_tracks(const RunOptions& options, const Settings& settings, const SiteAddresses& sites,
+               bool download, OutputMode mode);
 
 }  // namespace vx

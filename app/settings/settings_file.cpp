@@ -107,13 +107,7 @@ void write_value(std::string_view key, const QVariant& value) {
     change_settings(false, [&](QSettings& settings) { settings.setValue(key_name(key), value); });
 }
 
-// The switch under `key`; off without a settings file.
-bool read_switch(std::string_view key) {
-    const auto path = settings_path();
-    if (!path) {
-        return false;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
+bool read_switch(const QSettings& settings, std::string_view key) {
     return setting_switch(read_text(settings, key));
 }
 
@@ -121,26 +115,14 @@ void write_switch(std::string_view key, bool on) {
     write_value(key, QString::fromLatin1(on ? "true" : "false"));
 }
 
-}  // namespace
-
-TransferSettings read_transfer_settings() {
-    const auto path = settings_path();
-    if (!path) {
-        return {};
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
+TransferSettings read_transfer_settings(const QSettings& settings) {
     return {.parallel_downloads = read_count(settings, kParallelDownloadsKey),
             .parallel_resolves = read_count(settings, kParallelResolvesKey),
             .connections_per_file = read_count(settings, kConnectionsPerFileKey),
             .max_download_kbps = speed_limit_kbps(read_text(settings, kMaxDownloadKbpsKey))};
 }
 
-std::optional<std::filesystem::path> read_download_folder() {
-    const auto path = settings_path();
-    if (!path) {
-        return std::nullopt;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
+std::optional<std::filesystem::path> read_download_folder(const QSettings& settings) {
     const std::filesystem::path folder(
         settings.value(key_name(kDownloadFolderKey)).toString().toStdString());
     // A relative path would depend on the current folder, which is the program's.
@@ -150,18 +132,71 @@ std::optional<std::filesystem::path> read_download_folder() {
     return folder.lexically_normal();
 }
 
-void write_download_folder(const std::filesystem::path& folder) {
-    write_value(kDownloadFolderKey, QString::fromStdString(folder.string()));
+ProxyChoice read_proxy_choice(const QSettings& settings) {
+    const auto text = read_text(settings, kProxyKey);
+    return text ? parse_proxy_choice(*text).value_or(ProxyChoice{}) : ProxyChoice{};
 }
 
-ProxyChoice read_proxy_choice() {
+std::optional<std::string> read_media_base(const QSettings& settings) {
+    const QString text = settings.value(key_name(kMediaBaseKey)).toString().trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
+std::optional<std::string> read_language(const QSettings& settings) {
+    const QString text = settings.value(key_name(kLanguageKey)).toString().trimmed().toLower();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
+std::optional<int> window_side(const QSettings& settings, std::string_view key) {
+    bool ok = false;
+    const int side = settings.value(key_name(key)).toString().trimmed().toInt(&ok);
+    if (!ok || side < 1 || side > kMaxWindowSide) {
+        return std::nullopt;
+    }
+    return side;
+}
+
+WindowPlacement read_window_placement(const QSettings& settings) {
+    WindowPlacement placement;
+    const auto width = window_side(settings, kWindowWidthKey);
+    const auto height = window_side(settings, kWindowHeightKey);
+    if (width && height) {
+        placement.size = WindowPlacement::Size{*width, *height};
+    }
+    const std::optional<std::string> maximized = read_text(settings, kWindowMaximizedKey);
+    placement.maximized =
+        setting_switch(maximized ? std::optional<std::string_view>(*maximized) : std::nullopt);
+    return placement;
+}
+
+}  // namespace
+
+Settings read_settings() {
     const auto path = settings_path();
     if (!path) {
         return {};
     }
     const QSettings settings(*path, QSettings::IniFormat);
-    const auto text = read_text(settings, kProxyKey);
-    return text ? parse_proxy_choice(*text).value_or(ProxyChoice{}) : ProxyChoice{};
+    return {.transfers = read_transfer_settings(settings),
+            .download_folder = read_download_folder(settings),
+            .all_pages = read_switch(settings, kAllPagesKey),
+            .proxy = read_proxy_choice(settings),
+            .media_base = read_media_base(settings),
+            .skip_collected = read_switch(settings, kSkipCollectedKey),
+            .playlist = read_switch(settings, kPlaylistKey),
+            .fix_tags = read_switch(settings, kFixTagsKey),
+            .language = read_language(settings),
+            .window_placement = read_window_placement(settings)};
+}
+
+void write_download_folder(const std::filesystem::path& folder) {
+    write_value(kDownloadFolderKey, QString::fromStdString(folder.string()));
 }
 
 void write_proxy_choice(const ProxyChoice& choice) {
@@ -187,7 +222,7 @@ std::optional<std::filesystem::path> make_password_settings_private() {
     // Only the user's own regular file: someone else's is not ours to change.
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
         (info.st_mode & 077) != 0) {
-        const ProxyChoice choice = read_proxy_choice();
+        const ProxyChoice choice = read_settings().proxy;
         if (!choice.user_name.empty() && ::fchmod(fd, 0600) == 0) {
             narrowed = file;
         }
@@ -204,19 +239,6 @@ std::optional<std::filesystem::path> settings_file_in_use() {
     return std::filesystem::path(path->toStdString());
 }
 
-std::optional<std::string> read_media_base() {
-    const auto path = settings_path();
-    if (!path) {
-        return std::nullopt;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    const QString text = settings.value(key_name(kMediaBaseKey)).toString().trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    return text.toStdString();
-}
-
 void write_media_base(const std::optional<std::string>& address) {
     change_settings(false, [&](QSettings& settings) {
         if (address) {
@@ -227,42 +249,17 @@ void write_media_base(const std::optional<std::string>& address) {
     });
 }
 
-std::optional<std::string> read_language() {
-    const auto path = settings_path();
-    if (!path) {
-        return std::nullopt;
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    const QString text = settings.value(key_name(kLanguageKey)).toString().trimmed().toLower();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    return text.toStdString();
-}
-
 void write_language(std::string_view language) {
     write_value(kLanguageKey,
                 QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())));
-}
-
-bool read_skip_collected() {
-    return read_switch(kSkipCollectedKey);
 }
 
 void write_skip_collected(bool skip) {
     write_switch(kSkipCollectedKey, skip);
 }
 
-bool read_playlist() {
-    return read_switch(kPlaylistKey);
-}
-
 void write_playlist(bool on) {
     write_switch(kPlaylistKey, on);
-}
-
-bool read_fix_tags() {
-    return read_switch(kFixTagsKey);
 }
 
 void write_fix_tags(bool fix) {
@@ -277,10 +274,6 @@ bool setting_switch(std::optional<std::string_view> value) {
     return value && (equal_ascii_nocase(*value, "true") || *value == "1");
 }
 
-bool read_all_pages() {
-    return read_switch(kAllPagesKey);
-}
-
 void write_all_pages(bool on) {
     write_switch(kAllPagesKey, on);
 }
@@ -288,37 +281,6 @@ void write_all_pages(bool on) {
 void write_speed_limit(std::uint64_t kbps) {
     write_value(kMaxDownloadKbpsKey,
                 static_cast<qulonglong>(speed_limit_kbps(std::to_string(kbps))));
-}
-
-namespace {
-
-std::optional<int> window_side(const QSettings& settings, std::string_view key) {
-    bool ok = false;
-    const int side = settings.value(key_name(key)).toString().trimmed().toInt(&ok);
-    if (!ok || side < 1 || side > kMaxWindowSide) {
-        return std::nullopt;
-    }
-    return side;
-}
-
-}  // namespace
-
-WindowPlacement read_window_placement() {
-    const auto path = settings_path();
-    if (!path) {
-        return {};
-    }
-    const QSettings settings(*path, QSettings::IniFormat);
-    WindowPlacement placement;
-    const auto width = window_side(settings, kWindowWidthKey);
-    const auto height = window_side(settings, kWindowHeightKey);
-    if (width && height) {
-        placement.size = WindowPlacement::Size{*width, *height};
-    }
-    const std::optional<std::string> maximized = read_text(settings, kWindowMaximizedKey);
-    placement.maximized =
-        setting_switch(maximized ? std::optional<std::string_view>(*maximized) : std::nullopt);
-    return placement;
 }
 
 void write_window_placement(const WindowPlacement& placement) {

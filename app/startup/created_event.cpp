@@ -3,6 +3,7 @@
 #include "app/startup/skin_engine_image.h"
 #include "app/startup/skin_loader.h"
 #include "app/startup/version_check.h"
+#include "app/words/translated.h"
 
 namespace vx {
 
@@ -15,7 +16,8 @@ std::optional<int> run_created_event(const ProgramFolders& folders, const SiteAd
     const SkinLoadResult skin = load_skin(kProgramSkin, skin_places(folders), skin_engine_image());
     if (skin.failure) {
         if (seam.show_message) {
-            seam.show_message(skin_failure_message(*skin.failure), kSkinFailureCaption);
+            seam.show_message(skin_failure_message(*skin.failure),
+                              translated_text("SkinLoader", "错误"));
         }
         return 1;
     }

@@ -112,7 +112,4 @@ Text skin_failure_message(const SkinBindFailure& failure);
 SkinLoadResult load_skin(int number, const SkinPlaces& places,
                          std::span<const unsigned char> library_image);
 
-// The caption of the message that reports a failed binding: "错误".
-inline constexpr const char* kSkinFailureCaption = "\xB4\xED\xCE\xF3";
-
 }  // namespace vx

@@ -19,12 +19,12 @@
 #include "app/settings/music_location.h"
 #include "app/settings/settings_file.h"
 #include "app/startup/created_event.h"
-#include "app/window/bring_forward.h"
-#include "app/window/desktop_file_name.h"
-#include "app/window/desktop_seam.h"
+#include "app/window/desktop/bring_forward.h"
+#include "app/window/desktop/desktop_file_name.h"
+#include "app/window/desktop/desktop_seam.h"
+#include "app/window/desktop/single_instance.h"
 #include "app/window/main_window.h"
 #include "app/window/qt_translation.h"
-#include "app/window/single_instance.h"
 #include "app/window/window_folder_claims.h"
 #include "app/window/window_folder_wait.h"
 #include "app/words/translated.h"
@@ -66,12 +66,14 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     QCoreApplication::setLibraryPaths(qt_plugins);
     QApplication application(qt_argc, qt_argv.data());
     QCoreApplication::setLibraryPaths(qt_plugins);
+    // Read once: the window keeps these choices and changes them with the file.
+    Settings settings = read_settings();
     // The words in the language the settings choose (Chinese by default);
     // Qt's own texts in Chinese to match, English where that catalogue is
     // missing.
     const std::unique_ptr<QTranslator> english_words =
-        words_in_english(chosen_words_language(read_language())) ? install_english_words()
-                                                                 : nullptr;
+        words_in_english(chosen_words_language(settings.language)) ? install_english_words()
+                                                                   : nullptr;
     const std::unique_ptr<QTranslator> qt_chinese = english_words ? nullptr : install_qt_chinese();
     // The task bar pairs the window, and the launcher signal, with the menu entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
@@ -80,16 +82,17 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
     // the program's folder) brings the running window forward and ends here,
     // before it writes a skin file or asks for the version.
     auto instance = std::make_unique<SingleInstance>(
-        runtime_dir_from_environment(), read_download_folder().value_or(folders.program_dir));
+        runtime_dir_from_environment(), settings.download_folder.value_or(folders.program_dir));
     if (instance->start() == InstanceStart::already_running) {
         return 0;
     }
     // A sync run from cron has no runtime folder for a socket: the folder's
     // lock is what it and the window both hold.
     WindowFolderClaims claims(locks_dir_of(folders.data_dir));
-    const std::filesystem::path start_folder = read_download_folder().value_or(folders.program_dir);
+    const std::filesystem::path start_folder =
+        settings.download_folder.value_or(folders.program_dir);
     std::shared_ptr<const FolderClaim> claim = claims.claim(start_folder);
-    MainWindow window(sites, folders.program_dir,
+    MainWindow window(sites, folders.program_dir, std::move(settings),
                       collection_file_path(environment_text(std::getenv("XDG_DATA_HOME")),
                                            home_folder(std::getenv("HOME")), kCollectionFileName));
     // No lock at all (no data folder to hold one): the window still opens,
@@ -104,7 +107,7 @@ int run_application(int argc, char** argv, const SiteAddresses& sites,
 
     const std::optional<int> early_exit = run_created_event(
         folders, sites, desktop_startup_seam(), [] { QApplication::processEvents(); },
-        read_proxy_choice());
+        window.settings().proxy);
     if (early_exit) {
         return *early_exit;
     }

@@ -19,11 +19,11 @@
 #include "app/settings/settings_file.h"
 #include "app/window/accessible_texts.h"
 #include "app/window/control_names.h"
+#include "app/window/dialogs/search_question.h"
 #include "app/window/folder_text.h"
-#include "app/window/menu_accelerators.h"
 #include "app/window/qt_text.h"
-#include "app/window/search_question.h"
-#include "app/window/track_list_menu.h"
+#include "app/window/track_list/menu_accelerators.h"
+#include "app/window/track_list/track_list_menu.h"
 #include "app/words/collection_words.h"
 #include "app/words/import_words.h"
 #include "app/words/list_hint.h"
@@ -59,9 +59,10 @@ constexpr QRect kTrackListPlace(1, 24, 544, 552);
 }  // namespace
 
 MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
-                       const std::filesystem::path& collection_file)
+                       Settings settings, const std::filesystem::path& collection_file)
     : sites_(sites),
       program_dir_(std::move(program_dir)),
+      settings_(std::move(settings)),
       open_url_([this](const QUrl& url) { opener_.open(url.toLocalFile().toStdString()); }),
       choose_folder_(
           [this](const std::filesystem::path& now) -> std::optional<std::filesystem::path> {
@@ -76,8 +77,8 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
               }
               return std::filesystem::path(chosen.toStdString());
           }),
-      session_(sites_, read_transfer_settings()),
-      saved_placement_(read_window_placement()),
+      session_(sites_, settings_.transfers),
+      saved_placement_(settings_.window_placement),
       status_delegate_(TrackListModel::kProgressRole),
       version_label_(this),
       download_button_(this),
@@ -104,7 +105,7 @@ MainWindow::MainWindow(const SiteAddresses& sites, std::filesystem::path program
     stop_button_.setObjectName(QString::fromUtf8(kStopButton));
     stop_button_.setText(translated("MainWindow", "停止"));
     pause_button_.setObjectName(QString::fromUtf8(kPauseButton));
-    pause_button_.setText(to_qstring(pause_caption(session_.controls().pause_toggle())));
+    pause_button_.setText(pause_caption(session_.controls().pause_toggle()));
     search_button_.setObjectName(QString::fromUtf8(kSearchButton));
     search_button_.setText(translated("MainWindow", "搜索"));
     address_box_.setObjectName(QString::fromUtf8(kAddressBox));
@@ -201,7 +202,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::pause_button_clicked() {
-    pause_button_.setText(to_qstring(pause_caption(session_.toggle_pause())));
+    pause_button_.setText(pause_caption(session_.toggle_pause()));
 }
 
 std::vector<RowHandle> MainWindow::selected_rows() const {
@@ -242,6 +243,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
         .download_folder = folder,
         .open_url = open_url_,
         .transfers = session_.transfers(),
+        .settings = settings_,
         .download_selected = [this] { download_selected(); },
         .finished_file =
             chosen ? finished_track_file(session_.tracks(), *chosen, folder) : std::nullopt,
@@ -255,7 +257,7 @@ std::unique_ptr<QMenu> MainWindow::track_list_menu() {
 }
 
 std::filesystem::path MainWindow::download_folder() const {
-    return read_download_folder().value_or(program_dir_);
+    return settings_.download_folder.value_or(program_dir_);
 }
 
 void MainWindow::download_selected() {
@@ -330,6 +332,7 @@ void MainWindow::choose_download_folder() {
         }
     }
     write_download_folder(*chosen);
+    settings_.download_folder = chosen->lexically_normal();
     download_button_.setToolTip(plain_tooltip(download_folder_tip(download_folder())));
 }
 
@@ -401,7 +404,7 @@ void MainWindow::take_reports() {
     track_list_.set_rows_hint(search.page > 0 ? hint : QString());
     for (const RunFigures& run : session_.take_news().runs) {
         // Even a run that found nothing due ends with the list's playlist.
-        if (run.end == DownloadRunReport::End::finished && read_playlist()) {
+        if (run.end == DownloadRunReport::End::finished && settings_.playlist) {
             announce_playlist(save_list_playlist(session_.tracks(), download_run_folder_));
         }
         if (run.due <= 0) {
@@ -502,8 +505,7 @@ void MainWindow::lay_out() {
     place_button(download_button_, kDownloadAllPlace, {download_button_.text()});
     place_button(stop_button_, kStopPlace, {stop_button_.text()});
     place_button(pause_button_, kPausePlace,
-                 {to_qstring(pause_caption(PauseToggle::pause)),
-                  to_qstring(pause_caption(PauseToggle::resume))});
+                 {pause_caption(PauseToggle::pause), pause_caption(PauseToggle::resume)});
     place_button(search_button_, kSearchPlace, {search_button_.text()});
     address_box_.setGeometry(kAddressBoxPlace.adjusted(0, 0, wider - moved, 0));
     track_list_.setGeometry(kTrackListPlace.adjusted(0, 0, wider, taller));
@@ -584,16 +586,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 RunChoices MainWindow::run_choices() {
-    // The settings file as it is now, for this start and the workers still
-    // running alike.
-    session_.transfers().set(read_transfer_settings());
+    // The window's choices as they are now, for this start and the workers
+    // still running alike.
+    session_.transfers().set(settings_.transfers);
     RunChoices choices{.download_folder = download_folder(),
-                       .proxy = read_proxy_choice(),
-                       .all_pages = read_all_pages(),
-                       .skip_collected = read_skip_collected(),
-                       .fix_tags = read_fix_tags()};
+                       .proxy = settings_.proxy,
+                       .all_pages = settings_.all_pages,
+                       .skip_collected = settings_.skip_collected,
+                       .fix_tags = settings_.fix_tags};
     // One the settings name wrongly is none; the 站点… dialog shows it.
-    if (const std::optional<std::string> media = read_media_base();
+    if (const std::optional<std::string>& media = settings_.media_base;
         media && valid_media_base(*media)) {
         choices.media_base = Text(*media);
     }

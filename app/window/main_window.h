@@ -26,13 +26,14 @@
 #include "app/core/list/track_list.h"
 #include "app/core/session/session.h"
 #include "app/core/site/site_addresses.h"
+#include "app/settings/settings.h"
 #include "app/window/collection_bridge.h"
-#include "app/window/desktop_notices.h"
-#include "app/window/open_with_desktop.h"
+#include "app/window/desktop/desktop_notices.h"
+#include "app/window/desktop/open_with_desktop.h"
 #include "app/window/run_title.h"
-#include "app/window/status_progress_delegate.h"
-#include "app/window/track_list_model.h"
-#include "app/window/track_list_view.h"
+#include "app/window/track_list/status_progress_delegate.h"
+#include "app/window/track_list/track_list_model.h"
+#include "app/window/track_list/track_list_view.h"
 #include "app/window/window_placement.h"
 #include "download/rate_limit.h"
 
@@ -51,8 +52,10 @@ class MainWindow final : public QWidget {
     static constexpr int kOuterHeight = 603;
 
     // With a `collection_file`, the window keeps its list there and brings
-    // the last one back; without one it remembers nothing.
-    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir,
+    // the last one back; without one it remembers nothing. `settings`, read
+    // when the program started, are the window's own from then on: its menu
+    // changes them and the settings file together.
+    MainWindow(const SiteAddresses& sites, std::filesystem::path program_dir, Settings settings,
                const std::filesystem::path& collection_file = {});
     ~MainWindow() override;
 
@@ -94,6 +97,12 @@ class MainWindow final : public QWidget {
         std::function<std::optional<Text>(const std::filesystem::path&)> changed) {
         folder_changed_ = std::move(changed);
     }
+
+    // The choices the next Search and Download all follow.
+    const Settings& settings() const { return settings_; }
+    // Choices made elsewhere (the settings file read again) for the next
+    // Search and Download all on.
+    void use_settings(Settings settings) { settings_ = std::move(settings); }
 
     // The folder tracks land in now: the settings' choice, else the program's folder.
     std::filesystem::path download_folder() const;
@@ -175,6 +184,7 @@ class MainWindow final : public QWidget {
 
     const SiteAddresses sites_;
     const std::filesystem::path program_dir_;
+    Settings settings_;
     std::function<void(const QUrl&)> open_url_;
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
         choose_folder_;

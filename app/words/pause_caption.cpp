@@ -4,9 +4,9 @@
 
 namespace vx {
 
-Text pause_caption(PauseToggle toggle) {
-    return toggle == PauseToggle::pause ? translated_text("PauseCaption", "暂停")
-                                        : translated_text("PauseCaption", "继续");
+QString pause_caption(PauseToggle toggle) {
+    return toggle == PauseToggle::pause ? translated("PauseCaption", "暂停")
+                                        : translated("PauseCaption", "继续");
 }
 
 }  // namespace vx

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/workers/worker_slots.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "app/words/track_status.h"
@@ -75,7 +76,8 @@ struct Bench {
     std::filesystem::path dir = folder.path();
     MainWindow window;
 
-    explicit Bench(const DemoSiteOptions& options) : site(options), window(site.addresses(), dir) {
+    explicit Bench(const DemoSiteOptions& options)
+        : site(options), window(site.addresses(), dir, vx::read_settings()) {
         window.show();
     }
     ~Bench() { window.shut_down_workers(std::chrono::seconds(2)); }

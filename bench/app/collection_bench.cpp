@@ -25,6 +25,7 @@
 
 #include "app/collection/collection_file.h"
 #include "app/collection/collection_store.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "demo/demo_site.h"
@@ -221,7 +222,7 @@ int main(int argc, char** argv) {
     // The same search in a window without a collection, for comparison: the
     // view's own work on 5,000 new rows.
     {
-        MainWindow plain(site.addresses(), data / "tracks");
+        MainWindow plain(site.addresses(), data / "tracks", read_settings());
         plain.show();
         settle(plain);
         gaps.restart();
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
             "%.1f ms (its own work in it %.1f ms)\n",
             gaps.largest(), gaps.largest_worked());
     }
-    auto window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
+    auto window =
+        std::make_unique<MainWindow>(site.addresses(), data / "tracks", read_settings(), file);
     window->show();
     settle(*window);
 
@@ -337,7 +339,7 @@ int main(int argc, char** argv) {
 
     // The next start: the 5,000 rows back in the list, and in the view.
     const auto opened = Clock::now();
-    window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", file);
+    window = std::make_unique<MainWindow>(site.addresses(), data / "tracks", read_settings(), file);
     const MainWindow& shown = *window;
     const bool restored =
         run_until([&] { return shown.track_list_model().rowCount() == kListRows; });

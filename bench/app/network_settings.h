@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's settings file as the benchmark writes it before a case: the
-// number of transfers kept in flight and of connections per file, read by the
-// window at each start, and the speed limit, read when the window is made.
+// number of transfers kept in flight, of connections per file and the speed
+// limit, read when the window is made.
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 
 #include "app/core/list/track_list.h"
 #include "app/core/workers/worker_slots.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "text/codepage.h"
 
@@ -34,7 +35,7 @@ WindowDriver::WindowDriver(const DemoSite& site, const std::filesystem::path& pr
 
 WindowDriver::WindowDriver(const SiteAddresses& sites, std::function<Text(int kind)> list_page,
                            const std::filesystem::path& program_dir)
-    : list_page_(std::move(list_page)), window_(sites, program_dir) {
+    : list_page_(std::move(list_page)), window_(sites, program_dir, read_settings()) {
     window_.show();
 }
 

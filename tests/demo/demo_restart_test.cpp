@@ -71,6 +71,14 @@ bool all_saved(const MainWindow& window, int rows) {
                        [](const QString& status) { return status == QString("下载成功"); });
 }
 
+// Every row's status tooltip tells of its earlier save.
+bool all_marked(const MainWindow& window, int rows) {
+    const RowsSeen seen = rows_of(window);
+    return static_cast<int>(seen.tips.size()) == rows &&
+           std::all_of(seen.tips.begin(), seen.tips.end(),
+                       [](const QString& tip) { return tip.contains("已下载过"); });
+}
+
 int start_demo(const DemoSiteOptions& options, const DemoPlaces& places,
                const std::function<void(MainWindow&)>& drive) {
     std::string name = "demo_restart_test";
@@ -139,7 +147,11 @@ TEST(DemoRestart, KeepsTheLastListAndWhatWasSaved) {
                 restored_address = window.findChild<QLineEdit*>(control_names::kAddressBox)->text();
                 restored = rows_of(window);
                 window.search_requested();
-                pump_until([&] { return all_resolved(window, kTracks); }, 20s);
+                // The collection marks a row saved before once its address is
+                // known, a moment after the row is resolved.
+                pump_until(
+                    [&] { return all_resolved(window, kTracks) && all_marked(window, kTracks); },
+                    20s);
                 searched = rows_of(window);
             }),
         0);

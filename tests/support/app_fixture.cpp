@@ -32,13 +32,19 @@ void AppTest::TearDown() {
 
 void AppTest::start(DemoSiteOptions options, const std::filesystem::path& collection_file) {
     site = std::make_unique<DemoSite>(options);
-    window = std::make_unique<MainWindow>(site->addresses(), program_dir, collection_file);
+    window = std::make_unique<MainWindow>(site->addresses(), program_dir, read_settings(),
+                                          collection_file);
 }
 
 void AppTest::write_settings(const std::string& content) const {
     const auto folder = config_folder_->path() / "vellumix";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "vellumix.conf", std::ios::binary) << content;
+    // An open window keeps the choices it started with: it is told, as its
+    // menu would tell it.
+    if (window) {
+        window->use_settings(read_settings());
+    }
 }
 
 void AppTest::click(const char* button) {
@@ -53,9 +59,9 @@ void AppTest::set_address(const Text& address) {
     box->setText(QString::fromStdString(cp936_to_utf8(address)));
 }
 
-Text AppTest::pause_caption() const {
+std::string AppTest::pause_caption() const {
     const auto* found = window->findChild<QPushButton*>(QString::fromUtf8(kPauseButton));
-    return found != nullptr ? Text(utf8_to_cp936(found->text().toStdString())) : Text();
+    return found != nullptr ? found->text().toStdString() : std::string();
 }
 
 bool AppTest::wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/workers/worker_slots.h"
+#include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
 #include "app/words/pause_caption.h"
@@ -46,9 +47,10 @@ class AppTest : public ::testing::Test {
     WorkerSlots& worker_slots() { return window->session().worker_slots(); }
     void click(const char* button);
     void set_address(const Text& address);
-    // What the Pause button says.
-    Text pause_caption() const;
-    // Writes the settings file the window reads when a worker starts.
+    // What the Pause button says, in UTF-8.
+    std::string pause_caption() const;
+    // Writes the settings file; the window, when open, takes its choices up
+    // for its next Search and Download all.
     void write_settings(const std::string& content) const;
 
     // Runs the window's event loop until `done` holds or `limit` passes.

@@ -39,7 +39,7 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, NoFileMeansOneTransferAtATime) {
-    const TransferSettings settings = read_transfer_settings();
+    const TransferSettings settings = read_settings().transfers;
     EXPECT_EQ(settings.parallel_downloads, 1);
     EXPECT_EQ(settings.parallel_resolves, 1);
     EXPECT_EQ(settings.connections_per_file, 1);
@@ -74,7 +74,7 @@ TEST_F(SettingsFile, ReadsValidCountsAndTakesInvalidOnesAsOne) {
         const auto file = config.path() / "vellumix" / "vellumix.conf";
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << c.content;
-        const TransferSettings settings = read_transfer_settings();
+        const TransferSettings settings = read_settings().transfers;
         EXPECT_EQ(settings.parallel_downloads, c.downloads) << c.content;
         EXPECT_EQ(settings.parallel_resolves, c.resolves) << c.content;
         EXPECT_EQ(settings.connections_per_file, c.connections) << c.content;
@@ -87,7 +87,7 @@ TEST_F(SettingsFile, AChoiceIsWrittenUnderTheNetworkGroup) {
     write_transfer_setting(kParallelResolvesKey, 8);
     write_transfer_setting(kConnectionsPerFileKey, 4);
     write_speed_limit(2048);
-    const TransferSettings settings = read_transfer_settings();
+    const TransferSettings settings = read_settings().transfers;
     EXPECT_EQ(settings.connections_per_file, 4);
     EXPECT_EQ(settings.max_download_kbps, 2048u);
     EXPECT_EQ(settings.parallel_downloads, 5);
@@ -101,7 +101,7 @@ TEST_F(SettingsFile, AChoiceIsWrittenUnderTheNetworkGroup) {
 }
 
 TEST_F(SettingsFile, TheDownloadFolderIsAnAbsolutePathOrNone) {
-    EXPECT_EQ(read_download_folder(), std::nullopt);
+    EXPECT_EQ(read_settings().download_folder, std::nullopt);
     const struct {
         const char* content;
         std::optional<std::filesystem::path> folder;
@@ -118,21 +118,21 @@ TEST_F(SettingsFile, TheDownloadFolderIsAnAbsolutePathOrNone) {
         const auto file = config.path() / "vellumix" / "vellumix.conf";
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << c.content;
-        EXPECT_EQ(read_download_folder(), c.folder) << c.content;
+        EXPECT_EQ(read_settings().download_folder, c.folder) << c.content;
     }
 }
 
 TEST_F(SettingsFile, AChosenFolderIsWrittenUnderTheDownloadGroup) {
     write_transfer_setting(kParallelDownloadsKey, 2);
-    write_download_folder("/srv/\xE9\x9F\xB3\xE4\xB9\x90");  // 音乐
-    EXPECT_EQ(read_download_folder(), std::filesystem::path("/srv/\xE9\x9F\xB3\xE4\xB9\x90"));
-    EXPECT_EQ(read_transfer_settings().parallel_downloads, 2);
+    write_download_folder("/srv/音乐");
+    EXPECT_EQ(read_settings().download_folder, std::filesystem::path("/srv/音乐"));
+    EXPECT_EQ(read_settings().transfers.parallel_downloads, 2);
     const std::string content = read();
     EXPECT_NE(content.find("[download]"), std::string::npos) << content;
 }
 
 TEST_F(SettingsFile, AllPagesIsOnlyOnWhenSaidSo) {
-    EXPECT_FALSE(read_all_pages());
+    EXPECT_FALSE(read_settings().all_pages);
     const struct {
         const char* content;
         bool on;
@@ -145,20 +145,20 @@ TEST_F(SettingsFile, AllPagesIsOnlyOnWhenSaidSo) {
     };
     for (const auto& c : cases) {
         write(c.content);
-        EXPECT_EQ(read_all_pages(), c.on) << c.content;
+        EXPECT_EQ(read_settings().all_pages, c.on) << c.content;
     }
     write("");
     write_all_pages(true);
-    EXPECT_TRUE(read_all_pages());
+    EXPECT_TRUE(read_settings().all_pages);
     EXPECT_NE(read().find("[search]"), std::string::npos) << read();
     write_all_pages(false);
-    EXPECT_FALSE(read_all_pages());
+    EXPECT_FALSE(read_settings().all_pages);
 }
 
 // The words' language is read from [general] as written, letter case aside;
 // written, it lands where a hand-written [general] would be read from.
 TEST_F(SettingsFile, TheLanguageIsReadFromTheGeneralSection) {
-    EXPECT_EQ(read_language(), std::nullopt);
+    EXPECT_EQ(read_settings().language, std::nullopt);
     const struct {
         const char* content;
         std::optional<std::string> language;
@@ -169,41 +169,41 @@ TEST_F(SettingsFile, TheLanguageIsReadFromTheGeneralSection) {
     };
     for (const auto& c : cases) {
         write(c.content);
-        EXPECT_EQ(read_language(), c.language) << c.content;
+        EXPECT_EQ(read_settings().language, c.language) << c.content;
     }
     write("[download]\nskip_collected=true\n");
     write_language("en");
-    EXPECT_EQ(read_language(), std::optional<std::string>("en"));
-    EXPECT_TRUE(read_skip_collected());
+    EXPECT_EQ(read_settings().language, std::optional<std::string>("en"));
+    EXPECT_TRUE(read_settings().skip_collected);
     write_language("zh");
-    EXPECT_EQ(read_language(), std::optional<std::string>("zh"));
+    EXPECT_EQ(read_settings().language, std::optional<std::string>("zh"));
 }
 
 // The proxy: absent or not understood is none; a file that holds a password
 // is its owner's alone, from before the password goes in, and stays so when
 // other choices are written later.
 TEST_F(SettingsFile, ProxyChoiceAndItsPasswordStayPrivate) {
-    EXPECT_EQ(read_proxy_choice(), ProxyChoice{});
+    EXPECT_EQ(read_settings().proxy, ProxyChoice{});
     for (const char* content :
          {"[network]\nproxy=ftp://h:21\n", "[network]\nproxy=\n", "[network]\nproxy=http://h\n"}) {
         write(content);
-        EXPECT_EQ(read_proxy_choice(), ProxyChoice{}) << content;
+        EXPECT_EQ(read_settings().proxy, ProxyChoice{}) << content;
     }
     write("[network]\nproxy=system\n");
-    EXPECT_EQ(read_proxy_choice().mode, ProxyChoice::Mode::system);
+    EXPECT_EQ(read_settings().proxy.mode, ProxyChoice::Mode::system);
 
     std::filesystem::permissions(file(), std::filesystem::perms(0644));
     const auto choice = parse_proxy_choice("socks5h://bob:p%3Bw@10.0.0.1:1080");
     ASSERT_TRUE(choice);
     write_proxy_choice(*choice);
-    EXPECT_EQ(read_proxy_choice(), *choice);
+    EXPECT_EQ(read_settings().proxy, *choice);
     const auto mode = [this] {
         return std::filesystem::status(file()).permissions() & std::filesystem::perms::all;
     };
     EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     write_transfer_setting(kParallelDownloadsKey, 2);
     EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(read_proxy_choice(), *choice);
+    EXPECT_EQ(read_settings().proxy, *choice);
 }
 
 // Whatever writes the file first makes it 0600 in a 0700 folder: a password
@@ -293,16 +293,17 @@ TEST_F(SettingsFile, SwitchesReadTrueOrOneAndAreOffOtherwise) {
     const struct {
         std::string section;
         std::string key;
-        bool (*read_switch)();
+        bool Settings::*setting;
         void (*write_switch)(bool);
     } switches[] = {
-        {"download", "skip_collected", read_skip_collected, write_skip_collected},
-        {"download", "playlist", read_playlist, write_playlist},
-        {"tags", "fix_encoding", read_fix_tags, write_fix_tags},
+        {"download", "skip_collected", &Settings::skip_collected, write_skip_collected},
+        {"download", "playlist", &Settings::playlist, write_playlist},
+        {"tags", "fix_encoding", &Settings::fix_tags, write_fix_tags},
     };
     for (const auto& s : switches) {
+        const auto read_switch = [&s] { return read_settings().*s.setting; };
         write("");
-        EXPECT_FALSE(s.read_switch()) << s.key;
+        EXPECT_FALSE(read_switch()) << s.key;
         const std::string here = "[" + s.section + "]\n" + s.key;
         const struct {
             std::string content;
@@ -314,13 +315,13 @@ TEST_F(SettingsFile, SwitchesReadTrueOrOneAndAreOffOtherwise) {
         };
         for (const auto& c : cases) {
             write(c.content);
-            EXPECT_EQ(s.read_switch(), c.on) << c.content;
+            EXPECT_EQ(read_switch(), c.on) << c.content;
         }
         s.write_switch(true);
-        EXPECT_TRUE(s.read_switch());
+        EXPECT_TRUE(read_switch());
         EXPECT_NE(read().find(s.key + "=true"), std::string::npos);
         s.write_switch(false);
-        EXPECT_FALSE(s.read_switch());
+        EXPECT_FALSE(read_switch());
     }
 }
 

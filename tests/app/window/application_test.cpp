@@ -113,10 +113,7 @@ TEST(StartUp, RunsInTheProgramsFolderSkinnedAndEndsWhenTheWindowCloses) {
 
     EXPECT_EQ(exit_code, 0);
     ASSERT_TRUE(g_shown.has_value()) << "the window was never shown";
-    EXPECT_EQ(g_shown->title,
-              "Vellumix - 320kb\xE9\x9F\xB3\xE8\xB4\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE8\xBD\xAF"
-              "\xE4\xBB\xB6\xE6\xB0\xB8\xE4\xB9\x85\xE5\x85\x8D\xE8\xB4\xB9 \xE5\xA6\x82\xE5"
-              "\xA4\xB1\xE6\x95\x88\xE8\x81\x94\xE7\xB3\xBB\xE4\xBD\x9C\xE8\x80\x85\xEF\xBC\x81");
+    EXPECT_EQ(g_shown->title, "Vellumix - 320kb音质下载软件永久免费 如失效联系作者！");
     EXPECT_EQ(g_shown->address, vx::list_index_address(site.addresses()).str());
     EXPECT_EQ(g_shown->current_dir, program_dir);
     EXPECT_TRUE(g_shown->skinned);

@@ -50,7 +50,8 @@ class CollectionWindowTest : public WindowTest {
     // The site first, so that the collection can be written before the window opens.
     void start_site(DemoSiteOptions options = {}) { site = std::make_unique<DemoSite>(options); }
     void open_window() {
-        window = std::make_unique<MainWindow>(site->addresses(), program_dir, collection_file());
+        window = std::make_unique<MainWindow>(site->addresses(), program_dir, read_settings(),
+                                              collection_file());
     }
     // The window closed and opened again on the same site and collection.
     void reopen() {

@@ -8,43 +8,34 @@
 
 #include "app/core/program_version.h"
 #include "tests/support/app_fixture.h"
-#include "text/codepage.h"
 
 namespace vx::testing_support {
 namespace {
 
-QString shown(std::string_view text) {
-    return QString::fromStdString(cp936_to_utf8(text));
-}
-
 struct ControlCase {
     const char* name;
     QRect geometry;
-    const char* caption;  // code page 936
+    const char* caption;
 };
 
 TEST_F(AppTest, WindowHasItsControlsInPlace) {
     start();
-    // Vellumix - 320kb音质下载软件永久免费 如失效联系作者！
     EXPECT_EQ(window->windowTitle(),
-              shown("Vellumix - 320kb\xD2\xF4\xD6\xCA\xCF\xC2\xD4\xD8\xC8\xED\xBC\xFE\xD3\xC0"
-                    "\xBE\xC3\xC3\xE2\xB7\xD1 \xC8\xE7\xCA\xA7\xD0\xA7\xC1\xAA\xCF\xB5\xD7\xF7"
-                    "\xD5\xDF\xA3\xA1"));
+              QString::fromUtf8("Vellumix - 320kb音质下载软件永久免费 如失效联系作者！"));
     EXPECT_EQ(window->pos(), QPoint(50, 50));
     EXPECT_EQ(window->size(), QSize(549, 603));
 
     const ControlCase buttons[] = {
-        {kDownloadAllButton, QRect(484, 0, 58, 23),
-         "\xC8\xAB\xB2\xBF\xCF\xC2\xD4\xD8"},                        // 全部下载
-        {kStopButton, QRect(436, 0, 46, 23), "\xCD\xA3\xD6\xB9"},    // 停止
-        {kPauseButton, QRect(389, 0, 46, 23), "\xD4\xDD\xCD\xA3"},   // 暂停
-        {kSearchButton, QRect(341, 0, 46, 23), "\xCB\xD1\xCB\xF7"},  // 搜索
+        {kDownloadAllButton, QRect(484, 0, 58, 23), "全部下载"},
+        {kStopButton, QRect(436, 0, 46, 23), "停止"},
+        {kPauseButton, QRect(389, 0, 46, 23), "暂停"},
+        {kSearchButton, QRect(341, 0, 46, 23), "搜索"},
     };
     for (const ControlCase& expected : buttons) {
         const auto* button = window->findChild<QPushButton*>(QString::fromUtf8(expected.name));
         ASSERT_NE(button, nullptr) << expected.name;
         EXPECT_EQ(button->geometry(), expected.geometry) << expected.name;
-        EXPECT_EQ(button->text(), shown(expected.caption)) << expected.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(expected.caption)) << expected.name;
     }
     const auto* label = window->findChild<QLabel*>(QString::fromUtf8(kVersionLabel));
     ASSERT_NE(label, nullptr);
@@ -58,15 +49,12 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->geometry(), QRect(1, 24, 544, 552));
     EXPECT_FALSE(list->rootIsDecorated());
-    const char* titles[] = {"\xCE\xE8\xC7\xFA\xC3\xFB\xB3\xC6",  // 舞曲名称
-                            "\xCA\xD4\xCC\xFD\xB5\xD8\xD6\xB7",  // 试听地址
-                            "\xCF\xC2\xD4\xD8\xD7\xB4\xCC\xAC",  // 下载状态
-                            "1"};
+    const char* titles[] = {"舞曲名称", "试听地址", "下载状态", "1"};
     const int widths[] = {230, 210, 100, 50};
     ASSERT_EQ(list->model()->columnCount(), 4);
     for (int column = 0; column < 4; ++column) {
         EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(),
-                  shown(titles[column]));
+                  QString::fromUtf8(titles[column]));
         EXPECT_EQ(list->columnWidth(column), widths[column]);
     }
 
@@ -74,7 +62,7 @@ TEST_F(AppTest, WindowHasItsControlsInPlace) {
     EXPECT_EQ(window->control_values().address(), list_index_address(site->addresses()));
     EXPECT_EQ(kProgramVersion, "1.0.1");
     EXPECT_EQ(window->control_values().pause_toggle(), PauseToggle::pause);
-    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), kCaptionPause);
     EXPECT_EQ(tracks().row_count(), 0);
 
     // The user's edits reach the core as they are made.

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/window/application.h"
-#include "app/window/single_instance.h"
+#include "app/window/desktop/single_instance.h"
 #include "demo/demo_site.h"
 #include "tests/support/temp_folder.h"
 

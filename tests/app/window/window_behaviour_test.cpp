@@ -267,7 +267,7 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
               "下载到：" + named(chosen.path()));
     EXPECT_EQ(menu_action(*window->track_list_menu(), "更改下载文件夹…")->text(),
               "更改下载文件夹…（当前：" + named(chosen.path()) + "）");
-    EXPECT_EQ(read_download_folder(), chosen.path());
+    EXPECT_EQ(read_settings().download_folder, chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
     EXPECT_EQ(changes, std::vector<fs::path>{chosen.path()});
     // The same folder again is no change.
@@ -280,7 +280,7 @@ TEST_F(WindowTest, TracksLandInTheChosenFolderAndTheCurrentFolderStays) {
     window->on_download_folder_changed(
         [](const fs::path&) -> std::optional<Text> { return Text("held"); });
     menu_action(*window->track_list_menu(), "更改下载文件夹…")->trigger();
-    EXPECT_EQ(read_download_folder(), chosen.path());
+    EXPECT_EQ(read_settings().download_folder, chosen.path());
     EXPECT_EQ(window->download_folder(), chosen.path());
 
     search_index();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/core/list/track_file_name.h"
-#include "app/window/track_list_view.h"
+#include "app/window/track_list/track_list_view.h"
 #include "tests/support/app_fixture.h"
 
 namespace vx::testing_support {

@@ -24,7 +24,7 @@ class WindowPlacementTest : public WindowTest {
     // Starts another window, as a second run would.
     void reopen() {
         window.reset();
-        window = std::make_unique<MainWindow>(site->addresses(), program_dir);
+        window = std::make_unique<MainWindow>(site->addresses(), program_dir, read_settings());
         open_window();
     }
 };
@@ -36,18 +36,20 @@ TEST_F(WindowPlacementTest, OnlyTheUsersChangesAfterTheFirstSecondAreKept) {
     // A window manager's sizing in the first second is not the user's.
     window->resize(start_size + QSize(40, 40));
     keep_running(kSettled);
-    EXPECT_EQ(read_window_placement(), WindowPlacement{});
+    EXPECT_EQ(read_settings().window_placement, WindowPlacement{});
 
     window->resize(start_size + QSize(200, 100));
     keep_running(kSaved);
     const WindowPlacement::Size grown{start_size.width() + 200, start_size.height() + 100};
-    EXPECT_EQ(read_window_placement(), (WindowPlacement{.size = grown, .maximized = false}));
+    EXPECT_EQ(read_settings().window_placement,
+              (WindowPlacement{.size = grown, .maximized = false}));
 
     // Maximised, the normal size is the one kept.
     window->showMaximized();
     keep_running(kSaved);
     ASSERT_TRUE(window->isMaximized());
-    EXPECT_EQ(read_window_placement(), (WindowPlacement{.size = grown, .maximized = true}));
+    EXPECT_EQ(read_settings().window_placement,
+              (WindowPlacement{.size = grown, .maximized = true}));
 
     // The next start has the size and the state, not the place.
     reopen();
@@ -68,7 +70,7 @@ TEST_F(WindowPlacementTest, ASavedSizeSmallerThanTheStartIsTheStartSize) {
 TEST_F(WindowTest, BadWindowSettingsMeanNone) {
     const auto settings_with = [&](const char* lines) {
         write_settings(lines);
-        return read_window_placement();
+        return read_settings().window_placement;
     };
     using Size = WindowPlacement::Size;
     EXPECT_EQ(settings_with(""), WindowPlacement{});

@@ -22,14 +22,12 @@ TEST(TrackStateTextsTest, StatusTextsAndCaptionsAreTheirCodePage936Bytes) {
         {"ready", kStatusReady, "\xD7\xBC\xB1\xB8\xCF\xC2\xD4\xD8"},    // 准备下载
         {"done", kStatusDone, "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6"},      // 下载成功
         {"failed", kStatusFailed, "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC"},  // 下载失败
-        {"pause", kCaptionPause, "\xD4\xDD\xCD\xA3"},                   // 暂停
-        {"continue", kCaptionContinue, "\xBC\xCC\xD0\xF8"},             // 继续
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.constant, c.bytes) << c.name;
     }
-    EXPECT_EQ(pause_caption(PauseToggle::pause), Text(kCaptionPause));
-    EXPECT_EQ(pause_caption(PauseToggle::resume), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(PauseToggle::pause), QString::fromUtf8("暂停"));
+    EXPECT_EQ(pause_caption(PauseToggle::resume), QString::fromUtf8("继续"));
 }
 
 // Each state as the status cell and its tooltip show it, and whether

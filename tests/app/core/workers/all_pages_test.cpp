@@ -4,7 +4,7 @@
 #include "app/core/list/track_name.h"
 #include "app/core/site/list_page_kind.h"
 #include "app/window/qt_text.h"
-#include "app/window/track_list_view.h"
+#include "app/window/track_list/track_list_view.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/stop_bound.h"
 

@@ -195,7 +195,7 @@ TEST_F(DownloadTest, TheNextRunOfTheProgramResumesWhatTheLastOneReceived) {
     hold_retries = false;
     site->set_fault(target_of(0), Fault::none);
     site->clear_requests();
-    window = std::make_unique<MainWindow>(site->addresses(), program_dir);
+    window = std::make_unique<MainWindow>(site->addresses(), program_dir, read_settings());
     add_row("resumed", address_of(0));
     download_all();
 

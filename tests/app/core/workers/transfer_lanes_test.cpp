@@ -159,7 +159,7 @@ TEST_F(LanesTest, MoreLanesChosenDuringARunStartAtOnceAndStopStillEndsThemAll) {
     keep_running(200ms);
     EXPECT_EQ(requests_to("media").size(), 1u);
 
-    choose("\xE5\x90\x8C\xE6\x97\xB6\xE4\xB8\x8B\xE8\xBD\xBD", 3);  // 同时下载
+    choose("同时下载", 3);
     ASSERT_TRUE(wait_for([&] { return requests_to("media").size() == 3; }, 2s));
     keep_running(200ms);
     EXPECT_EQ(requests_to("media").size(), 3u);
@@ -182,7 +182,7 @@ TEST_F(LanesTest, MoreResolveLanesChosenDuringARunStartAtOnce) {
     keep_running(200ms);
     EXPECT_EQ(requests_to("catalogue").size(), 2u);
 
-    choose("\xE5\x90\x8C\xE6\x97\xB6\xE8\xA7\xA3\xE6\x9E\x90", 4);  // 同时解析
+    choose("同时解析", 4);
     ASSERT_TRUE(wait_for([&] { return requests_to("catalogue").size() == 5; }, 2s));
     keep_running(200ms);
     EXPECT_EQ(requests_to("catalogue").size(), 5u);
@@ -200,7 +200,7 @@ TEST_F(LanesTest, FewerLanesChosenDuringARunEndAfterTheirRow) {
     site->set_delay(150ms);
     click(kDownloadAllButton);
     ASSERT_TRUE(wait_for([&] { return requests_to("media").size() >= 3; }));
-    choose("\xE5\x90\x8C\xE6\x97\xB6\xE4\xB8\x8B\xE8\xBD\xBD", 1);  // 同时下载
+    choose("同时下载", 1);
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     EXPECT_EQ(statuses(), std::vector<Text>(list().size(), Text(kStatusDone)));
 

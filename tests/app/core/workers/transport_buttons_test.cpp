@@ -87,11 +87,11 @@ constexpr auto kStopBound = 500ms;
 TEST_F(TransportTest, PauseAndStopBeforeAnySearch) {
     start();
     click(kPauseButton);
-    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), kCaptionContinue);
     click(kStopButton);
-    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), kCaptionContinue);
     click(kPauseButton);
-    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), kCaptionPause);
     EXPECT_EQ(worker_slots().search_thread(), nullptr);
     EXPECT_EQ(worker_slots().worker_thread(), nullptr);
 
@@ -99,14 +99,14 @@ TEST_F(TransportTest, PauseAndStopBeforeAnySearch) {
     window->findChild<QPushButton*>(QString::fromUtf8(kPauseButton))->setText("x");
     click(kPauseButton);
     EXPECT_EQ(window->control_values().pause_toggle(), PauseToggle::resume);
-    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), kCaptionContinue);
     EXPECT_TRUE(site->requests().empty());
 }
 
 TEST_F(TransportTest, PauseHoldsTheWorkersUntilContinue) {
     start_slow_resolve_run();
     click(kPauseButton);
-    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), kCaptionContinue);
     keep_running(100ms);  // what was under way when the click came
 
     const std::size_t requests = site->requests().size();
@@ -117,7 +117,7 @@ TEST_F(TransportTest, PauseHoldsTheWorkersUntilContinue) {
     EXPECT_EQ(column(tracks(), kMp3AddressColumn), addresses);
 
     click(kPauseButton);
-    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), kCaptionPause);
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     for (const Text& address : column(tracks(), kMp3AddressColumn)) {
         EXPECT_NE(address, site->addresses().media_base + ".mp3");
@@ -128,7 +128,7 @@ TEST_F(TransportTest, StopEndsTheWorkersForGood) {
     start_slow_resolve_run();
     const auto took = stop_and_time();
     EXPECT_LT(took, kStopBound) << took.count() << " ms";
-    EXPECT_EQ(pause_caption(), Text(kCaptionPause));
+    EXPECT_EQ(pause_caption(), kCaptionPause);
 
     const std::size_t requests = site->requests().size();
     const std::vector<Text> addresses = column(tracks(), kMp3AddressColumn);
@@ -198,7 +198,7 @@ TEST_F(TransportTest, SearchClickedTwiceWhilePaused) {
         EXPECT_FALSE(tracks().cell(row, kLinkColumn).empty());
         EXPECT_EQ(status_text(tracks().state(row)), Text(kStatusReady));
     }
-    EXPECT_EQ(pause_caption(), Text(kCaptionContinue));
+    EXPECT_EQ(pause_caption(), kCaptionContinue);
 }
 
 // Download all pressed during a resolve run takes the rows as their

@@ -1,4 +1,4 @@
-#include "app/window/status_progress_delegate.h"
+#include "app/window/track_list/status_progress_delegate.h"
 
 #include <QApplication>
 #include <QPainter>

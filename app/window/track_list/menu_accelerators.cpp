@@ -1,4 +1,4 @@
-#include "app/window/menu_accelerators.h"
+#include "app/window/track_list/menu_accelerators.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "app/window/track_list_menu.h"
+#include "app/window/track_list/track_list_menu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 
 #include "app/core/list/track_name.h"
 #include "app/settings/settings_file.h"
-#include "app/window/menu_accelerators.h"
+#include "app/window/track_list/menu_accelerators.h"
 #include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {
@@ -144,8 +144,8 @@ TEST_F(TrackListMenuTest, CountChoicesAreWrittenAndShownChecked) {
     count_action(*menu, "同时下载", 3)->trigger();
     count_action(*menu, "同时解析", 8)->trigger();
 
-    EXPECT_EQ(read_transfer_settings().parallel_downloads, 3);
-    EXPECT_EQ(read_transfer_settings().parallel_resolves, 8);
+    EXPECT_EQ(read_settings().transfers.parallel_downloads, 3);
+    EXPECT_EQ(read_settings().transfers.parallel_resolves, 8);
     menu = window->track_list_menu();
     EXPECT_TRUE(count_action(*menu, "同时下载", 3)->isChecked());
     EXPECT_FALSE(count_action(*menu, "同时下载", 1)->isChecked());
@@ -163,7 +163,7 @@ TEST_F(TrackListMenuTest, ConnectionsPerFileAreWrittenAndShownChecked) {
     EXPECT_TRUE(count_action(*menu, "每个文件连接数", 1)->isChecked());
     EXPECT_EQ(count_action(*menu, "每个文件连接数", 3), nullptr);  // 1 / 2 / 4 / 8 only
     count_action(*menu, "每个文件连接数", 4)->trigger();
-    EXPECT_EQ(read_transfer_settings().connections_per_file, 4);
+    EXPECT_EQ(read_settings().transfers.connections_per_file, 4);
     menu = window->track_list_menu();
     EXPECT_TRUE(count_action(*menu, "每个文件连接数", 4)->isChecked());
     EXPECT_FALSE(count_action(*menu, "每个文件连接数", 1)->isChecked());
@@ -181,14 +181,14 @@ TEST_F(TrackListMenuTest, ASpeedLimitChoiceIsWrittenAndHoldsAtOnce) {
 
     speed_action(*menu, "1 MB/s")->trigger();
     EXPECT_EQ(window->speed_limit().limit(), 1024u * 1024u);
-    EXPECT_EQ(read_transfer_settings().max_download_kbps, 1024u);
+    EXPECT_EQ(read_settings().transfers.max_download_kbps, 1024u);
     menu = window->track_list_menu();
     EXPECT_TRUE(speed_action(*menu, "1 MB/s")->isChecked());
     EXPECT_FALSE(speed_action(*menu, "不限")->isChecked());
 
     speed_action(*menu, "不限")->trigger();
     EXPECT_EQ(window->speed_limit().limit(), 0u);
-    EXPECT_EQ(read_transfer_settings().max_download_kbps, 0u);
+    EXPECT_EQ(read_settings().transfers.max_download_kbps, 0u);
 }
 
 // The switch is written, shown, and followed from the next Search on.
@@ -199,7 +199,7 @@ TEST_F(TrackListMenuTest, AllPagesIsWrittenShownAndFollowedByTheNextSearch) {
     EXPECT_TRUE(all_pages->isCheckable());
     EXPECT_FALSE(all_pages->isChecked());
     all_pages->trigger();
-    EXPECT_TRUE(read_all_pages());
+    EXPECT_TRUE(read_settings().all_pages);
     menu = window->track_list_menu();
     EXPECT_TRUE(find_action(*menu, "读取全部分页")->isChecked());
 
@@ -209,7 +209,7 @@ TEST_F(TrackListMenuTest, AllPagesIsWrittenShownAndFollowedByTheNextSearch) {
     EXPECT_EQ(tracks().row_count(), 9 * 36);
 
     find_action(*menu, "读取全部分页")->trigger();
-    EXPECT_FALSE(read_all_pages());
+    EXPECT_FALSE(read_settings().all_pages);
     click(kStopButton);
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread()));
     click(kSearchButton);
@@ -233,7 +233,7 @@ TEST_F(TrackListMenuTest, PlaylistIsWrittenAfterEachDownloadAllOnceSwitchedOn) {
     EXPECT_FALSE(std::filesystem::exists(file));
 
     playlist->trigger();
-    EXPECT_TRUE(read_playlist());
+    EXPECT_TRUE(read_settings().playlist);
     EXPECT_TRUE(find_action(*window->track_list_menu(), "保存播放列表")->isChecked());
     click(kDownloadAllButton);
     ASSERT_TRUE(wait_ended(worker_slots().worker_thread(), std::chrono::seconds(30)));
@@ -318,9 +318,9 @@ TEST_F(TrackListMenuTest, LanguageIsWrittenForTheNextStart) {
     EXPECT_TRUE(languages[0]->isChecked());  // Chinese by default
     EXPECT_EQ(languages[1]->text(), QStringLiteral("English"));
     languages[1]->trigger();
-    EXPECT_EQ(read_language(), std::optional<std::string>("en"));
+    EXPECT_EQ(read_settings().language, std::optional<std::string>("en"));
     languages[2]->trigger();
-    EXPECT_EQ(read_language(), std::optional<std::string>("system"));
+    EXPECT_EQ(read_settings().language, std::optional<std::string>("system"));
     menu = window->track_list_menu();
     const QList<QAction*> again = menu->actions();
     const auto reopened = std::find_if(again.begin(), again.end(), [](const QAction* action) {
@@ -339,11 +339,11 @@ TEST_F(TrackListMenuTest, FixTagsIsWrittenAndShown) {
     EXPECT_TRUE(fix_tags->isCheckable());
     EXPECT_FALSE(fix_tags->isChecked());
     fix_tags->trigger();
-    EXPECT_TRUE(read_fix_tags());
+    EXPECT_TRUE(read_settings().fix_tags);
     menu = window->track_list_menu();
     EXPECT_TRUE(find_action(*menu, "修正标签编码")->isChecked());
     find_action(*menu, "修正标签编码")->trigger();
-    EXPECT_FALSE(read_fix_tags());
+    EXPECT_FALSE(read_settings().fix_tags);
 }
 
 }  // namespace

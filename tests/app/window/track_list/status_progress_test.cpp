@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPalette>
 
-#include "app/window/status_progress_delegate.h"
+#include "app/window/track_list/status_progress_delegate.h"
 #include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {

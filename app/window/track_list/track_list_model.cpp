@@ -1,4 +1,4 @@
-#include "app/window/track_list_model.h"
+#include "app/window/track_list/track_list_model.h"
 
 #include <algorithm>
 #include <cstdlib>

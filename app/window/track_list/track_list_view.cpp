@@ -1,4 +1,4 @@
-#include "app/window/track_list_view.h"
+#include "app/window/track_list/track_list_view.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

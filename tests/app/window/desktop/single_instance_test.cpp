@@ -1,7 +1,7 @@
 // One window per download folder: two claims in one process stand for two
 // starts of the program, the first listening, the second asking it forward.
 
-#include "app/window/single_instance.h"
+#include "app/window/desktop/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/window/search_question.h"
+#include "app/window/dialogs/search_question.h"
 #include "tests/app/window/window_fixture.h"
 
 namespace vx::testing_support {

@@ -1,4 +1,4 @@
-#include "app/window/single_instance.h"
+#include "app/window/desktop/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "app/window/desktop_notices.h"
+#include "app/window/desktop/desktop_notices.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/window/desktop_file_name.h"
+#include "app/window/desktop/desktop_file_name.h"
 #include "app/window/qt_text.h"
 #include "app/words/translated.h"
 

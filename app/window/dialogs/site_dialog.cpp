@@ -1,4 +1,4 @@
-#include "app/window/site_dialog.h"
+#include "app/window/dialogs/site_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/window/proxy_dialog.h"
+#include "app/window/dialogs/proxy_dialog.h"
 #include "app/words/translated.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "app/window/open_with_desktop.h"
+#include "app/window/desktop/open_with_desktop.h"
 #include "app/words/translated.h"
 
 #include <QStringList>

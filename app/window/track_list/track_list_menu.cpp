@@ -1,4 +1,4 @@
-#include "app/window/track_list_menu.h"
+#include "app/window/track_list/track_list_menu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,10 +8,10 @@
 
 #include "app/core/site/mp3_address.h"
 #include "app/settings/settings_file.h"
+#include "app/window/dialogs/proxy_dialog.h"
+#include "app/window/dialogs/site_dialog.h"
 #include "app/window/folder_text.h"
-#include "app/window/proxy_dialog.h"
 #include "app/window/qt_text.h"
-#include "app/window/site_dialog.h"
 #include "app/words/translated.h"
 #include "app/words/words_language.h"
 #include "text/control_characters.h"
@@ -22,8 +22,8 @@ namespace {
 // A choice is kept in the settings file and reaches the running workers at
 // their next row.
 void add_count_menu(QMenu& menu, const QString& title, std::string_view key,
-                    LiveTransferSettings& transfers, int TransferSettings::*setting,
-                    std::initializer_list<int> choices) {
+                    LiveTransferSettings& transfers, Settings& settings,
+                    int TransferSettings::*setting, std::initializer_list<int> choices) {
     // Built afresh each time the menu opens, so one checked mark is all the
     // exclusivity it needs.
     QMenu* counts = menu.addMenu(title);
@@ -32,10 +32,12 @@ void add_count_menu(QMenu& menu, const QString& title, std::string_view key,
         QAction* action = counts->addAction(QString::number(count));
         action->setCheckable(true);
         action->setChecked(count == current);
-        QObject::connect(action, &QAction::triggered, counts, [key, count, &transfers, setting] {
-            write_transfer_setting(key, count);
-            transfers.set_count(setting, count);
-        });
+        QObject::connect(action, &QAction::triggered, counts,
+                         [key, count, &transfers, &settings, setting] {
+                             write_transfer_setting(key, count);
+                             settings.transfers.*setting = count;
+                             transfers.set_count(setting, count);
+                         });
     }
 }
 
@@ -77,36 +79,43 @@ constexpr SpeedChoice kSpeedChoices[] = {
     {"1 MB/s", 1024}, {"2 MB/s", 2048},  {"5 MB/s", 5120},
 };
 
-// A checkable item that shows one on/off setting and writes it when toggled.
-void add_switch(QMenu& menu, const QString& caption, bool (*read)(), void (*write)(bool)) {
+// A checkable item that shows one on/off setting and changes it, in the
+// window's choices and the file, when toggled.
+void add_switch(QMenu& menu, const QString& caption, Settings& settings, bool Settings::*setting,
+                void (*write)(bool)) {
     QAction* item = menu.addAction(caption);
     item->setCheckable(true);
-    item->setChecked(read());
-    QObject::connect(item, &QAction::toggled, &menu, [write](bool on) { write(on); });
+    item->setChecked(settings.*setting);
+    QObject::connect(item, &QAction::toggled, &menu, [&settings, setting, write](bool on) {
+        settings.*setting = on;
+        write(on);
+    });
 }
 
-void add_speed_menu(QMenu& menu, std::uint64_t current, RateLimit* speed_limit) {
+void add_speed_menu(QMenu& menu, Settings& settings, RateLimit* speed_limit) {
     QMenu* limits = menu.addMenu(translated("TrackListMenu", "限速"));
     for (const SpeedChoice& choice : kSpeedChoices) {
         QAction* action = limits->addAction(choice.kbps == 0 ? translated("TrackListMenu", "不限")
                                                              : QString::fromLatin1(choice.caption));
         action->setCheckable(true);
-        action->setChecked(choice.kbps == current);
-        QObject::connect(action, &QAction::triggered, limits, [kbps = choice.kbps, speed_limit] {
-            write_speed_limit(kbps);
-            if (speed_limit != nullptr) {
-                speed_limit->set_limit(kilobytes_per_second(kbps));
-            }
-        });
+        action->setChecked(choice.kbps == settings.transfers.max_download_kbps);
+        QObject::connect(action, &QAction::triggered, limits,
+                         [kbps = choice.kbps, &settings, speed_limit] {
+                             write_speed_limit(kbps);
+                             settings.transfers.max_download_kbps = kbps;
+                             if (speed_limit != nullptr) {
+                                 speed_limit->set_limit(kilobytes_per_second(kbps));
+                             }
+                         });
     }
 }
 
 // The words' language: kept in the settings file, shown from the next start
 // (the window's words are all made as it opens). Each language is named in
 // its own words.
-void add_language_menu(QMenu& menu) {
+void add_language_menu(QMenu& menu, Settings& settings) {
     QMenu* languages = menu.addMenu(translated("TrackListMenu", "语言（下次启动时生效）"));
-    const WordsLanguage current = chosen_words_language(read_language());
+    const WordsLanguage current = chosen_words_language(settings.language);
     const struct {
         WordsLanguage language;
         QString caption;
@@ -117,9 +126,11 @@ void add_language_menu(QMenu& menu) {
         QAction* action = languages->addAction(choice.caption);
         action->setCheckable(true);
         action->setChecked(choice.language == current);
-        QObject::connect(action, &QAction::triggered, languages, [language = choice.language] {
-            write_language(words_language_name(language));
-        });
+        QObject::connect(action, &QAction::triggered, languages,
+                         [&settings, language = choice.language] {
+                             settings.language = std::string(words_language_name(language));
+                             write_language(words_language_name(language));
+                         });
     }
 }
 
@@ -146,37 +157,46 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
     auto menu = std::make_unique<QMenu>(parent);
     add_row_actions(*menu, context);
     add_count_menu(*menu, translated("TrackListMenu", "同时下载"), kParallelDownloadsKey,
-                   context.transfers, &TransferSettings::parallel_downloads, {1, 2, 3, 5, 8});
+                   context.transfers, context.settings, &TransferSettings::parallel_downloads,
+                   {1, 2, 3, 5, 8});
     add_count_menu(*menu, translated("TrackListMenu", "同时解析"), kParallelResolvesKey,
-                   context.transfers, &TransferSettings::parallel_resolves, {1, 2, 4, 8});
+                   context.transfers, context.settings, &TransferSettings::parallel_resolves,
+                   {1, 2, 4, 8});
     add_count_menu(*menu, translated("TrackListMenu", "每个文件连接数"), kConnectionsPerFileKey,
-                   context.transfers, &TransferSettings::connections_per_file, {1, 2, 4, 8});
-    add_speed_menu(*menu, read_transfer_settings().max_download_kbps, context.speed_limit);
+                   context.transfers, context.settings, &TransferSettings::connections_per_file,
+                   {1, 2, 4, 8});
+    add_speed_menu(*menu, context.settings, context.speed_limit);
     // Holds from the next Search on.
-    add_switch(*menu, translated("TrackListMenu", "读取全部分页"), read_all_pages, write_all_pages);
+    add_switch(*menu, translated("TrackListMenu", "读取全部分页"), context.settings,
+               &Settings::all_pages, write_all_pages);
     // Kept in the settings file; the next search, resolve and download use it.
     QAction* proxy = menu->addAction(translated("TrackListMenu", "代理…"));
-    QObject::connect(proxy, &QAction::triggered, menu.get(), [parent] {
-        ProxyDialog dialog(read_proxy_choice(), parent);
-        if (dialog.exec() == QDialog::Accepted) {
-            write_proxy_choice(dialog.choice());
-        }
-    });
+    QObject::connect(proxy, &QAction::triggered, menu.get(),
+                     [parent, &settings = context.settings] {
+                         ProxyDialog dialog(settings.proxy, parent);
+                         if (dialog.exec() == QDialog::Accepted) {
+                             settings.proxy = dialog.choice();
+                             write_proxy_choice(settings.proxy);
+                         }
+                     });
     // The media server, for a catalogue whose address does not tell it; the
     // next search's resolve uses it.
     QAction* site = menu->addAction(translated("TrackListMenu", "站点…"));
-    QObject::connect(site, &QAction::triggered, menu.get(), [parent] {
-        SiteDialog dialog(read_media_base(), parent);
+    QObject::connect(site, &QAction::triggered, menu.get(), [parent, &settings = context.settings] {
+        SiteDialog dialog(settings.media_base, parent);
         if (dialog.exec() == QDialog::Accepted) {
-            write_media_base(dialog.media_base());
+            settings.media_base = dialog.media_base();
+            write_media_base(settings.media_base);
         }
     });
-    add_switch(*menu, translated("TrackListMenu", "跳过已下载过的曲目"), read_skip_collected,
-               write_skip_collected);
+    add_switch(*menu, translated("TrackListMenu", "跳过已下载过的曲目"), context.settings,
+               &Settings::skip_collected, write_skip_collected);
     // Written at the end of each Download all from then on.
-    add_switch(*menu, translated("TrackListMenu", "保存播放列表"), read_playlist, write_playlist);
+    add_switch(*menu, translated("TrackListMenu", "保存播放列表"), context.settings,
+               &Settings::playlist, write_playlist);
     // Holds from the next Download all on; tracks saved before stay as they are.
-    add_switch(*menu, translated("TrackListMenu", "修正标签编码"), read_fix_tags, write_fix_tags);
+    add_switch(*menu, translated("TrackListMenu", "修正标签编码"), context.settings,
+               &Settings::fix_tags, write_fix_tags);
     menu->addSeparator();
 
     QAction* open_folder = menu->addAction(translated("TrackListMenu", "打开下载文件夹"));
@@ -205,7 +225,7 @@ std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
         }
     });
     menu->addSeparator();
-    add_language_menu(*menu);
+    add_language_menu(*menu, context.settings);
     return menu;
 }
 

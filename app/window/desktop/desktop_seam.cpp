@@ -1,4 +1,4 @@
-#include "app/window/desktop_seam.h"
+#include "app/window/desktop/desktop_seam.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // plays the desktop, with a notification service that records each call and
 // a listener for the launcher signal.
 
-#include "app/window/desktop_notices.h"
+#include "app/window/desktop/desktop_notices.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "app/window/bring_forward.h"
+#include "app/window/desktop/bring_forward.h"
 
 #include <gtest/gtest.h>
 

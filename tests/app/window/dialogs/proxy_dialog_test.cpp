@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-#include "app/window/proxy_dialog.h"
+#include "app/window/dialogs/proxy_dialog.h"
 
 namespace vx {
 namespace {

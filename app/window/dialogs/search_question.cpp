@@ -1,4 +1,4 @@
-#include "app/window/search_question.h"
+#include "app/window/dialogs/search_question.h"
 
 #include <QPushButton>
 #include <string_view>

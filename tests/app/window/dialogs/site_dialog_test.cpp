@@ -1,7 +1,7 @@
 // The site dialog keeps only a media server the program can use, or none,
 // and says what form it wants.
 
-#include "app/window/site_dialog.h"
+#include "app/window/dialogs/site_dialog.h"
 
 #include <gtest/gtest.h>
 

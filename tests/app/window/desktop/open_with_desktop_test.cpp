@@ -1,7 +1,7 @@
 // Opening a file through a stand-in xdg-open put first on PATH: what it was
 // given, and what its exit codes make the program say.
 
-#include "app/window/open_with_desktop.h"
+#include "app/window/desktop/open_with_desktop.h"
 
 #include <gtest/gtest.h>
 

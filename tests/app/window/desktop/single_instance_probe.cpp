@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/window/single_instance.h"
+#include "app/window/desktop/single_instance.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

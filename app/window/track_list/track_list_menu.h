@@ -16,6 +16,7 @@
 
 #include "app/core/list/track_list.h"
 #include "app/core/run/live_transfer_settings.h"
+#include "app/settings/settings.h"
 #include "download/rate_limit.h"
 
 namespace vx {
@@ -30,6 +31,9 @@ struct TrackListMenuContext {
     std::function<void(const QUrl&)> open_url;
     // The counts the running workers follow; a choice changes them at once.
     LiveTransferSettings& transfers;
+    // The window's choices, which the menu shows and changes along with the
+    // settings file.
+    Settings& settings;
     // Download all of the selected rows alone.
     std::function<void()> download_selected;
     // The file of the row the menu is for, when that row is finished: "播放"
@@ -46,8 +50,8 @@ struct TrackListMenuContext {
     RateLimit* speed_limit = nullptr;
 };
 
-// The menu, its choices wired to the settings file, the clipboard and
-// `open_url`. Each choice menu shows the current choice checked.
+// The menu, its choices wired to the window's settings and their file, the
+// clipboard and `open_url`. Each choice menu shows the current choice checked.
 std::unique_ptr<QMenu> make_track_list_menu(const TrackListMenuContext& context,
                                             QWidget* parent = nullptr);
 
