@@ -147,10 +147,14 @@ TEST(DemoRestart, KeepsTheLastListAndWhatWasSaved) {
                 restored_address = window.findChild<QLineEdit*>(control_names::kAddressBox)->text();
                 restored = rows_of(window);
                 window.search_requested();
-                // The collection marks a row saved before once its address is
-                // known, a moment after the row is resolved.
+                // The rows of the new list, not the restored ones the search
+                // is about to replace. The collection marks a row saved before
+                // once its address is known, a moment after it is resolved.
                 pump_until(
-                    [&] { return all_resolved(window, kTracks) && all_marked(window, kTracks); },
+                    [&] {
+                        return !window.session().searching() && all_resolved(window, kTracks) &&
+                               all_marked(window, kTracks);
+                    },
                     20s);
                 searched = rows_of(window);
             }),
