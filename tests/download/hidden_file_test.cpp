@@ -168,12 +168,12 @@ TEST_P(PlantedEntryTest, OpeningUsesOnlyAFileOfOurs) {
     watched([&] { opening = open_hidden_file(hidden_); });
     switch (GetParam().kind) {
         case Planted::untrusted:
-            ASSERT_TRUE(opening.ok) << opening.reason;
+            ASSERT_TRUE(opening.ok);
             EXPECT_FALSE(opening.kept);
             expect_fresh_private_file("");
             break;
         case Planted::ours:
-            ASSERT_TRUE(opening.ok) << opening.reason;
+            ASSERT_TRUE(opening.ok);
             EXPECT_TRUE(opening.kept);
             EXPECT_EQ(read_fd(opening.fd.get()), kOurBytes);
             break;
@@ -214,7 +214,7 @@ TEST_P(PlantedEntryTest, ReplacingNeverWritesThrough) {
         EXPECT_FALSE(replaced.ok);
         EXPECT_TRUE(fs::is_directory(hidden_));
     } else {
-        ASSERT_TRUE(replaced.ok) << replaced.reason;
+        ASSERT_TRUE(replaced.ok);
         expect_fresh_private_file(kNew);
     }
     expect_outside_untouched();
@@ -274,14 +274,14 @@ TEST(SealAndMoveTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
         SCOPED_TRACE(mask);
         const mode_t before = ::umask(mask);
         HiddenFileOpening opening = open_hidden_file(part);
-        ASSERT_TRUE(opening.ok) << opening.reason;
+        ASSERT_TRUE(opening.ok);
         ASSERT_TRUE(write_all(opening.fd.get(), "the new track").ok());
         EXPECT_EQ(usual_file_mode(), 0666 & ~mask);
         const Outcome sealed = seal_track_file(opening.fd.get(), part);
         ::umask(before);
-        ASSERT_TRUE(sealed.ok) << sealed.reason;
+        ASSERT_TRUE(sealed.ok);
         const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
-        ASSERT_TRUE(moved.ok) << moved.reason;
+        ASSERT_TRUE(moved.ok);
         EXPECT_FALSE(fs::exists(part));
         EXPECT_EQ(read_file(target), "the new track");
         struct stat facts {};
@@ -296,7 +296,7 @@ TEST(SealAndMoveTrackFile, AFailedRenameLeavesBothFiles) {
     const fs::path target = folder.path() / "track.mp3";
     fs::create_directory(target);  // nothing can be renamed over it
     HiddenFileOpening opening = open_hidden_file(part);
-    ASSERT_TRUE(opening.ok) << opening.reason;
+    ASSERT_TRUE(opening.ok);
     ASSERT_TRUE(seal_track_file(opening.fd.get(), part).ok);
     const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
     EXPECT_FALSE(moved.ok);

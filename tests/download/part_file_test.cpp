@@ -44,7 +44,7 @@ class PartFileOpen : public ::testing::Test {
 TEST_F(PartFileOpen, OpensWithItsBytesAndKeepsWhatItIsTold) {
     std::ofstream(part_file_path(target()), std::ios::binary) << "123456";
     PartFileOpening opening = PartFile::open(target());
-    ASSERT_TRUE(opening.ok) << opening.reason;
+    ASSERT_TRUE(opening.ok);
     PartFile& part = *opening.file;
     EXPECT_EQ(part.size(), 6u);
     EXPECT_FALSE(part.keep_first(7));  // more than it holds
@@ -61,7 +61,7 @@ TEST_F(PartFileOpen, OpensWithItsBytesAndKeepsWhatItIsTold) {
 TEST_F(PartFileOpen, OneHolderAtATime) {
     {
         PartFileOpening first = PartFile::open(target());
-        ASSERT_TRUE(first.ok) << first.reason;
+        ASSERT_TRUE(first.ok);
         const PartFileOpening second = PartFile::open(target());
         EXPECT_FALSE(second.ok);
         EXPECT_TRUE(second.busy);
@@ -72,7 +72,7 @@ TEST_F(PartFileOpen, OneHolderAtATime) {
     std::ifstream in(target(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "body");
     const PartFileOpening again = PartFile::open(target());
-    EXPECT_TRUE(again.ok) << again.reason;
+    EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.file->size(), 0u);
 }
 
