@@ -6,7 +6,6 @@
 #include "app/words/failure_phrases.h"
 #include "app/words/track_page_failure.h"
 #include "app/words/translated.h"
-#include "download/body_check.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -157,9 +156,9 @@ Text fetch_failure_reason(const TrackFailed& result) {
         case FailureKind::empty_body:
             return translated_text("DownloadStatus", "服务器返回空文件，已保留原有文件");
         case FailureKind::incomplete_answer:
-            return Text(kIncompleteAnswerText);
+            return translated_text("DownloadStatus", "服务器返回了不完整的内容");
         case FailureKind::web_page:
-            return Text(kWebPageText);
+            return translated_text("DownloadStatus", "服务器返回了网页而不是 MP3 文件");
         case FailureKind::not_audio:
             return not_audio_reason(failure.refused);
         case FailureKind::replaced_on_save:

@@ -65,6 +65,8 @@ TEST(DownloadFailureReason, KindAndWhatTheSystemSaidGiveTheTooltip) {
         {failed(FailureKind::empty_body), "服务器返回空文件，已保留原有文件"},
         {failed(FailureKind::no_target), "曲名无法用作文件名"},
         {failed(FailureKind::not_audio), "下载的不是音频文件"},
+        {failed(FailureKind::incomplete_answer), "服务器返回了不完整的内容"},
+        {failed(FailureKind::web_page), "服务器返回了网页而不是 MP3 文件"},
         {failed(FailureKind::replaced_on_save), "保存时文件被替换"},
         {failed(static_cast<FailureKind>(999)), "下载失败"},
     };
