@@ -149,10 +149,8 @@ FileFetchResult TrackDownload::run() {
 
 std::optional<Failure> TrackDownload::open_part_file() {
     PartFileOpening opening = PartFile::open(target_, hidden_.stand_in());
-    if (!opening.ok) {
-        return opening.busy
-                   ? failure_of(FailureKind::target_busy)
-                   : failure_of(FailureKind::write_failed, {.system_error = opening.error});
+    if (!opening.ok()) {
+        return opening.failure;
     }
     part_.emplace(std::move(*opening.file));
     return std::nullopt;

@@ -683,7 +683,7 @@ TEST_F(FileFetch, SecondTransferOfTheSameTargetIsRefusedAtOnce) {
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     {
         const PartFileOpening held = PartFile::open(target());
-        ASSERT_TRUE(held.ok);
+        ASSERT_TRUE(held.ok());
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
         EXPECT_EQ(kind_of(result), FailureKind::target_busy);
         EXPECT_TRUE(result.transient());

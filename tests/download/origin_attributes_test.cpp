@@ -93,7 +93,7 @@ class OriginAttributesTest : public ::testing::Test {
     Outcome save_track(const TrackValidator& validator, std::string_view origin = kCdnUrl,
                        std::string_view asked = kRowUrl, SetAttribute set = ::fsetxattr) {
         HiddenFileOpening part = open_hidden_file(part_);
-        if (!part.ok || !write_all(part.fd.get(), kBody).ok()) {
+        if (!part.ok() || !write_all(part.fd.get(), kBody).ok()) {
             return Outcome::failure("cannot write the part file");
         }
         const Outcome recorded = record_track_origin(part.fd.get(), origin, asked, validator, set);
@@ -101,11 +101,11 @@ class OriginAttributesTest : public ::testing::Test {
         if (!recorded.ok) {
             return recorded;
         }
-        if (Outcome sealed = seal_track_file(part.fd.get(), part_); !sealed.ok) {
-            return sealed;
+        if (seal_track_file(part.fd.get(), part_) != 0) {
+            return Outcome::failure("cannot seal the part file");
         }
-        TrackFileMove moved = move_track_file(part.fd.get(), part_, track_);
-        return moved.ok ? Outcome::success() : Outcome::failure(moved.reason);
+        const TrackFileMove moved = move_track_file(part.fd.get(), part_, track_);
+        return moved.ok() ? Outcome::success() : Outcome::failure("cannot move the track");
     }
 
     testing::TempFolder temp_;
