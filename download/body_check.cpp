@@ -45,10 +45,9 @@ bool binary_byte(unsigned char byte) {
            (byte >= 0x1C && byte <= 0x1F);
 }
 
-BodyCheck failed(BodyVerdict verdict, std::string_view reason) {
+BodyCheck failed(BodyVerdict verdict) {
     BodyCheck check;
     check.verdict = verdict;
-    check.reason = std::string(reason);
     return check;
 }
 
@@ -94,13 +93,13 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
             const bool whole =
                 range && range->first == 0u && range->total && *range->last + 1 == *range->total;
             if (!whole) {
-                return failed(BodyVerdict::incomplete, kIncompleteAnswerText);
+                return failed(BodyVerdict::incomplete);
             }
             check.total = range->total;
         } else {
             const auto piece = asked_piece(*asked, head.content_range);
             if (!piece) {
-                return failed(BodyVerdict::range_mismatch, {});
+                return failed(BodyVerdict::range_mismatch);
             }
             check.offset = *piece->first;
             check.total = piece->total ? piece->total : asked->total;
@@ -109,12 +108,12 @@ BodyCheck check_body(const std::optional<AskedRange>& asked, const ResponseHead&
     // Every range is judged as a whole body is: a cache may answer any of
     // them with a page.
     if (text_type(head.content_type) || page_start(first_bytes)) {
-        return failed(BodyVerdict::web_page, kWebPageText);
+        return failed(BodyVerdict::web_page);
     }
     // Later ranges are not judged as text: a track's tail may be an ID3v1 tag
     // or lyrics. An empty body is judged when the file is finished.
     if (check.offset == 0 && !first_bytes.empty() && looks_like_text(first_bytes)) {
-        return failed(BodyVerdict::not_audio, {});
+        return failed(BodyVerdict::not_audio);
     }
     return check;
 }

@@ -17,14 +17,6 @@
 
 namespace vx {
 
-// The reasons a row shows (code page 936).
-inline constexpr std::string_view kIncompleteAnswerText =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xB2\xBB\xCD\xEA\xD5\xFB\xB5\xC4\xC4\xDA\xC8"
-    "\xDD";  // 服务器返回了不完整的内容
-inline constexpr std::string_view kWebPageText =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xCD\xF8\xD2\xB3\xB6\xF8\xB2\xBB\xCA\xC7 MP3 "
-    "\xCE\xC4\xBC\xFE";  // 服务器返回了网页而不是 MP3 文件
-
 // How many leading bytes of a body the check looks at: the caller holds back
 // this many (or the whole body, when shorter) before it writes any.
 inline constexpr std::size_t kBodyLookBytes = 512;
@@ -56,9 +48,6 @@ struct BodyCheck {
     // size when the response says (a 206 from its Content-Range).
     std::uint64_t offset = 0;
     std::optional<std::uint64_t> total;
-    // Why it is not the track, in code page 936 for the row; empty for a track
-    // and for a range mismatch, which the resume rules answer.
-    std::string reason;
 
     bool transient() const {
         return verdict == BodyVerdict::incomplete || verdict == BodyVerdict::not_audio;

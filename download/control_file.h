@@ -52,11 +52,6 @@ struct SaveCadence {
     std::uint64_t every_bytes = 1u << 20;
 };
 
-// Why a save failed, in English, for logs: the reason a download that cannot
-// keep its control file fails with.
-inline constexpr std::string_view kControlNotSaved =
-    "cannot save the control file beside the part file";
-
 // One download's control file as the download runs.
 class ControlFile {
   public:

@@ -16,7 +16,6 @@
 #include "http/curl_handle.h"
 #include "http/curl_options.h"
 #include "http/header_block_collector.h"
-#include "http/tls_failure.h"
 #include "http/transfer_loop.h"
 #include "text/ascii_case.h"
 
@@ -27,10 +26,6 @@ constexpr long kMaxRedirects = 10;
 // Free space is looked at again after this many bytes; in between, writes
 // spend what the last look found above the floor.
 constexpr std::uint64_t kFreeSpaceRecheckBytes = 4u << 20;
-
-std::string in_megabytes(std::uint64_t bytes) {
-    return std::to_string(bytes >> 20) + " MB";
-}
 
 // Keeps the writes from taking the target's file system below the floor.
 class FreeSpaceGuard {
@@ -63,60 +58,6 @@ class FreeSpaceGuard {
     std::uint64_t headroom_ = 0;
     std::uint64_t since_look_ = 0;
 };
-
-// What Stop or one of the limits made of a transfer, if anything.
-std::optional<FetchError> failure_of_limits(const TransferOutcome& outcome,
-                                            const FileFetchOptions& options) {
-    if (outcome.stopped) {
-        return FetchError{FetchFailure::stopped, "stopped"};
-    }
-    if (outcome.idle_timeout || outcome.out_of_time) {
-        return FetchError{FetchFailure::timed_out, "timed out: nothing received for " +
-                                                       std::to_string(options.idle_limit.count()) +
-                                                       " ms"};
-    }
-    if (outcome.too_slow) {
-        return FetchError{FetchFailure::too_slow,
-                          "too slow: under " + std::to_string(options.low_speed_bytes_per_second) +
-                              " bytes a second for " +
-                              std::to_string(options.low_speed_window.count()) + " ms"};
-    }
-    return std::nullopt;
-}
-
-// The failure kind and reason of curl's result, given the last status seen
-// (0 for none).
-FetchError failure_of_curl_result(CURLcode code, long status) {
-    const std::string what = curl_easy_strerror(code);
-    if (is_tls_failure(code)) {
-        return {FetchFailure::no_connection, "no connection: " + what};
-    }
-    switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT:  // only connecting has a time limit
-            return {FetchFailure::no_connection, "no connection: " + what};
-        case CURLE_PARTIAL_FILE:
-            return {FetchFailure::cut_off, "cut-off body: " + what};
-        default:
-            break;
-    }
-    // A redirect that could not be followed (a loop, another scheme).
-    if (status >= 300 && status < 400) {
-        return {code == CURLE_TOO_MANY_REDIRECTS ? FetchFailure::http_status
-                                                 : FetchFailure::bad_address,
-                "redirect not followed: " + what};
-    }
-    return {FetchFailure::connection_reset,
-            status == 0 ? "no response: " + what : "connection broken: " + what};
-}
-
-// What curl's own result means, given the last status seen (0 for none).
-FetchError failure_of_code(CURLcode code, long status) {
-    FetchError error = failure_of_curl_result(code, status);
-    error.curl_code = code;
-    return error;
-}
 
 // Content-Length as curl read it; none when not announced.
 std::optional<std::uint64_t> announced_length(CURL* easy) {
@@ -186,15 +127,16 @@ class Exchange {
         if (plan_ == ExchangePlan::refuse) {
             return;
         }
-        if (auto failure = failure_of_limits(outcome, *options_)) {
-            return fail(std::move(*failure));
+        // Stop or a limit ended it; curl's own result is judged below.
+        if (outcome.failure && outcome.failure->curl_code == 0) {
+            return fail(*outcome.failure);
         }
         if (plan_ == ExchangePlan::restart || plan_ == ExchangePlan::complete) {
             return;
         }
         note_origin();
-        if (outcome.code != CURLE_OK) {
-            return fail(failure_of_code(outcome.code, status_));
+        if (outcome.failure) {
+            return fail(*outcome.failure);
         }
         if (plan_ == ExchangePlan::undecided) {
             decide();  // a response without a body
@@ -207,7 +149,7 @@ class Exchange {
     ExchangeResult result() const {
         return ExchangeResult{
             .plan = plan_,
-            .error = error_,
+            .failure = failure_,
             .status = status_,
             .bytes = bytes_,
             .total = total_,
@@ -222,9 +164,9 @@ class Exchange {
     }
 
   private:
-    void fail(FetchError failure) {
+    void fail(Failure failure) {
         plan_ = ExchangePlan::refuse;
-        error_ = std::move(failure);
+        failure_ = std::move(failure);
     }
 
     bool write(const char* data, std::size_t length) {
@@ -232,7 +174,7 @@ class Exchange {
             return false;
         }
         if (!control_file_->note(part_->fd(), {{0, part_->size()}}, length)) {
-            fail(failed_file_step(kControlNotSaved, errno));
+            fail(failed_file_step(errno));
             return false;
         }
         bytes_ += length;
@@ -252,17 +194,15 @@ class Exchange {
     // The size cap, the free-space floor, then the write itself.
     bool write_chunk(const char* data, std::size_t length) {
         if (part_->size() + length > options_->max_body_bytes) {
-            fail({FetchFailure::too_large,
-                  "the body is larger than " + in_megabytes(options_->max_body_bytes)});
+            fail(failure_of(FailureKind::too_large));
             return false;
         }
         if (!space_.room_for(length)) {
-            fail({FetchFailure::disk_full, "disk full: writing on would leave less than " +
-                                               in_megabytes(options_->min_free_bytes) + " free"});
+            fail(failure_of(FailureKind::disk_full));
             return false;
         }
         if (!part_->append(data, length)) {
-            fail(failed_file_step("write failed", part_->error()));
+            fail(failed_file_step(part_->error()));
             return false;
         }
         return true;
@@ -326,7 +266,7 @@ class Exchange {
     }
 
     // Whether the body is the track asked for, from its head and first bytes.
-    std::optional<FetchError> failure_of_body() const {
+    std::optional<Failure> failure_of_body() const {
         std::optional<AskedRange> asked;
         if (const std::optional<HeldPrefix>& kept = request_->resume) {
             asked = AskedRange{.first = offset_, .last = std::nullopt, .total = kept->total};
@@ -339,17 +279,14 @@ class Exchange {
         const BodyCheck check = check_body(asked, head, held_);
         switch (check.verdict) {
             case BodyVerdict::incomplete:
-                return FetchError{FetchFailure::incomplete_answer,
-                                  "a partial answer (206) that is not the body asked for"};
+                return failure_of(FailureKind::incomplete_answer);
             case BodyVerdict::web_page:
-                return FetchError{FetchFailure::web_page,
-                                  "a web page where the track was expected"};
+                return failure_of(FailureKind::web_page);
             case BodyVerdict::not_audio:
-                return FetchError{
-                    .failure = FetchFailure::not_audio,
-                    .reason = "text where the track was expected",
-                    .refused = RefusedBody{std::string(head.content_type.value_or("")),
-                                           held_.substr(0, kShownBodyBytes)}};
+                return failure_of(
+                    FailureKind::not_audio,
+                    {.refused = RefusedBody{std::string(head.content_type.value_or("")),
+                                            held_.substr(0, kShownBodyBytes)}});
             case BodyVerdict::track:
             case BodyVerdict::range_mismatch:  // the resume decision answers it
                 return std::nullopt;
@@ -394,10 +331,9 @@ class Exchange {
                 plan_ = ExchangePlan::restart;
                 return;
             case ResumeAction::refuse_status:
-                return fail({FetchFailure::http_status, "status " + std::to_string(status_)});
+                return fail(failure_of(FailureKind::http_status, {.http_status = status_}));
             case ResumeAction::refuse_partial:
-                return fail({FetchFailure::incomplete_answer,
-                             "a partial answer (206) to a request for the whole body"});
+                return fail(failure_of(FailureKind::incomplete_answer));
             case ResumeAction::append:
                 total_ = decision.total;
                 resumed_ = true;
@@ -410,9 +346,7 @@ class Exchange {
                 break;
         }
         if (total_ && *total_ > options_->max_body_bytes) {
-            return fail({FetchFailure::too_large, "the body's announced size " +
-                                                      std::to_string(*total_) + " is larger than " +
-                                                      in_megabytes(options_->max_body_bytes)});
+            return fail(failure_of(FailureKind::too_large));
         }
         plan_ = ExchangePlan::write;
         offer_split();
@@ -428,17 +362,14 @@ class Exchange {
                                : std::nullopt;
         if (!range || range->first != 0u || !range->last || *range->last >= first_piece_end_ ||
             !range->total || *range->last >= *range->total) {
-            return fail({FetchFailure::incomplete_answer,
-                         "a partial answer (206) that is not the first piece asked for"});
+            return fail(failure_of(FailureKind::incomplete_answer));
         }
         if (auto failure = failure_of_body()) {
             return fail(std::move(*failure));
         }
         total_ = range->total;
         if (*total_ > options_->max_body_bytes) {
-            return fail({FetchFailure::too_large, "the body's announced size " +
-                                                      std::to_string(*total_) + " is larger than " +
-                                                      in_megabytes(options_->max_body_bytes)});
+            return fail(failure_of(FailureKind::too_large));
         }
         if (!start_whole_body()) {
             return;
@@ -460,7 +391,7 @@ class Exchange {
     // validator may be resumed later, one without may not.
     bool start_whole_body() {
         if (!part_->keep_first(0)) {
-            fail(failed_file_step("cannot empty the part file", part_->error()));
+            fail(failed_file_step(part_->error()));
             return false;
         }
         auto validator = resume_validator(headers_.find("ETag"), headers_.find("Last-Modified"));
@@ -476,7 +407,7 @@ class Exchange {
             .total = total_,
             .held = {}};
         if (!control_file_->begin(std::move(record))) {
-            fail(failed_file_step(kControlNotSaved, errno));
+            fail(failed_file_step(errno));
             return false;
         }
         return true;
@@ -486,9 +417,7 @@ class Exchange {
     void check_whole_body() {
         const std::optional<std::uint64_t> announced = announced_length(easy_);
         if ((announced && *announced != bytes_) || (total_ && part_->size() != *total_)) {
-            fail({FetchFailure::cut_off, "cut-off body: " + std::to_string(part_->size()) + " of " +
-                                             std::to_string(total_ ? *total_ : *announced) +
-                                             " bytes"});
+            fail(failure_of(FailureKind::cut_off));
         }
     }
 
@@ -516,7 +445,7 @@ class Exchange {
     HeaderBlockCollector headers_{LaterResponses::replace};
     std::string held_;  // the body's first bytes, until the check is decided
     ExchangePlan plan_ = ExchangePlan::undecided;
-    FetchError error_;
+    std::optional<Failure> failure_;
     long status_ = 0;
     std::uint64_t bytes_ = 0;
     std::optional<std::uint64_t> total_;

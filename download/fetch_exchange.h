@@ -30,9 +30,9 @@ enum class ExchangePlan {
 
 struct ExchangeResult {
     ExchangePlan plan = ExchangePlan::undecided;
-    FetchError error;         // when the plan is refuse
-    long status = 0;          // the last response's status; 0 when none arrived
-    std::uint64_t bytes = 0;  // body bytes written by this request
+    std::optional<Failure> failure;  // when the plan is refuse
+    long status = 0;                 // the last response's status; 0 when none arrived
+    std::uint64_t bytes = 0;         // body bytes written by this request
     std::optional<std::uint64_t> total;
     std::optional<std::chrono::seconds> retry_after;
     bool resumed = false;                     // a fitting continuation was appended

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -16,7 +17,7 @@ bool wait_on_control(std::chrono::milliseconds span, const TransferControl* cont
 
 std::chrono::milliseconds wait_before_retry(const FileFetchResult& result, std::size_t retry,
                                             const RetryPolicy& policy) {
-    const bool asked = result.failure == FetchFailure::http_status &&
+    const bool asked = result.failed_with(FailureKind::http_status) &&
                        (result.status == 429 || result.status == 503) && result.retry_after;
     if (asked) {
         return std::chrono::milliseconds(std::min(*result.retry_after, policy.max_retry_after));
@@ -26,8 +27,8 @@ std::chrono::milliseconds wait_before_retry(const FileFetchResult& result, std::
 
 // A body that broke off on its way.
 bool cut(const FileFetchResult& result) {
-    return result.failure == FetchFailure::cut_off ||
-           result.failure == FetchFailure::connection_reset;
+    return result.failed_with(FailureKind::cut_off) ||
+           result.failed_with(FailureKind::connection_reset);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::
     // How far the body was before this call's first try.
     std::uint64_t furthest = result.received >= result.bytes ? result.received - result.bytes : 0;
     std::size_t retry = 0;
-    while (!result.ok && result.transient()) {
+    while (result.transient()) {
         // Once another copy of the file answered a range, the file was started
         // over once; from then on only whole bodies are asked for, and one that
         // breaks off again fails the track rather than mixing copies.
@@ -63,9 +64,7 @@ FileFetchResult fetch_with_retries(std::string_view url, const std::filesystem::
                                         : wait_on_control(span, options.control);
         if (!waited) {
             // The part file stays as the last try left it.
-            result.failure = FetchFailure::stopped;
-            result.reason = "stopped while waiting to retry after: " + result.reason;
-            return result;
+            return with_failure(std::move(result), failure_of(FailureKind::stopped));
         }
         result = fetch_to_file(url, target, tried);
     }

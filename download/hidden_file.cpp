@@ -94,17 +94,6 @@ Looked look_at(const std::filesystem::path& path, int flags) {
     return looked;
 }
 
-// Removes the name of an untrusted entry; the thing a link points to, or the
-// other names of a hard-linked file, stay as they are.
-Outcome remove_untrusted(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
-        return Outcome::success();
-    }
-    return Outcome::failure(
-        "passed over " + quoted(path) +
-        ", which is not a file of ours and cannot be removed: " + error_text(errno));
-}
-
 std::optional<mode_t> umask_from_proc() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -129,20 +118,18 @@ HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         Looked looked = look_at(path, O_RDWR);
         if (looked.look == Look::trusted) {
-            opening.ok = true;
             opening.kept = true;
             opening.fd = std::move(looked.fd);
             return opening;
         }
         if (looked.look == Look::failed) {
             opening.error = looked.error;
-            opening.reason = "cannot look at " + quoted(path) + ": " + error_text(looked.error);
             return opening;
         }
         if (looked.look == Look::untrusted) {
-            Outcome removed = remove_untrusted(path);
-            if (!removed.ok) {
-                opening.reason = std::move(removed.reason);
+            // Passed over when it is not ours and cannot be removed.
+            if (const int error = remove_hidden_file(path); error != 0) {
+                opening.error = error;
                 return opening;
             }
         }
@@ -153,24 +140,21 @@ HiddenFileOpening open_hidden_file(const std::filesystem::path& path) {
                 continue;  // planted again since: look again
             }
             opening.error = errno;
-            opening.reason = "cannot create " + quoted(path) + ": " + error_text(opening.error);
             return opening;
         }
         // A umask may have taken the owner's own bits away.
         ::fchmod(fd.get(), 0600);
-        opening.ok = true;
         opening.fd = std::move(fd);
         return opening;
     }
-    opening.reason = "something kept appearing at " + quoted(path);
-    return opening;
+    return opening;  // something kept appearing at the name
 }
 
 std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
                                             std::size_t max_bytes) {
     Looked looked = look_at(path, O_RDONLY);
     if (looked.look == Look::untrusted) {
-        remove_untrusted(path);
+        remove_hidden_file(path);
     }
     if (looked.look != Look::trusted) {
         return std::nullopt;
@@ -178,11 +162,10 @@ std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
     return read_all(looked.fd.get(), max_bytes);
 }
 
-Outcome remove_hidden_file(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
-        return Outcome::success();
-    }
-    return Outcome::failure("cannot remove " + quoted(path) + ": " + error_text(errno));
+// The name only: the thing a link points to, or the other names of a
+// hard-linked file, stay as they are.
+int remove_hidden_file(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
@@ -238,15 +221,13 @@ std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::s
     return folder / hidden_name(name, "." + std::to_string(user) + std::string(suffix));
 }
 
-Outcome seal_track_file(int fd, const std::filesystem::path& part) {
+int seal_track_file(int fd, const std::filesystem::path& part) {
     if (::fsync(fd) != 0) {
-        return Outcome::failure("cannot write " + quoted(part) +
-                                " to the disk: " + error_text(errno));
+        return errno;
     }
     // Where modes are made up, the file system may refuse to change them.
     if (::fchmod(fd, usual_file_mode()) != 0 && keeps_owners_and_modes(fd)) {
-        return Outcome::failure("cannot set the mode of " + quoted(part) + ": " +
-                                error_text(errno));
+        return errno;
     }
     // Whoever may write to the folder may have moved our file away and put
     // theirs at its name: only the file we wrote is moved over the track.
@@ -255,19 +236,16 @@ Outcome seal_track_file(int fd, const std::filesystem::path& part) {
     struct stat named {};
     if (::fstat(fd, &opened) != 0 || ::lstat(part.c_str(), &named) != 0 ||
         !same_file(opened, named) || opened.st_nlink != 1) {
-        errno = EBUSY;
-        return Outcome::failure(quoted(part) +
-                                " is no longer the file written: it was moved, replaced or linked");
+        return EBUSY;  // moved, replaced or linked
     }
-    return Outcome::success();
+    return 0;
 }
 
 TrackFileMove move_track_file(int fd, const std::filesystem::path& part,
                               const std::filesystem::path& target) {
     TrackFileMove move;
     if (::rename(part.c_str(), target.c_str()) != 0) {
-        move.reason =
-            "cannot move " + quoted(part) + " over " + quoted(target) + ": " + error_text(errno);
+        move.error = errno;
         return move;
     }
     struct stat written {};
@@ -275,10 +253,7 @@ TrackFileMove move_track_file(int fd, const std::filesystem::path& part,
     if (::fstat(fd, &written) != 0 || ::lstat(target.c_str(), &named) != 0 ||
         !same_file(written, named)) {
         move.replaced = true;
-        move.reason = quoted(target) + " names another file than the one written";
-        return move;
     }
-    move.ok = true;
     return move;
 }
 

@@ -31,14 +31,16 @@ namespace vx {
 // its finished part file into place.
 inline constexpr int kOpenAttempts = 4;
 
-struct HiddenFileOpening : Outcome {
+struct HiddenFileOpening {
     UniqueFd fd;        // open for reading and writing, positioned at the start
     bool kept = false;  // an earlier file of ours, bytes and all; else a new empty one
     int error = 0;      // when it failed on a system call: its errno, for the words a user reads
+
+    bool ok() const noexcept { return static_cast<bool>(fd); }
 };
 
 // Opens the hidden file at `path`: the one there when it can be trusted, else
-// a new one (mode 0600, made with O_EXCL). Fails, with a reason, only when the
+// a new one (mode 0600, made with O_EXCL). Fails only when the
 // entry there is untrusted and cannot be removed, or the folder refuses.
 HiddenFileOpening open_hidden_file(const std::filesystem::path& path);
 
@@ -48,12 +50,13 @@ std::optional<std::string> read_hidden_file(const std::filesystem::path& path,
                                             std::size_t max_bytes);
 
 // Removes the hidden file at `path` (the name only: a link is not followed).
-// Succeeds when nothing is there.
-Outcome remove_hidden_file(const std::filesystem::path& path);
+// 0 when nothing is there any more, else the errno of the removal.
+int remove_hidden_file(const std::filesystem::path& path);
 
 // Writes `bytes` to a new file in the same folder and renames it over `path`,
 // so that a reader finds the old bytes or the new, never a mix, and whatever
 // stood at `path` is replaced, not written through. The new file has `mode`.
+// The reason of a failure is shown to the user (a playlist that was not saved).
 Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
                             mode_t mode = 0600);
 
@@ -75,13 +78,17 @@ std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::s
 // Makes the finished body in `fd` durable (fsync), gives it the mode any new
 // file gets here (0666 less the umask), then checks that `part` still names
 // it, with no other link. The last thing before its origin is recorded and it
-// is renamed: nothing else touches the file after the check.
-Outcome seal_track_file(int fd, const std::filesystem::path& part);
+// is renamed: nothing else touches the file after the check. 0, or the errno
+// of the step that failed (EBUSY: `part` no longer names the file written).
+int seal_track_file(int fd, const std::filesystem::path& part);
 
-struct TrackFileMove : Outcome {
+struct TrackFileMove {
+    int error = 0;  // the rename's errno when it failed
     // The rename went through, but `target` then named another file: someone
     // who may write to the folder swapped it.
     bool replaced = false;
+
+    bool ok() const noexcept { return error == 0 && !replaced; }
 };
 
 // Renames `part` over `target`, then checks that `target` names the file

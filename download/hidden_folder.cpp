@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "text/error_text.h"
+#include <string>
 
 namespace vx {
 namespace {
@@ -46,7 +45,6 @@ HiddenFolder::HiddenFolder(const std::filesystem::path& target) : stand_in_(targ
         const std::string name = private_name(attempt);
         if (::mkdirat(tracks.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
             error_ = errno;
-            reason_ = "cannot make the private folder \"" + name + "\": " + error_text(error_);
             return;
         }
         UniqueFd fd(
@@ -58,8 +56,7 @@ HiddenFolder::HiddenFolder(const std::filesystem::path& target) : stand_in_(targ
             return;
         }
     }
-    error_ = EEXIST;
-    reason_ = "no private folder for the hidden files: others hold every name for it";
+    error_ = EEXIST;  // others hold every name for it
 }
 
 }  // namespace vx

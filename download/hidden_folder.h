@@ -10,7 +10,6 @@
 // neighbour who renames it, or puts a link at its name, cannot redirect it.
 
 #include <filesystem>
-#include <string>
 
 #include "text/unique_fd.h"
 
@@ -22,9 +21,9 @@ class HiddenFolder {
     // needs a private one and none could be made or trusted.
     explicit HiddenFolder(const std::filesystem::path& target);
 
-    bool failed() const noexcept { return !reason_.empty(); }
+    bool failed() const noexcept { return error_ != 0; }
+    // Why: the errno of making the folder, or EEXIST when others hold every name for it.
     int error() const noexcept { return error_; }
-    const std::string& reason() const noexcept { return reason_; }
     // Whether the hidden files live in a private folder.
     bool is_private() const noexcept { return static_cast<bool>(folder_fd_); }
     // The name whose hidden siblings are the track's hidden files: the track
@@ -35,7 +34,6 @@ class HiddenFolder {
   private:
     UniqueFd folder_fd_;
     std::filesystem::path stand_in_;
-    std::string reason_;
     int error_ = 0;
 };
 

@@ -136,19 +136,18 @@ std::optional<TrackValidator> validator_from_if_range(std::string_view if_range)
                                      : track_validator(std::nullopt, if_range);
 }
 
-Outcome record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
-                            const TrackValidator& validator, SetAttribute set) {
+int record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
+                        const TrackValidator& validator, SetAttribute set) {
     struct stat facts {};
     if (::fstat(fd, &facts) != 0) {
-        return Outcome::failure(std::string("cannot read the file's size: ") +
-                                std::strerror(errno));
+        return errno;
     }
     // A record of the other kind, from an earlier body, must not stay beside
     // this one.
     const char* other = validator_name(
         validator.kind == ValidatorKind::etag ? ValidatorKind::last_modified : ValidatorKind::etag);
     if (::fremovexattr(fd, other) != 0 && errno != ENODATA) {
-        return Outcome::failure(std::string("cannot clear ") + other + ": " + std::strerror(errno));
+        return errno;
     }
     const std::string size = std::to_string(facts.st_size);
     const std::string mtime = format_time(mtime_of(facts));
@@ -166,12 +165,11 @@ Outcome record_track_origin(int fd, std::string_view origin_url, std::string_vie
             for (const char* done : set_so_far) {
                 ::fremovexattr(fd, done);
             }
-            return Outcome::failure(std::string("cannot set ") + name + ": " +
-                                    std::strerror(error));
+            return error;
         }
         set_so_far.push_back(name);
     }
-    return Outcome::success();
+    return 0;
 }
 
 void remove_track_origin(int fd) {

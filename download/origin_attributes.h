@@ -21,8 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/outcome.h"
-
 namespace vx {
 
 enum class ValidatorKind { etag, last_modified };
@@ -67,8 +65,9 @@ using SetAttribute = int (*)(int fd, const char* name, const void* value, std::s
 // Records on the finished body in `fd` (the part file, before its rename)
 // where it came from, with its size and mtime as they are now. All or none:
 // when one attribute cannot be set, those already set are removed again.
-Outcome record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
-                            const TrackValidator& validator, SetAttribute set = ::fsetxattr);
+// 0, or the errno of the step that failed.
+int record_track_origin(int fd, std::string_view origin_url, std::string_view asked_url,
+                        const TrackValidator& validator, SetAttribute set = ::fsetxattr);
 
 // Removes the whole record from `fd`, as far as it can: a file that did not
 // end up as the track keeps none of it.

@@ -12,9 +12,18 @@
 #include <utility>
 
 #include "download/hidden_file.h"
-#include "text/error_text.h"
 
 namespace vx {
+namespace {
+
+PartFileOpening failed_opening(int error) {
+    return PartFileOpening{
+        .file = std::nullopt,
+        .failure = failure_of(FailureKind::write_failed, {.system_error = error})};
+}
+
+}  // namespace
+
 std::filesystem::path part_file_path(const std::filesystem::path& target) {
     return hidden_sibling(target, kPartSuffix);
 }
@@ -25,7 +34,6 @@ PartFileOpening PartFile::open(const std::filesystem::path& target) {
 
 PartFileOpening PartFile::open(const std::filesystem::path& target,
                                const std::filesystem::path& stand_in) {
-    PartFileOpening opening;
     const std::filesystem::path path = part_file_path(stand_in);
     // Opening races with a transfer that moves its finished part file into place.
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
@@ -33,28 +41,23 @@ PartFileOpening PartFile::open(const std::filesystem::path& target,
         // removed or passed over. The finished file gets its usual mode when
         // it is moved into place.
         HiddenFileOpening hidden = open_hidden_file(path);
-        if (!hidden.ok) {
-            opening.error = hidden.error;
-            opening.reason = "cannot open the part file: " + hidden.reason;
-            return opening;
+        if (!hidden.ok()) {
+            return failed_opening(hidden.error);
         }
         UniqueFd fd = std::move(hidden.fd);
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            opening.error = error;
-            opening.busy = error == EWOULDBLOCK;
-            opening.reason = opening.busy ? "another transfer of the same file is under way"
-                                          : "cannot lock the part file: " + error_text(error);
-            return opening;
+            if (errno == EWOULDBLOCK) {
+                return PartFileOpening{.file = std::nullopt,
+                                       .failure = failure_of(FailureKind::target_busy)};
+            }
+            return failed_opening(errno);
         }
         // The holder of the lock may have moved its finished file into place
         // between our open and our lock: then this is the finished file.
         struct stat opened {};
         struct stat named {};
         if (::fstat(fd.get(), &opened) != 0) {
-            opening.error = errno;
-            opening.reason = "cannot read the part file: " + error_text(opening.error);
-            return opening;
+            return failed_opening(errno);
         }
         if (::lstat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
             named.st_dev != opened.st_dev) {
@@ -62,17 +65,14 @@ PartFileOpening PartFile::open(const std::filesystem::path& target,
         }
         // Kept bytes are appended to.
         if (::lseek(fd.get(), 0, SEEK_END) < 0) {
-            opening.error = errno;
-            opening.reason = "cannot read the part file: " + error_text(opening.error);
-            return opening;
+            return failed_opening(errno);
         }
-        PartFile part(std::move(fd), target, path, static_cast<std::uint64_t>(opened.st_size));
-        opening.ok = true;
-        opening.file.emplace(std::move(part));
+        PartFileOpening opening;
+        opening.file.emplace(
+            PartFile(std::move(fd), target, path, static_cast<std::uint64_t>(opened.st_size)));
         return opening;
     }
-    opening.reason = "the part file kept changing while it was opened";
-    return opening;
+    return failed_opening(0);  // it kept changing while it was opened
 }
 
 PartFile::PartFile(UniqueFd fd, std::filesystem::path target, std::filesystem::path path,
@@ -118,10 +118,8 @@ std::optional<std::uint64_t> PartFile::free_bytes() const {
 }
 
 bool PartFile::seal() {
-    errno = 0;
-    if (Outcome sealed = seal_track_file(fd_.get(), path_); !sealed.ok) {
-        error_ = errno != 0 ? errno : EIO;
-        commit_failure_ = std::move(sealed.reason);
+    if (const int error = seal_track_file(fd_.get(), path_); error != 0) {
+        error_ = error;
         return false;
     }
     return true;
@@ -130,12 +128,10 @@ bool PartFile::seal() {
 bool PartFile::commit() {
     // Renamed while still locked, so that no other transfer takes the name
     // between the rename and the unlock.
-    errno = 0;
-    TrackFileMove moved = move_track_file(fd_.get(), path_, target_);
-    if (!moved.ok) {
-        error_ = errno != 0 && !moved.replaced ? errno : EIO;
+    const TrackFileMove moved = move_track_file(fd_.get(), path_, target_);
+    if (!moved.ok()) {
+        error_ = moved.replaced ? EIO : moved.error;
         replaced_ = moved.replaced;
-        commit_failure_ = std::move(moved.reason);
         return false;
     }
     fd_.reset();

@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "text/outcome.h"
+#include "http/failure.h"
 #include "text/unique_fd.h"
 
 namespace vx {
@@ -61,8 +60,6 @@ class PartFile {
     // then named another file.
     bool commit();
     bool replaced() const noexcept { return replaced_; }
-    // Why the last seal or commit failed, in English, for logs.
-    const std::string& commit_failure() const noexcept { return commit_failure_; }
     // Removes the part file (nothing worth resuming).
     void discard();
 
@@ -75,14 +72,17 @@ class PartFile {
     std::filesystem::path path_;  // the part file's own
     std::uint64_t size_ = 0;
     int error_ = 0;
-    std::string commit_failure_;
     bool replaced_ = false;
 };
 
-struct PartFileOpening : Outcome {
-    bool busy = false;  // another transfer holds the lock
-    int error = 0;      // the errno of the step that failed
+struct PartFileOpening {
     std::optional<PartFile> file;
+    // Why there is none: target_busy when another transfer holds the lock,
+    // else write_failed with the errno of the step that failed (none when the
+    // part file kept changing while it was opened).
+    std::optional<Failure> failure;
+
+    bool ok() const noexcept { return file.has_value(); }
 };
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "download/body_check.h"
@@ -40,7 +41,6 @@ struct Connection {
     bool looked = false;
     long status = 0;
     int write_error = 0;  // errno of a failed write; 0 while none failed
-    std::string refusal;  // why an answer of the asked range was not used, for the log
     bool got_bytes = false;
     Clock::duration idle{};  // running time since its last byte
     // Held itself for a spent budget: bytes came, the limit and not the
@@ -99,9 +99,9 @@ class Driver final : public TransferSet {
 
     // The loop's side.
     bool refill(CURLM* multi) override;
-    void finished(CURL* easy, CURLcode result) override;
+    void finished(CURL* easy, CURLcode /*result: judged by the answer and the bytes*/) override;
     void stepped(std::chrono::milliseconds running) override;
-    bool done() const override { return ending_ || (running_.empty() && plan_.finished()); }
+    bool done() const override { return ended_ || (running_.empty() && plan_.finished()); }
     bool running() const override { return !running_.empty(); }
     std::chrono::milliseconds hold() override;
     void paused() override { flush_held(); }
@@ -116,13 +116,16 @@ class Driver final : public TransferSet {
     bool start_connections(Clock::time_point now);
     void resume_connections();
     void close_done_and_silent(Clock::duration since_last_look);
-    void end_connection(Connection& connection, CURLcode code);
+    void end_connection(Connection& connection);
     void judge(Connection& connection);
     void close_all();
     void note_held(std::uint64_t new_bytes);
     void flush_held(bool due_only = false);
     void control_not_saved();
-    SegmentedFetchResult finish(SegmentedOutcome outcome, std::string reason, long status = 0);
+    void wind_up();
+    Failure failure_of_run(long status) const;
+    SegmentedFetchResult finish(std::optional<Failure> failure, long status = 0);
+    SegmentedFetchResult fall_back(long status);
 
     int fd_;
     RangeMap* map_;
@@ -133,9 +136,13 @@ class Driver final : public TransferSet {
     CurlMulti multi_;
     std::vector<std::unique_ptr<Connection>> running_;
     SegmentedFetchResult result_;
-    std::optional<SegmentedOutcome> ending_;  // set by a connection that ends the whole
-    std::string ending_reason_;
+    bool ended_ = false;      // set by a connection that ends the whole: it fails, or
+    bool fall_back_ = false;  // it falls back to one connection
     long ending_status_ = 0;
+    int write_error_ = 0;  // errno of the write or save that failed it; 0 when none did
+    // The last range refused for what its body showed (a page, or text where
+    // the file starts); it fails the run when the range kept being refused.
+    std::optional<Failure> refused_;
     std::size_t resume_turn_ = 0;  // where the next step starts letting held connections go on
     int fails_in_row_ = 0;         // range requests ended without a byte since the last byte
     int cuts_ = 0;                 // range requests cut after some bytes
@@ -185,7 +192,6 @@ void Driver::judge(Connection& connection) {
         !same_copy(request_->validator, connection.headers.find("ETag"),
                    connection.headers.find("Last-Modified"))) {
         connection.answer = RangeAnswer::fall_back;
-        connection.refusal = "another copy of the file";
         result_.another_copy = true;
     }
 }
@@ -202,18 +208,14 @@ bool Driver::look_at_start(Connection& connection) {
         .first = connection.offset, .last = std::nullopt, .total = map_->total()};
     const BodyVerdict verdict = check_body(asked, head, connection.held).verdict;
     if (verdict == BodyVerdict::web_page) {
-        result_.refused =
-            FetchError{FetchFailure::web_page, "a web page where a range was expected"};
+        refused_ = failure_of(FailureKind::web_page);
     } else if (verdict == BodyVerdict::not_audio) {
-        result_.refused =
-            FetchError{.failure = FetchFailure::not_audio,
-                       .reason = "text where the file's start was expected",
-                       .refused = RefusedBody{std::string(head.content_type.value_or("")),
-                                              connection.held.substr(0, kShownBodyBytes)}};
+        refused_ = failure_of(FailureKind::not_audio,
+                              {.refused = RefusedBody{std::string(head.content_type.value_or("")),
+                                                      connection.held.substr(0, kShownBodyBytes)}});
     } else {
         return true;
     }
-    connection.refusal = result_.refused->reason;
     connection.held.clear();
     return false;
 }
@@ -263,7 +265,7 @@ std::size_t Driver::write_body(Connection& connection, const char* data, std::si
         connection.got_bytes = true;
         connection.idle = {};
         fails_in_row_ = 0;
-        result_.refused.reset();  // counted with the fails in a row
+        refused_.reset();  // counted with the fails in a row
         note_held(usable);
         if (options_->rate_limit != nullptr) {
             options_->rate_limit->spend(usable);
@@ -319,7 +321,7 @@ bool Driver::start_connections(Clock::time_point now) {
 }
 
 // Takes the connection out; what its piece lacks goes back to the plan.
-void Driver::end_connection(Connection& connection, CURLcode code) {
+void Driver::end_connection(Connection& connection) {
     curl_multi_remove_handle(multi_.get(), connection.request.easy.get());
     // A body shorter than the look is judged on what came.
     if (!connection.looked && !connection.held.empty() && look_at_start(connection)) {
@@ -329,9 +331,8 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
     const bool done = plan_.piece(connection.piece) && plan_.piece(connection.piece)->done();
     plan_.release(connection.piece);
     if (connection.write_error != 0) {
-        ending_ = SegmentedOutcome::failed;
-        result_.write_error = connection.write_error;
-        ending_reason_ = "write failed";  // the errno goes with it, and its words
+        ended_ = true;
+        write_error_ = connection.write_error;
     } else if (!done) {
         if (!connection.answer && connection.status == 0) {
             // No body came: judge whatever answer there was (none when it did not connect).
@@ -342,11 +343,9 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
             }
         }
         if (connection.answer == RangeAnswer::fall_back) {
-            ending_ = SegmentedOutcome::fall_back;
+            ended_ = true;
+            fall_back_ = true;
             ending_status_ = connection.status;
-            ending_reason_ = "range at " + std::to_string(connection.offset) +
-                             " not served as asked (status " + std::to_string(connection.status) +
-                             (connection.refusal.empty() ? "" : ", " + connection.refusal) + ")";
         } else if (!connection.got_bytes) {
             // Refused, busy or broken before a byte: a pause, then again. A
             // server that says when to come back is asked then, on as many
@@ -366,18 +365,11 @@ void Driver::end_connection(Connection& connection, CURLcode code) {
                 cap_ = std::max<std::size_t>(1, std::min(cap_, running_.size() - 1));
             }
             if (fails_in_row_ >= options_->tries_per_range) {
-                ending_ = SegmentedOutcome::failed;
+                ended_ = true;
                 ending_status_ = connection.status;
-                ending_reason_ =
-                    "range at " + std::to_string(connection.offset) + " failed " +
-                    std::to_string(fails_in_row_) + " times: " +
-                    (connection.status != 0 ? "status " + std::to_string(connection.status)
-                                            : std::string(curl_easy_strerror(code)));
             }
         } else if (++cuts_ > options_->cuts_per_run) {
-            ending_ = SegmentedOutcome::failed;
-            ending_reason_ =
-                "ranges cut " + std::to_string(cuts_) + " times: " + curl_easy_strerror(code);
+            ended_ = true;
         }
         // Otherwise a range cut after some bytes is asked for again at once from where it stopped.
     }
@@ -409,16 +401,16 @@ void Driver::resume_connections() {
         }
     }
     for (Connection* connection : broken) {
-        end_connection(*connection, CURLE_WRITE_ERROR);
+        end_connection(*connection);
     }
 }
 
-void Driver::finished(CURL* easy, CURLcode result) {
+void Driver::finished(CURL* easy, CURLcode /*result*/) {
     const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& held) {
         return held->request.easy.get() == easy;
     });
     if (found != running_.end()) {
-        end_connection(**found, result);
+        end_connection(**found);
     }
 }
 
@@ -466,7 +458,7 @@ void Driver::close_done_and_silent(Clock::duration since_last_look) {
         }
     }
     for (Connection* connection : closing) {
-        end_connection(*connection, CURLE_OPERATION_TIMEDOUT);
+        end_connection(*connection);
     }
 }
 
@@ -495,41 +487,70 @@ void Driver::flush_held(bool due_only) {
 // A map that cannot be kept would let a later run trust nothing or the wrong
 // bytes: the file fails, and says why (errno is the save's).
 void Driver::control_not_saved() {
-    if (!ending_) {
-        ending_ = SegmentedOutcome::failed;
-        result_.write_error = errno;
-        ending_reason_ = kControlNotSaved;
+    if (!ended_) {
+        ended_ = true;
+        write_error_ = errno;
     }
 }
 
-SegmentedFetchResult Driver::finish(SegmentedOutcome outcome, std::string reason, long status) {
+// Why the run failed: a write or save, a range refused again and again for
+// its body, or for its status; otherwise cut or refused connections, which a
+// later try resumes from the control file.
+Failure Driver::failure_of_run(long status) const {
+    if (write_error_ != 0) {
+        return failed_file_step(write_error_);
+    }
+    if (refused_) {
+        return *refused_;
+    }
+    if (status != 0) {
+        return failure_of(FailureKind::http_status, {.http_status = status});
+    }
+    return failure_of(FailureKind::connection_reset);
+}
+
+void Driver::wind_up() {
     close_all();
     flush_held();
-    result_.outcome = outcome;
-    result_.reason = std::move(reason);
+}
+
+SegmentedFetchResult Driver::finish(std::optional<Failure> failure, long status) {
+    wind_up();
+    result_.failure = std::move(failure);
     result_.status = status;
     return result_;
 }
 
+SegmentedFetchResult Driver::fall_back(long status) {
+    result_.fall_back = true;
+    return finish(std::nullopt, status);
+}
+
 SegmentedFetchResult Driver::run() {
     if (map_->total() == 0 || request_->validator.empty()) {
-        return finish(SegmentedOutcome::fall_back, "no size or no validator to split by");
+        return fall_back(0);  // no size or no validator to split by
     }
     if (!multi_) {
-        return finish(SegmentedOutcome::failed, "cannot set up curl");
+        return finish(failure_of_run(0));
     }
-    const LoopEnd end = run_transfers(multi_.get(), *this, options_->control);
-    if (end == LoopEnd::stopped) {
-        return finish(SegmentedOutcome::stopped, "stopped");
+    const std::optional<Failure> loop_failure =
+        run_transfers(multi_.get(), *this, options_->control);
+    if (loop_failure && loop_failure->kind == FailureKind::stopped) {
+        return finish(loop_failure);
     }
-    if (ending_) {
-        return finish(*ending_, ending_reason_, ending_status_);
+    if (ended_ && fall_back_) {
+        return fall_back(ending_status_);
     }
-    if (end == LoopEnd::broken) {
-        return finish(SegmentedOutcome::failed, "cannot set up curl");
+    if (ended_ || loop_failure || !map_->whole()) {
+        // Judged once the connections are closed and the map saved: a save
+        // that fails is the failure.
+        wind_up();
+        const long status = ended_ ? ending_status_ : 0;
+        result_.failure = failure_of_run(status);
+        result_.status = status;
+        return result_;
     }
-    return map_->whole() ? finish(SegmentedOutcome::whole, {})
-                         : finish(SegmentedOutcome::failed, "ranges left unfetched");
+    return finish(std::nullopt);
 }
 
 }  // namespace

@@ -58,25 +58,19 @@ struct SegmentedFetchOptions {
     std::function<void(const FetchProgress&)> on_progress;  // as bytes arrive
 };
 
-enum class SegmentedOutcome {
-    whole,      // every byte of the file is in the part file
-    fall_back,  // a range was not served as asked: fetch on one connection instead
-    stopped,    // the control was stopped
-    failed,     // a write failed, or a range failed again and again
-};
-
+// Every byte of the file in the part file (whole), a fall back (a range was
+// not served as asked: fetch on one connection instead), or a failure (Stop,
+// a write, or a range that failed again and again).
 struct SegmentedFetchResult {
-    SegmentedOutcome outcome = SegmentedOutcome::failed;
-    std::string reason;                // in English, for logs
+    bool fall_back = false;
+    std::optional<Failure> failure = std::nullopt;
     long status = 0;                   // the answer that made it fall back or fail; 0 when none
     std::uint64_t bytes = 0;           // body bytes written in this run
     std::size_t requests = 0;          // range requests sent
     std::size_t most_connections = 0;  // the most that ran at once
-    int write_error = 0;               // errno of the write that failed it; 0 when none did
     bool another_copy = false;         // it fell back because a range came from another copy
-    // The last range refused for what its body showed (a page, or text where
-    // the file starts); it failed the run when the range kept being refused.
-    std::optional<FetchError> refused = std::nullopt;
+
+    bool whole() const noexcept { return !fall_back && !failure; }
 };
 
 // A first GET under way, handed over by the fetch that started it. Its body

@@ -84,22 +84,6 @@ std::string effective_address(CURL* easy, const std::string& fallback) {
     return address != nullptr && *address != '\0' ? std::string(address) : fallback;
 }
 
-FetchError failure_of_ranges(const SegmentedFetchResult& ranges) {
-    if (ranges.write_error != 0) {
-        return failed_file_step(ranges.reason, ranges.write_error);
-    }
-    if (ranges.refused) {
-        FetchError refused = *ranges.refused;
-        refused.reason += ": " + ranges.reason;
-        return refused;
-    }
-    if (ranges.status != 0) {
-        return {FetchFailure::http_status, ranges.reason};
-    }
-    // Cut or refused connections: a later try resumes from the control file.
-    return {FetchFailure::connection_reset, ranges.reason};
-}
-
 }  // namespace
 
 TrackDownload::TrackDownload(std::string_view url, std::filesystem::path target,
@@ -114,22 +98,22 @@ TrackDownload::TrackDownload(std::string_view url, std::filesystem::path target,
 
 FileFetchResult TrackDownload::run() {
     if (url_.empty()) {
-        return failed({FetchFailure::bad_address, "empty address"});
+        return failed(failure_of(FailureKind::bad_address));
     }
     // Checked as web_access checks addresses: http or https, a host, a valid
     // port, no control bytes.
     if (!crack_url(url_)) {
-        return failed({FetchFailure::bad_address, "cannot parse the address"});
+        return failed(failure_of(FailureKind::bad_address));
     }
     if (!usable_file_name(target_)) {
-        return failed({FetchFailure::no_target, "no target file name"});
+        return failed(failure_of(FailureKind::no_target));
     }
     if (options_.control != nullptr && !options_.control->wait_while_paused()) {
-        return failed({FetchFailure::stopped, "stopped"});
+        return failed(failure_of(FailureKind::stopped));
     }
     ensure_curl_started();
     if (hidden_.failed()) {
-        return failed(failed_file_step(hidden_.reason(), hidden_.error()));
+        return failed(failed_file_step(hidden_.error()));
     }
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
@@ -145,7 +129,7 @@ FileFetchResult TrackDownload::run() {
     }
     // Resaved at once: it may have dropped bytes past what it vouched for.
     if (held && !control_.begin(*held)) {
-        return failed(failed_file_step(kControlNotSaved, errno));
+        return failed(failed_file_step(errno));
     }
     std::optional<HeldPrefix> prefix;
     if (held && held->held_prefix() > 0) {
@@ -167,11 +151,10 @@ FileFetchResult TrackDownload::run() {
     return fetch_on_one_connection(std::nullopt);
 }
 
-std::optional<FetchError> TrackDownload::open_part_file() {
+std::optional<Failure> TrackDownload::open_part_file() {
     PartFileOpening opening = PartFile::open(target_, hidden_.stand_in());
-    if (!opening.ok) {
-        return FetchError{opening.busy ? FetchFailure::target_busy : FetchFailure::write_failed,
-                          opening.reason, opening.busy ? 0 : opening.error};
+    if (!opening.ok()) {
+        return opening.failure;
     }
     part_.emplace(std::move(*opening.file));
     return std::nullopt;
@@ -201,12 +184,11 @@ std::optional<FileFetchResult> TrackDownload::finish_where_left() {
     const std::string reached = record->reached_url;
     const std::optional<TrackValidator> origin = validator_from_if_range(record->validator);
     if (!control_.begin(std::move(*record))) {
-        return failed(failed_file_step(kControlNotSaved, errno));
+        return failed(failed_file_step(errno));
     }
     if (auto failure = record_and_commit(reached, origin, as_stepped && !as_judged)) {
         return failed(std::move(*failure));
     }
-    result_.ok = true;
     return result_;
 }
 
@@ -238,7 +220,7 @@ bool TrackDownload::start_over() {
         remove_hidden_file(hidden_sibling(hidden_.stand_in(), suffix));
     }
     if (!part_->keep_first(0)) {
-        result_ = failed(failed_file_step("cannot empty the part file", part_->error()));
+        result_ = failed(failed_file_step(part_->error()));
         return false;
     }
     return true;
@@ -264,7 +246,7 @@ FileFetchResult TrackDownload::fetch_on_one_connection(std::optional<HeldPrefix>
                                     .split_connections = connections};
         last = run_exchange(asked, *part_, control_, options_);
         if (!last) {
-            return failed({FetchFailure::write_failed, "could not set up the transfer"});
+            return failed(failure_of(FailureKind::write_failed));
         }
         result_.bytes += last->bytes;
         if (last->handed_over) {
@@ -302,7 +284,7 @@ FileFetchResult TrackDownload::fetch_rest_in_ranges(HandedOver handed) {
                                       .validator = handed.validator,
                                       .total = handed.total,
                                       .held = map.ranges()})) {
-        return failed(failed_file_step(kControlNotSaved, errno));
+        return failed(failed_file_step(errno));
     }
     return run_ranges(reached, handed.validator, std::move(map), std::move(handed.first));
 }
@@ -325,12 +307,10 @@ FileFetchResult TrackDownload::run_ranges(const std::string& address, const std:
         control_.remove();
         part_->discard();
         result_.received = 0;
-        return failed({FetchFailure::too_large,
-                       "the body's size " + std::to_string(map.total()) + " is over the cap"});
+        return failed(failure_of(FailureKind::too_large));
     }
     if (!room_for_the_rest(*part_, map, options_)) {
-        return failed({FetchFailure::disk_full,
-                       "disk full: the rest of the body would go below the free-space floor"});
+        return failed(failure_of(FailureKind::disk_full));
     }
     const SegmentedFetchRequest request{
         .address = address,
@@ -350,37 +330,31 @@ FileFetchResult TrackDownload::run_ranges(const std::string& address, const std:
         fetch_segments(part_->fd(), map, request, ranged, std::move(first));
     result_.bytes += ranges.bytes;
     result_.received = map.held_bytes();
-    switch (ranges.outcome) {
-        case SegmentedOutcome::whole:
-            if (auto failure = record_and_commit(address, validator_from_if_range(validator))) {
-                return failed(std::move(*failure));
-            }
-            result_.ok = true;
-            result_.status = 206;
-            result_.resumed = resumed;
-            return result_;
-        case SegmentedOutcome::fall_back:
-            ranges_refused_ = true;
-            result_.another_copy = result_.another_copy || ranges.another_copy;
-            result_.status = ranges.status;
-            return result_;
-        case SegmentedOutcome::stopped:
-            return failed({FetchFailure::stopped, "stopped"});
-        case SegmentedOutcome::failed:
-            break;
+    if (ranges.whole()) {
+        if (auto failure = record_and_commit(address, validator_from_if_range(validator))) {
+            return failed(std::move(*failure));
+        }
+        result_.status = 206;
+        result_.resumed = resumed;
+        return result_;
+    }
+    if (ranges.fall_back) {
+        ranges_refused_ = true;
+        result_.another_copy = result_.another_copy || ranges.another_copy;
+        result_.status = ranges.status;
+        return result_;
     }
     if (ranges.status != 0) {
         result_.status = ranges.status;
     }
-    FetchError failure = failure_of_ranges(ranges);
     // Text where the file starts: nothing held is worth keeping. A page in a
     // later range leaves the other ranges for the next try.
-    if (failure.failure == FetchFailure::not_audio) {
+    if (ranges.failure->kind == FailureKind::not_audio) {
         part_->discard();
         control_.remove();
         result_.received = 0;
     }
-    return failed(std::move(failure));
+    return failed(*ranges.failure);
 }
 
 // Moves a whole body that came on one connection into place, or says why
@@ -399,18 +373,16 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
         part_->discard();
         control_.remove();
         result_.received = 0;
-        result_.ok = true;
         result_.unchanged = true;
         return result_;
     }
-    std::optional<FetchError> failure;
+    std::optional<Failure> failure;
     if (last.plan == ExchangePlan::restart) {
-        failure =
-            FetchError{FetchFailure::connection_reset, "the server's range answer does not fit"};
+        failure = failure_of(FailureKind::connection_reset);  // the range answer does not fit
     } else if (last.plan == ExchangePlan::refuse) {
-        failure = last.error;
+        failure = last.failure;
     } else if (part_->size() == 0 && std::filesystem::exists(target_, ignored)) {
-        failure = FetchError{FetchFailure::empty_body, "empty body: the existing file is kept"};
+        failure = failure_of(FailureKind::empty_body);  // the existing file is kept
     } else {
         // What names the finished body's version: the last response's
         // validator, else, for a resumed body, the one its rest was asked with.
@@ -421,13 +393,12 @@ FileFetchResult TrackDownload::finish(const ExchangeResult& last,
         if (auto failure = record_and_commit(last.effective_url, origin)) {
             return failed(std::move(*failure));
         }
-        result_.ok = true;
         return result_;
     }
     FileFetchResult result = failed(std::move(*failure));
     // Received bytes stay for the next try, unless nothing could resume them:
     // no bytes, no control file, or a body that is over the cap anyway.
-    if (part_->size() == 0 || !control_.record() || result.failure == FetchFailure::too_large) {
+    if (part_->size() == 0 || !control_.record() || result.failed_with(FailureKind::too_large)) {
         part_->discard();
         control_.remove();
         result.received = 0;
@@ -452,15 +423,13 @@ RefusedBody TrackDownload::refused_body() const {
 // one that the next run's size check drops. Best effort for the record: where
 // attributes cannot be kept, the next fetch simply downloads again.
 // `stepped`: the steps ran in an earlier run, which left the bytes as they are.
-std::optional<FetchError> TrackDownload::record_and_commit(
+std::optional<Failure> TrackDownload::record_and_commit(
     std::string_view reached, const std::optional<TrackValidator>& origin, bool stepped) {
     // Judged here, not as the bytes come: a tag with a picture can be far
     // longer than what is held back, and the file's start may have come in an
     // earlier run or on another connection.
     if (!file_has_audio_signature(part_->fd())) {
-        FetchError refused{.failure = FetchFailure::not_audio,
-                           .reason = "the file does not begin as audio does",
-                           .refused = refused_body()};
+        Failure refused = failure_of(FailureKind::not_audio, {.refused = refused_body()});
         part_->discard();
         control_.remove();
         result_.received = 0;
@@ -476,9 +445,7 @@ std::optional<FetchError> TrackDownload::record_and_commit(
         }
     }
     if (!part_->seal()) {
-        return FetchError{FetchFailure::write_failed,
-                          "cannot move the file into place: " + part_->commit_failure(),
-                          part_->error()};
+        return failure_of(FailureKind::write_failed, {.system_error = part_->error()});
     }
     if (origin && !reached.empty()) {
         record_track_origin(part_->descriptor(), reached, url_, *origin, options_.set_attribute);
@@ -490,12 +457,10 @@ std::optional<FetchError> TrackDownload::record_and_commit(
             remove_track_origin(part_->descriptor());
             control_.remove();
             result_.received = 0;
-            return FetchError{FetchFailure::replaced_on_save, part_->commit_failure()};
+            return failure_of(FailureKind::replaced_on_save);
         }
         remove_track_origin(part_->descriptor());
-        return FetchError{FetchFailure::write_failed,
-                          "cannot move the file into place: " + part_->commit_failure(),
-                          part_->error()};
+        return failure_of(FailureKind::write_failed, {.system_error = part_->error()});
     }
     control_.remove();
     return std::nullopt;
@@ -506,7 +471,7 @@ std::optional<FetchError> TrackDownload::record_and_commit(
 // adds them as the steps left them, so that a run killed in between is
 // judged by its bytes. A body with no control file (no validator, nothing to
 // resume) keeps none: a part file without one is started over.
-std::optional<FetchError> TrackDownload::run_finish_steps() {
+std::optional<Failure> TrackDownload::run_finish_steps() {
     if (options_.finish_steps.empty()) {
         return std::nullopt;
     }
@@ -540,7 +505,7 @@ void TrackDownload::mark_finishing(bool stepped) {
     }
 }
 
-FileFetchResult TrackDownload::failed(FetchError why) {
+FileFetchResult TrackDownload::failed(Failure why) {
     result_ = with_failure(std::move(result_), std::move(why));
     return result_;
 }

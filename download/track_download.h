@@ -36,7 +36,7 @@ class TrackDownload {
     FileFetchResult run();
 
   private:
-    std::optional<FetchError> open_part_file();
+    std::optional<Failure> open_part_file();
     std::optional<FileFetchResult> finish_where_left();
     std::optional<ControlRecord> vouched_bytes();
     bool start_over();
@@ -48,13 +48,13 @@ class TrackDownload {
                                RangeMap map, std::optional<FirstResponse> first);
 
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
-    std::optional<FetchError> record_and_commit(std::string_view reached,
+    std::optional<Failure> record_and_commit(std::string_view reached,
                                                 const std::optional<TrackValidator>& origin,
                                                 bool stepped = false);
-    std::optional<FetchError> run_finish_steps();
+    std::optional<Failure> run_finish_steps();
     void mark_finishing(bool stepped);
     RefusedBody refused_body() const;
-    FileFetchResult failed(FetchError why);
+    FileFetchResult failed(Failure why);
 
     std::string url_;      // the row's address, as recorded
     std::string address_;  // as curl takes it

@@ -262,24 +262,29 @@ FinalResponse follow_hops(const WebRequest& first_request, const HopOptions& opt
         const TransferOutcome outcome = run_transfer(multi, handle, control, limits);
         spent += outcome.running_time;
         const std::size_t body_size = request.message.body.size();
-        if (outcome.stopped) {
+        const auto ended_with = [&outcome](FailureKind kind) {
+            return outcome.failure && outcome.failure->kind == kind;
+        };
+        const CURLcode code =
+            outcome.failure ? static_cast<CURLcode>(outcome.failure->curl_code) : CURLE_OK;
+        if (ended_with(FailureKind::stopped)) {
             return no_final_response(hop.headers.complete()
                                          ? kReadFailedMessage
                                          : early_failure_message(handle, CURLE_OK, body_size));
         }
         if (!hop.headers.complete() && !outcome.ok()) {
             // A connection that timed out ran into our own limit, not curl's.
-            const CURLcode cause = outcome.idle_timeout || outcome.out_of_time
-                                       ? CURLE_OPERATION_TIMEDOUT
-                                       : outcome.code;
-            return no_final_response(early_failure_message(handle, outcome.code, body_size), cause);
+            const bool our_limit =
+                ended_with(FailureKind::timed_out) || ended_with(FailureKind::out_of_time);
+            const CURLcode cause = our_limit ? CURLE_OPERATION_TIMEDOUT : code;
+            return no_final_response(early_failure_message(handle, code, body_size), cause);
         }
         if (!hop.headers.complete()) {
             return no_final_response(kNoResponseMessage);
         }
         if (!outcome.ok()) {
-            return final_response(hop,
-                                  outcome.out_of_time ? BodyEnd::out_of_time : BodyEnd::broken);
+            return final_response(
+                hop, ended_with(FailureKind::out_of_time) ? BodyEnd::out_of_time : BodyEnd::broken);
         }
         const int status = hop.headers.status_code();
         std::optional<UrlParts> next = options.block_redirects || !is_followed_status(status)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -20,6 +21,12 @@ curl_off_t bytes_moved(CURL* easy) {
     return down + up + header_bytes;
 }
 
+long response_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
 curl_off_t bytes_received(CURL* easy) {
     curl_off_t down = 0;
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
@@ -31,8 +38,8 @@ class LimitWatch {
   public:
     explicit LimitWatch(const TransferLimits& limits) : limits_(&limits) {}
 
-    // Counts `step` more of running time; sets the outcome's flag of a limit
-    // passed and returns true then.
+    // Counts `step` more of running time; sets the outcome's failure when a
+    // limit is passed and returns true then.
     bool passed(milliseconds step, CURL* easy, TransferOutcome& outcome) {
         outcome.running_time += step;
         idle_ += step;
@@ -42,18 +49,18 @@ class LimitWatch {
             idle_ = milliseconds{0};
         }
         if (idle_ > limits_->idle) {
-            outcome.idle_timeout = true;
+            outcome.failure = failure_of(FailureKind::timed_out);
             return true;
         }
         if (limits_->time_budget && outcome.running_time > *limits_->time_budget) {
-            outcome.out_of_time = true;
+            outcome.failure = failure_of(FailureKind::out_of_time);
             return true;
         }
         if (limits_->low_speed_window > milliseconds{0} && window_ >= limits_->low_speed_window) {
             const curl_off_t received = bytes_received(easy);
             if (static_cast<std::uint64_t>(received - received_at_window_start_) <
                 limits_->low_speed_bytes) {
-                outcome.too_slow = true;
+                outcome.failure = failure_of(FailureKind::too_slow);
                 return true;
             }
             received_at_window_start_ = received;
@@ -83,7 +90,7 @@ class SingleTransfer final : public TransferSet {
             multi_ = multi;
         } else if (!done_) {
             if (const CURLcode resumed = resume_held(easy_); resumed != CURLE_OK) {
-                outcome_->code = resumed;
+                outcome_->failure = curl_failure(resumed, response_status(easy_));
                 done_ = true;
             }
         }
@@ -92,7 +99,9 @@ class SingleTransfer final : public TransferSet {
 
     void finished(CURL* easy, CURLcode result) override {
         if (easy == easy_) {
-            outcome_->code = result;
+            if (result != CURLE_OK) {
+                outcome_->failure = curl_failure(result, response_status(easy_));
+            }
             done_ = true;
         }
     }
@@ -147,17 +156,18 @@ CURLcode resume_held(CURL* easy) {
     return curl_easy_pause(easy, CURLPAUSE_CONT);
 }
 
-LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* control) {
+std::optional<Failure> run_transfers(CURLM* multi, TransferSet& set,
+                                     const TransferControl* control) {
     auto last_look = Clock::now();
     for (;;) {
         // Looked at before curl runs, so that a Pause that came in while
         // waiting holds the transfers before they take in what woke them (a
         // redirect curl would follow at once, say).
         if (control != nullptr && control->stopped()) {
-            return LoopEnd::stopped;
+            return failure_of(FailureKind::stopped);
         }
         if (set.done()) {
-            return LoopEnd::done;
+            return std::nullopt;
         }
         if (control != nullptr && control->paused()) {
             set.paused();
@@ -171,11 +181,11 @@ LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* con
             continue;
         }
         if (!set.refill(multi)) {
-            return LoopEnd::broken;
+            return curl_failure(CURLE_FAILED_INIT, 0);
         }
         if (!set.running()) {
             if (set.done()) {
-                return LoopEnd::done;
+                return std::nullopt;
             }
             wait_a_step(kControlPollStep, control);  // a pause between tries, say
             last_look = Clock::now();
@@ -183,7 +193,7 @@ LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* con
         }
         int still_running = 0;
         if (curl_multi_perform(multi, &still_running) != CURLM_OK) {
-            return LoopEnd::broken;
+            return curl_failure(CURLE_FAILED_INIT, 0);
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
@@ -204,15 +214,8 @@ TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* co
                              const TransferLimits& limits, const TransferHandover* handover) {
     TransferOutcome outcome;
     SingleTransfer transfer(easy, limits, handover, outcome);
-    switch (run_transfers(multi, transfer, control)) {
-        case LoopEnd::stopped:
-            outcome.stopped = true;
-            break;
-        case LoopEnd::broken:
-            outcome.code = CURLE_FAILED_INIT;
-            break;
-        case LoopEnd::done:
-            break;
+    if (auto ended = run_transfers(multi, transfer, control)) {
+        outcome.failure = std::move(ended);
     }
     transfer.detach();
     return outcome;

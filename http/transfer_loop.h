@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "http/failure.h"
 #include "http/transfer_control.h"
 
 namespace vx {
@@ -39,17 +40,14 @@ inline TransferLimits idle_only(std::chrono::milliseconds idle) {
 }
 
 struct TransferOutcome {
-    CURLcode code = CURLE_OK;                   // curl's own result when it finished the transfer
-    bool stopped = false;                       // ended because the control was stopped
-    bool idle_timeout = false;                  // nothing moved for the idle limit
-    bool out_of_time = false;                   // the time budget ran out
-    bool too_slow = false;                      // below the low-speed limit for a whole window
+    // None when curl finished the transfer well. Otherwise stopped, timed_out
+    // (nothing moved for the idle limit), out_of_time (the time budget ran
+    // out), too_slow, or what curl's own result (kept in it) means.
+    std::optional<Failure> failure;
     std::chrono::milliseconds running_time{0};  // time spent unpaused
     bool handed_over = false;                   // left running for another driver (see below)
 
-    bool ok() const noexcept {
-        return code == CURLE_OK && !stopped && !idle_timeout && !out_of_time && !too_slow;
-    }
+    bool ok() const noexcept { return !failure.has_value(); }
 };
 
 // The step between two looks at the control: well inside the 200 ms in which
@@ -95,16 +93,13 @@ class TransferSet {
 // not be handed on.
 CURLcode resume_held(CURL* easy);
 
-enum class LoopEnd {
-    done,     // the set is done
-    stopped,  // the control was stopped
-    broken,   // a transfer could not be set up, or the multi handle failed
-};
-
-// Runs the set's transfers until the set is done or Stop comes. While paused
-// or held nothing is read and nothing is asked, and that time is no running
-// time: the user or the budget, not the server, held it.
-LoopEnd run_transfers(CURLM* multi, TransferSet& set, const TransferControl* control);
+// Runs the set's transfers until the set is done (none) or Stop comes
+// (stopped). A transfer that could not be set up, or a multi handle that
+// failed, ends it as curl's CURLE_FAILED_INIT. While paused or held nothing
+// is read and nothing is asked, and that time is no running time: the user or
+// the budget, not the server, held it.
+std::optional<Failure> run_transfers(CURLM* multi, TransferSet& set,
+                                     const TransferControl* control);
 
 // One prepared transfer, run to its end through that loop.
 TransferOutcome run_transfer(CURLM* multi, CURL* easy, const TransferControl* control,

@@ -482,6 +482,14 @@
         <source>）</source>
         <translation>)</translation>
     </message>
+    <message>
+        <source>服务器返回了不完整的内容</source>
+        <translation>The server returned incomplete content</translation>
+    </message>
+    <message>
+        <source>服务器返回了网页而不是 MP3 文件</source>
+        <translation>The server returned a web page instead of an MP3 file</translation>
+    </message>
 </context>
 <context>
     <name>FailurePhrases</name>

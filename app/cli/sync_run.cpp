@@ -61,45 +61,45 @@ TrackLine track_line(const TrackRow& row) {
     return {row.handle.row, row.name.str(), utf8(row.link), utf8(row.mp3_address)};
 }
 
-std::string_view failure_kind_name(FetchFailure failure) {
+std::string_view failure_kind_name(FailureKind failure) {
     switch (failure) {
-        case FetchFailure::none:
-            return "none";
-        case FetchFailure::bad_address:
+        case FailureKind::bad_address:
             return "bad_address";
-        case FetchFailure::no_target:
+        case FailureKind::no_target:
             return "no_target";
-        case FetchFailure::stopped:
+        case FailureKind::stopped:
             return "stopped";
-        case FetchFailure::no_connection:
+        case FailureKind::no_connection:
             return "no_connection";
-        case FetchFailure::connection_reset:
+        case FailureKind::connection_reset:
             return "connection_reset";
-        case FetchFailure::cut_off:
+        case FailureKind::cut_off:
             return "cut_off";
-        case FetchFailure::timed_out:
+        case FailureKind::timed_out:
             return "timed_out";
-        case FetchFailure::too_slow:
+        case FailureKind::too_slow:
             return "too_slow";
-        case FetchFailure::http_status:
+        case FailureKind::http_status:
             return "http_status";
-        case FetchFailure::too_large:
+        case FailureKind::too_large:
             return "too_large";
-        case FetchFailure::disk_full:
+        case FailureKind::disk_full:
             return "disk_full";
-        case FetchFailure::write_failed:
+        case FailureKind::write_failed:
             return "write_failed";
-        case FetchFailure::target_busy:
+        case FailureKind::target_busy:
             return "target_busy";
-        case FetchFailure::empty_body:
+        case FailureKind::empty_body:
             return "empty_body";
-        case FetchFailure::incomplete_answer:
+        case FailureKind::incomplete_answer:
             return "incomplete_answer";
-        case FetchFailure::web_page:
+        case FailureKind::web_page:
             return "web_page";
-        case FetchFailure::not_audio:
+        case FailureKind::not_audio:
             return "not_audio";
-        case FetchFailure::replaced_on_save:
+        case FailureKind::out_of_time:
+            return "out_of_time";
+        case FailureKind::replaced_on_save:
             return "replaced_on_save";
     }
     return "unknown";
@@ -215,7 +215,7 @@ class RunWatcher {
                 break;
             case RowEnding::failed:
                 if (const auto* failed = std::get_if<TrackFailed>(&row->state)) {
-                    output_.failed(track_line(*row), failure_kind_name(failed->kind),
+                    output_.failed(track_line(*row), failure_kind_name(failed->failure.kind),
                                    utf8(download_failure_reason(*failed)));
                 }
                 break;

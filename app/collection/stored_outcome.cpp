@@ -102,16 +102,16 @@ std::string stored_note(const TrackDone& done) {
 
 std::string stored_note(const TrackFailed& failed) {
     NoteWriter note;
-    note.add_number("status", failed.http_status);
-    note.add_number("errno", failed.system_error);
-    note.add_number("curl", failed.curl_code);
+    note.add_number("status", failed.failure.http_status);
+    note.add_number("errno", failed.failure.system_error);
+    note.add_number("curl", failed.failure.curl_code);
     note.add_number("received", failed.received);
     if (failed.total) {
         note.add("total", std::to_string(*failed.total));
     }
-    if (failed.refused) {
-        note.add("type", failed.refused->content_type);
-        note.add("head", failed.refused->first_bytes);
+    if (const auto& refused = failed.failure.refused) {
+        note.add("type", refused->content_type);
+        note.add("head", refused->first_bytes);
     }
     note.add_number("proxied", static_cast<int>(failed.proxied));
     note.add_number("retries", failed.retries);
@@ -133,13 +133,12 @@ TrackDone restored_done(std::string_view note) {
                      .tags_left = enum_of(fields, "tags_left", TagsLeft::not_cp936)};
 }
 
-TrackFailed restored_failure(FetchFailure kind, std::string_view note) {
+TrackFailed restored_failure(FailureKind kind, std::string_view note) {
     const Fields fields = fields_of(note);
     TrackFailed failed{
-        .kind = kind,
-        .http_status = number_or_none<long>(fields, "status"),
-        .system_error = number_or_none<int>(fields, "errno"),
-        .curl_code = number_or_none<int>(fields, "curl"),
+        .failure = failure_of(kind, {.http_status = number_or_none<long>(fields, "status"),
+                                     .system_error = number_or_none<int>(fields, "errno"),
+                                     .curl_code = number_or_none<int>(fields, "curl")}),
         .received = number_or_none<std::uint64_t>(fields, "received"),
         .total = number_of<std::uint64_t>(fields, "total"),
         .proxied = number_or_none<int>(fields, "proxied") != 0,
@@ -147,7 +146,7 @@ TrackFailed restored_failure(FetchFailure kind, std::string_view note) {
         .no_address = number_or_none<int>(fields, "no_address") != 0,
     };
     if (fields.contains("type") || fields.contains("head")) {
-        failed.refused = RefusedBody{text_of(fields, "type"), text_of(fields, "head")};
+        failed.failure.refused = RefusedBody{text_of(fields, "type"), text_of(fields, "head")};
     }
     if (const auto page = enum_of(fields, "page", PageFailure::Kind::no_media_server)) {
         failed.page = PageFailure{

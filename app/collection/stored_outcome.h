@@ -17,6 +17,6 @@ std::string stored_note(const TrackDone& done);
 std::string stored_note(const TrackFailed& failed);
 TrackDone restored_done(std::string_view note);
 // `kind` is the failure the row kept beside the note.
-TrackFailed restored_failure(FetchFailure kind, std::string_view note);
+TrackFailed restored_failure(FailureKind kind, std::string_view note);
 
 }  // namespace vx

@@ -18,7 +18,8 @@ enum StoredState : int {
     kCollected = 6,
 };
 
-constexpr int kLastFailure = static_cast<int>(FetchFailure::replaced_on_save);
+constexpr int kFirstFailure = static_cast<int>(FailureKind::bad_address);
+constexpr int kLastFailure = static_cast<int>(kLastFailureKind);
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -65,7 +66,7 @@ StoredRow stored_row(const TrackRow& track) {
                    },
                    [&](const TrackFailed& f) {
                        row.state = kFailed;
-                       row.failure = static_cast<int>(f.kind);
+                       row.failure = static_cast<int>(f.failure.kind);
                        row.note = stored_note(f);
                    },
                    [&](const TrackStopped& s) {
@@ -100,8 +101,11 @@ TrackRow restored_row(const StoredRow& row) {
             track.state = restored_done(row.note);
             break;
         case kFailed: {
-            const int kind = row.failure >= 0 && row.failure <= kLastFailure ? row.failure : 0;
-            track.state = restored_failure(static_cast<FetchFailure>(kind), row.note);
+            // A kind this version does not know says no more than a stop: no reason.
+            const FailureKind kind = row.failure >= kFirstFailure && row.failure <= kLastFailure
+                                         ? static_cast<FailureKind>(row.failure)
+                                         : FailureKind::stopped;
+            track.state = restored_failure(kind, row.note);
             break;
         }
         case kCollected:

@@ -6,7 +6,6 @@
 #include "app/words/failure_phrases.h"
 #include "app/words/track_page_failure.h"
 #include "app/words/translated.h"
-#include "download/body_check.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -102,29 +101,29 @@ Text retried_note(int times) {
 }
 
 Text fetch_failure_reason(const TrackFailed& result) {
+    const Failure& failure = result.failure;
     if (result.proxied) {
         const Text cause =
-            connect_failure_phrase(proxy_failure(result.curl_code, result.http_status));
+            connect_failure_phrase(proxy_failure(failure.curl_code, failure.http_status));
         if (!cause.empty()) {
             return cause;
         }
     }
-    switch (result.kind) {
-        case FetchFailure::none:
-        case FetchFailure::stopped:
+    switch (failure.kind) {
+        case FailureKind::stopped:
             return {};
-        case FetchFailure::bad_address:
+        case FailureKind::bad_address:
             // With a curl code, a redirect led somewhere the fetch does not go.
-            return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
-                                         : translated_text("DownloadStatus", "试听地址无效");
-        case FetchFailure::no_target:
+            return failure.curl_code != 0 ? transfer_failure_phrase(failure.curl_code)
+                                          : translated_text("DownloadStatus", "试听地址无效");
+        case FailureKind::no_target:
             return unusable_name_reason();
-        case FetchFailure::no_connection:
-            return no_connection_reason(result.curl_code);
-        case FetchFailure::connection_reset:
-            return result.curl_code != 0 ? transfer_failure_phrase(result.curl_code)
-                                         : translated_text("DownloadStatus", "连接被服务器中断");
-        case FetchFailure::cut_off:
+        case FailureKind::no_connection:
+            return no_connection_reason(failure.curl_code);
+        case FailureKind::connection_reset:
+            return failure.curl_code != 0 ? transfer_failure_phrase(failure.curl_code)
+                                          : translated_text("DownloadStatus", "连接被服务器中断");
+        case FailureKind::cut_off:
             if (result.total) {
                 return translated_text("DownloadStatus", "传输中断：收到 ") +
                        Text(megabytes(result.received)) +
@@ -132,36 +131,37 @@ Text fetch_failure_reason(const TrackFailed& result) {
             }
             return translated_text("DownloadStatus", "传输中断：收到 ") +
                    Text(megabytes(result.received));
-        case FetchFailure::timed_out:
+        case FailureKind::timed_out:
+        case FailureKind::out_of_time:
             return translated_text("DownloadStatus", "连接超时：服务器长时间没有发送数据");
-        case FetchFailure::too_slow:
+        case FailureKind::too_slow:
             return translated_text("DownloadStatus", "速度过慢：一分钟内每秒不足 1 KB");
-        case FetchFailure::http_status:
-            if (result.curl_code != 0) {
-                return transfer_failure_phrase(result.curl_code);  // too many redirects
+        case FailureKind::http_status:
+            if (failure.curl_code != 0) {
+                return transfer_failure_phrase(failure.curl_code);  // too many redirects
             }
             return translated_text("DownloadStatus", "服务器拒绝：HTTP ") +
-                   Text(std::to_string(result.http_status));
-        case FetchFailure::too_large:
+                   Text(std::to_string(failure.http_status));
+        case FailureKind::too_large:
             return translated_text("DownloadStatus", "文件过大：超过 4 GB");
-        case FetchFailure::disk_full:
+        case FailureKind::disk_full:
             // A write the system refused, or one the free-space floor held back.
-            return result.system_error != 0
-                       ? write_failure_reason(result.system_error)
+            return failure.system_error != 0
+                       ? write_failure_reason(failure.system_error)
                        : translated_text("DownloadStatus", "磁盘空间不足：须保留 100 MB");
-        case FetchFailure::write_failed:
-            return write_failure_reason(result.system_error);
-        case FetchFailure::target_busy:
+        case FailureKind::write_failed:
+            return write_failure_reason(failure.system_error);
+        case FailureKind::target_busy:
             return translated_text("DownloadStatus", "同名文件正在由另一个下载写入");
-        case FetchFailure::empty_body:
+        case FailureKind::empty_body:
             return translated_text("DownloadStatus", "服务器返回空文件，已保留原有文件");
-        case FetchFailure::incomplete_answer:
-            return Text(kIncompleteAnswerText);
-        case FetchFailure::web_page:
-            return Text(kWebPageText);
-        case FetchFailure::not_audio:
-            return not_audio_reason(result.refused);
-        case FetchFailure::replaced_on_save:
+        case FailureKind::incomplete_answer:
+            return translated_text("DownloadStatus", "服务器返回了不完整的内容");
+        case FailureKind::web_page:
+            return translated_text("DownloadStatus", "服务器返回了网页而不是 MP3 文件");
+        case FailureKind::not_audio:
+            return not_audio_reason(failure.refused);
+        case FailureKind::replaced_on_save:
             return translated_text("DownloadStatus", "保存时文件被替换");
     }
     return translated_text("DownloadStatus", "下载失败");

@@ -98,9 +98,8 @@ void BM_ImportTenThousandFiles(benchmark::State& state) {
         const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!fd ||
             ::write(fd.get(), audio.data(), audio.size()) != static_cast<ssize_t>(audio.size()) ||
-            (recorded && !record_track_origin(fd.get(), address_of(index), address_of(index),
-                                              TrackValidator{ValidatorKind::etag, "\"e\""})
-                              .ok)) {
+            (recorded && record_track_origin(fd.get(), address_of(index), address_of(index),
+                                             TrackValidator{ValidatorKind::etag, "\"e\""}) != 0)) {
             state.SkipWithError("folder not filled (no user attributes here?)");
             return;
         }

@@ -58,8 +58,8 @@ int main() {
     const vx::FileFetchResult result = vx::fetch_to_file(url, folder / "ours.mp3");
     const double ours = seconds_since(ours_start);
     const long rss_after = peak_resident_kb();
-    if (!result.ok || std::filesystem::file_size(folder / "ours.mp3") != kBodyBytes) {
-        std::fprintf(stderr, "fetch failed: %s\n", result.reason.c_str());
+    if (!result.ok() || std::filesystem::file_size(folder / "ours.mp3") != kBodyBytes) {
+        std::fprintf(stderr, "fetch failed: kind %d\n", static_cast<int>(result.failure->kind));
     }
     std::filesystem::remove(folder / "ours.mp3");
 

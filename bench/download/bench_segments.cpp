@@ -62,8 +62,9 @@ Run fetch_once(std::size_t size, std::size_t pace, std::size_t connections, vx::
     Run run{vx::fetch_segments(fd, map, request, fetch), 0};
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(fd);
-    if (run.result.outcome != vx::SegmentedOutcome::whole) {
-        std::fprintf(stderr, "fetch failed: %s\n", run.result.reason.c_str());
+    if (!run.result.whole()) {
+        std::fprintf(stderr, "fetch failed: kind %d\n",
+                     run.result.failure ? static_cast<int>(run.result.failure->kind) : 0);
         std::exit(1);
     }
     return run;

@@ -10,12 +10,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kIncomplete =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xB2\xBB\xCD\xEA\xD5\xFB\xB5\xC4\xC4\xDA\xC8"
-    "\xDD";  // 服务器返回了不完整的内容
-constexpr std::string_view kWebPage =
-    "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xCD\xF8\xD2\xB3\xB6\xF8\xB2\xBB\xCA\xC7 MP3 "
-    "\xCE\xC4\xBC\xFE";  // 服务器返回了网页而不是 MP3 文件
 using namespace std::string_view_literals;
 
 constexpr std::string_view kMp3 = "ID3\x04\x00\x00\x00\x00\x00\x00"sv;
@@ -75,22 +69,9 @@ TEST_P(BodyCheckTest, JudgesTheResponse) {
     EXPECT_EQ(check.verdict, c.verdict);
     EXPECT_EQ(check.transient(),
               c.verdict == BodyVerdict::incomplete || c.verdict == BodyVerdict::not_audio);
-    switch (c.verdict) {
-        case BodyVerdict::track:
-            EXPECT_EQ(check.offset, c.offset);
-            EXPECT_EQ(check.total, c.total);
-            EXPECT_EQ(check.reason, "");
-            break;
-        case BodyVerdict::incomplete:
-            EXPECT_EQ(check.reason, kIncomplete);
-            break;
-        case BodyVerdict::web_page:
-            EXPECT_EQ(check.reason, kWebPage);
-            break;
-        case BodyVerdict::range_mismatch:
-        case BodyVerdict::not_audio:  // its words come with what the body showed
-            EXPECT_EQ(check.reason, "");
-            break;
+    if (c.verdict == BodyVerdict::track) {
+        EXPECT_EQ(check.offset, c.offset);
+        EXPECT_EQ(check.total, c.total);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "download/part_file.h"
 #include "download/rate_limit.h"
 #include "tests/download/control_fixture.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
 #include "text/unique_fd.h"
@@ -149,7 +150,7 @@ TEST_F(CheckedAnswers, RangesFromAnotherCopyOrAPageAreNeverWrittenIn) {
         options.connections_per_file = c.connections;
         const FileFetchResult result = fetch_to_file(address_, target(), options);
         if (c.refused) {
-            EXPECT_EQ(result.failure, FetchFailure::web_page) << result.reason;
+            EXPECT_EQ(kind_of(result), FailureKind::web_page);
             EXPECT_FALSE(fs::exists(target()));
             // Only the refused ranges go: what came before them stays for the next try.
             const std::string kept = read(part_file_path(target()));
@@ -158,7 +159,7 @@ TEST_F(CheckedAnswers, RangesFromAnotherCopyOrAPageAreNeverWrittenIn) {
             EXPECT_TRUE(fs::exists(control_file_path(target())));
             continue;
         }
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_TRUE(read(target()) == expected_) << "the track is not the one copy";
         EXPECT_TRUE(leftovers().empty());
         // Every ranged answer was refused: the file came whole on one plain request.
@@ -191,9 +192,8 @@ TEST_F(CheckedAnswers, ASwapBeforeTheRenameMovesNothing) {
         };
         const FileFetchResult result = fetch_to_file(address_, target(), options);
         ASSERT_TRUE(swapped);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.reason.find("no longer the file written"), std::string::npos)
-            << result.reason;
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(kind_of(result), FailureKind::write_failed);
         EXPECT_FALSE(fs::exists(target()));
         EXPECT_EQ(read(part), "their own file");
     }
@@ -238,7 +238,7 @@ TEST_F(CheckedAnswers, AMapThatSaysWholeIsCheckedBeforeTheCommit) {
         FileFetchOptions options;
         options.connections_per_file = 4;
         const FileFetchResult result = fetch_to_file(address_, target(), options);
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_TRUE(read(target()) == expected_) << "the track is not the file";
         // A sparse file starts over from its first byte, and may then split.
         const auto asked = ranges_asked();
@@ -274,7 +274,7 @@ TEST_F(CheckedAnswers, ATrackOthersMayWriteIsDownloadedAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
-        ASSERT_TRUE(fetch_to_file(address_, target(), FileFetchOptions{}).ok);
+        ASSERT_TRUE(fetch_to_file(address_, target(), FileFetchOptions{}).ok());
         fs::permissions(target(), c.mode);
         if (c.second_link) {
             fs::create_hard_link(target(), folder_.path() / "elsewhere.mp3");
@@ -291,7 +291,7 @@ TEST_F(CheckedAnswers, ATrackOthersMayWriteIsDownloadedAgain) {
         site_->clear_requests();
 
         const FileFetchResult again = fetch_to_file(address_, target(), FileFetchOptions{});
-        ASSERT_TRUE(again.ok) << again.reason;
+        ASSERT_TRUE(again.ok());
         const auto requests = site_->requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(!requests.front().condition.empty(), c.asked_with_condition);
@@ -328,7 +328,7 @@ TEST_F(CheckedAnswers, AHiddenNameHeldByAnotherUserDoesNotStopTheTrack) {
         FileFetchOptions options;
         options.connections_per_file = connections;
         const FileFetchResult result = fetch_to_file(address_, target(), options);
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_TRUE(read(target()) == expected_);
         EXPECT_EQ(read(theirs), "not yours");
         struct stat facts {};
@@ -360,11 +360,10 @@ TEST_F(CheckedAnswers, AControlFileThatCannotBeSavedFailsTheFile) {
     };
     const FileFetchResult result = fetch_to_file(address_, target(), options);
     ASSERT_TRUE(planted);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.failure, FetchFailure::write_failed);
-    EXPECT_NE(result.reason.find("control file"), std::string::npos) << result.reason;
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(kind_of(result), FailureKind::write_failed);
     // The errno goes with it, for the row's words.
-    EXPECT_NE(result.system_error, 0);
+    EXPECT_NE(result.failure->system_error, 0);
     EXPECT_FALSE(fs::exists(target()));
 }
 
@@ -385,7 +384,7 @@ TEST_F(CheckedAnswers, AStalledRangeIsAskedForAgainFromWhereItStopped) {
         control.stop();
     }
     const FileFetchResult result = running.get();
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_TRUE(read(target()) == expected_);
     // The silent range was asked for again, past the bytes it had sent.
     const auto asked = ranges_asked();
@@ -413,7 +412,7 @@ TEST_F(CheckedAnswers, UnderALimitTheServerSendsLittleMoreThanTheFile) {
     options.rate_limit = &limit;
     options.connections_per_file = 4;
     const FileFetchResult result = fetch_to_file(address_, target(), options);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_TRUE(read(target()) == expected_);
     EXPECT_GE(site_->media_connections(), 2u);  // it was split
     EXPECT_LE(site_->media_bytes_sent(), expected_.size() + expected_.size() / 50);

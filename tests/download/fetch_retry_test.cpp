@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
@@ -55,58 +56,58 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
         std::string name;
         std::vector<std::string> replies;
         bool ok;
-        FetchFailure failure;
+        std::optional<FailureKind> failure;
         std::vector<std::chrono::milliseconds> waits;
     };
     const Case cases[] = {
         {"503 every time: three retries, then its failure",
          {status_reply("HTTP/1.1 503 Busy")},
          false,
-         FetchFailure::http_status,
+         FailureKind::http_status,
          all_waits},
         {"404: no retry",
          {status_reply("HTTP/1.1 404 Not Found")},
          false,
-         FetchFailure::http_status,
+         FailureKind::http_status,
          {}},
         {"500 twice, then the body",
          {status_reply("HTTP/1.1 500 Oops"), status_reply("HTTP/1.1 500 Oops"), kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {1000ms, 2000ms}},
         {"Retry-After on 429 replaces the wait",
          {status_reply("HTTP/1.1 429 Slow down", "Retry-After: 5\r\n"), kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {5000ms}},
         {"a page under a binary label every time: retried as a 503 is",
          {test::http_reply("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n",
                            "{\"error\":\"rate limited\"}")},
          false,
-         FetchFailure::not_audio,
+         FailureKind::not_audio,
          all_waits},
         {"a page under a binary label, then the body",
          {test::http_reply("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n",
                            "<!-- cache error --><html>502</html>"),
           kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {1000ms}},
         {"Retry-After on 503 is capped",
          {status_reply("HTTP/1.1 503 Busy", "Retry-After: 3600\r\n"), kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {60000ms}},
         {"Retry-After on 500 is not a server's to give",
          {status_reply("HTTP/1.1 500 Oops", "Retry-After: 30\r\n"), kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {1000ms}},
         {"Retry-After as a date in the past: no wait",
          {status_reply("HTTP/1.1 503 Busy", "Retry-After: Sun, 06 Nov 1994 08:49:37 GMT\r\n"),
           kWhole},
          true,
-         FetchFailure::none,
+         std::nullopt,
          {0ms}},
     };
     for (const auto& c : cases) {
@@ -115,8 +116,8 @@ TEST(FetchWithRetries, TriesAgainOnlyAfterTransientFailures) {
         std::vector<std::chrono::milliseconds> waits;
         const FileFetchResult result = fetch_with_retries(
             server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
-        EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
-        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_EQ(result.ok(), c.ok) << c.name;
+        EXPECT_EQ(kind_of(result), c.failure) << c.name;
         EXPECT_EQ(waits, c.waits) << c.name;
         EXPECT_EQ(server.requests().size(), c.waits.size() + 1) << c.name;
     }
@@ -130,7 +131,7 @@ TEST(FetchWithRetries, EveryRetryResumes) {
     policy.wait = [](std::chrono::milliseconds, const TransferControl*) { return true; };
     const FileFetchResult result =
         fetch_with_retries(server.url("/t.mp3"), temp.path() / "t.mp3", {}, policy);
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_TRUE(result.resumed);
     EXPECT_EQ(result.bytes, 600u);
     const auto requests = server.requests();
@@ -185,7 +186,7 @@ TEST(FetchWithRetries, ATryThatGotFurtherIsTriedAgainAtOnce) {
         std::vector<std::chrono::milliseconds> waits;
         const FileFetchResult result = fetch_with_retries(
             server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
-        EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.reason;
+        EXPECT_EQ(result.ok(), c.ok) << c.name;
         EXPECT_EQ(waits, c.waits) << c.name;
         if (c.ok) {
             EXPECT_EQ(std::filesystem::file_size(temp.path() / "t.mp3"), size) << c.name;
@@ -216,7 +217,7 @@ TEST(FetchWithRetries, StopDuringAWaitEndsItPromptlyAndKeepsThePartFile) {
     control.stop();
     const FileFetchResult result = fetch.get();
     EXPECT_LT(returned - stopped_at, kTransferStopBound);
-    EXPECT_EQ(result.failure, FetchFailure::stopped);
+    EXPECT_EQ(kind_of(result), FailureKind::stopped);
     EXPECT_EQ(result.received, 400u);
     EXPECT_EQ(std::filesystem::file_size(temp.path() / ".t.mp3.part"), 400u);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -255,7 +256,7 @@ TEST(FetchWithRetries, AfterAnotherCopyOnlyWholeBodiesAndACutIsFinal) {
         std::vector<std::chrono::milliseconds> waits;
         const FileFetchResult result = fetch_with_retries(
             server.url("/t.mp3"), temp.path() / "t.mp3", {}, recording_waits(waits));
-        EXPECT_EQ(result.ok, c.ok) << result.reason;
+        EXPECT_EQ(result.ok(), c.ok);
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1 + c.requests);
         EXPECT_NE(requests[1].find("Range: bytes=400-"), std::string::npos);

@@ -22,6 +22,7 @@
 #include "download/part_file.h"
 #include "tests/download/control_fixture.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,7 +74,7 @@ TEST_F(FileFetch, SavesTheBodyUnderTheTargetWithTheOldRequestForm) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", body)));
     write_existing("an older file");
     const FileFetchResult result = fetch_to_file(server.url("/media/7 a.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.bytes, body.size());
     EXPECT_EQ(read_target(), body);
@@ -97,7 +98,7 @@ TEST_F(FileFetch, BodyWithoutLengthEndsAtClose) {
     const std::string body = mp3_body(70000);
     RawServer server(reply_with("HTTP/1.0 200 OK\r\n\r\n" + body));
     const FileFetchResult result = fetch_to_file(server.url("/x"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(read_target(), body);
 }
 
@@ -113,38 +114,38 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         RawServer::Script script;
         std::string address;  // empty: the server's; "-": the empty address
         long status;
-        FetchFailure failure;
+        std::optional<FailureKind> failure;
         bool transient;
     };
     const Case cases[] = {
         {"not found", reply_with(test::http_reply("HTTP/1.1 404 Not Found", "", "no such track")),
-         "", 404, FetchFailure::http_status, false},
+         "", 404, FailureKind::http_status, false},
         {"forbidden", reply_with(test::http_reply("HTTP/1.1 403 Forbidden", "", "")), "", 403,
-         FetchFailure::http_status, false},
+         FailureKind::http_status, false},
         {"server error", reply_with(test::http_reply("HTTP/1.1 500 Oops", "", "")), "", 500,
-         FetchFailure::http_status, true},
+         FailureKind::http_status, true},
         {"request timeout", reply_with(test::http_reply("HTTP/1.1 408 Timeout", "", "")), "", 408,
-         FetchFailure::http_status, true},
+         FailureKind::http_status, true},
         {"too many requests", reply_with(test::http_reply("HTTP/1.1 429 Slow down", "", "")), "",
-         429, FetchFailure::http_status, true},
+         429, FailureKind::http_status, true},
         {"cut-off body",
          reply_with("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + mp3_body(500)), "", 200,
-         FetchFailure::cut_off, true},
+         FailureKind::cut_off, true},
         {"empty body over an existing file",
-         reply_with(test::http_reply("HTTP/1.1 200 OK", "", "")), "", 200, FetchFailure::empty_body,
+         reply_with(test::http_reply("HTTP/1.1 200 OK", "", "")), "", 200, FailureKind::empty_body,
          false},
         {"part of the body, unasked",
          reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
                                      "Content-Range: bytes 0-9/20\r\n", std::string(10, 'x'))),
-         "", 206, FetchFailure::incomplete_answer, true},
-        {"not HTTP at all", reply_with("garbage"), "", 0, FetchFailure::connection_reset, true},
-        {"closed without a reply", hang_up, "", 0, FetchFailure::connection_reset, true},
-        {"silence", silent, "", 0, FetchFailure::timed_out, true},
-        {"empty address", silent, "-", 0, FetchFailure::bad_address, false},
+         "", 206, FailureKind::incomplete_answer, true},
+        {"not HTTP at all", reply_with("garbage"), "", 0, FailureKind::connection_reset, true},
+        {"closed without a reply", hang_up, "", 0, FailureKind::connection_reset, true},
+        {"silence", silent, "", 0, FailureKind::timed_out, true},
+        {"empty address", silent, "-", 0, FailureKind::bad_address, false},
         {"line break in the address", silent, "http://127.0.0.1/a\r\nX-Injected: 1", 0,
-         FetchFailure::bad_address, false},
+         FailureKind::bad_address, false},
         {"connection refused", silent, "http://127.0.0.1:" + std::to_string(refused_port) + "/x", 0,
-         FetchFailure::no_connection, true},
+         FailureKind::no_connection, true},
     };
     FileFetchOptions options;
     options.idle_limit = std::chrono::milliseconds(500);
@@ -154,10 +155,9 @@ TEST_F(FileFetch, FailuresLeaveTheTargetAndNoTemporaryFileAndSayWhatKind) {
         const std::string address =
             c.address.empty() ? server.url("/t.mp3") : (c.address == "-" ? "" : c.address);
         const FileFetchResult result = fetch_to_file(address, target(), options);
-        EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_FALSE(result.reason.empty()) << c.name;
+        EXPECT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_EQ(kind_of(result), c.failure) << c.name;
         EXPECT_EQ(result.transient(), c.transient) << c.name;
         EXPECT_EQ(read_target(), "the old file") << c.name;
         expect_no_leftovers();
@@ -171,7 +171,7 @@ TEST_F(FileFetch, UnaskedPartialAnswerHoldingTheWholeBodyIsSaved) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 206 Partial Content",
                                                  "Content-Range: bytes 0-999/1000\r\n", body)));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.total, 1000u);
     EXPECT_EQ(read_target(), body);
     expect_no_leftovers();
@@ -179,7 +179,7 @@ TEST_F(FileFetch, UnaskedPartialAnswerHoldingTheWholeBodyIsSaved) {
 
 TEST_F(FileFetch, FailureWithoutAnExistingFileCreatesNone) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 404 Not Found", "", "missing")));
-    EXPECT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok);
+    EXPECT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok());
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
@@ -187,10 +187,9 @@ TEST_F(FileFetch, MissingFolderIsAReportedFailure) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", "x")));
     const FileFetchResult result =
         fetch_to_file(server.url("/t.mp3"), folder_ / "no-such-folder" / "t.mp3");
-    EXPECT_EQ(result.failure, FetchFailure::write_failed);
-    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(kind_of(result), FailureKind::write_failed);
     for (const auto* no_name : {"", "/", "..", "music/."}) {
-        EXPECT_EQ(fetch_to_file(server.url("/t.mp3"), no_name).failure, FetchFailure::no_target)
+        EXPECT_EQ(kind_of(fetch_to_file(server.url("/t.mp3"), no_name)), FailureKind::no_target)
             << no_name;
     }
     EXPECT_EQ(server.connections(), 0);
@@ -206,26 +205,26 @@ TEST_F(FileFetch, FailuresCarryTheErrnoOrTheCurlCode) {
     RawServer server(reply_with(test::http_reply("HTTP/1.1 200 OK", "", mp3_body(1000))));
     const FileFetchResult refused =
         fetch_to_file("http://127.0.0.1:" + std::to_string(refused_port) + "/x", target());
-    EXPECT_EQ(refused.curl_code, CURLE_COULDNT_CONNECT) << refused.reason;
-    EXPECT_EQ(refused.system_error, 0);
+    EXPECT_EQ(refused.failure->curl_code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(refused.failure->system_error, 0);
 
     const FileFetchResult no_folder =
         fetch_to_file(server.url("/t.mp3"), folder_ / "no-such-folder" / "t.mp3");
-    EXPECT_EQ(no_folder.system_error, ENOENT) << no_folder.reason;
-    EXPECT_EQ(no_folder.curl_code, 0);
+    EXPECT_EQ(no_folder.failure->system_error, ENOENT);
+    EXPECT_EQ(no_folder.failure->curl_code, 0);
 
     // A folder where the track would go: the body arrives, the move fails.
     std::filesystem::create_directory(target());
     std::ofstream(target() / "inside") << "kept";
     const FileFetchResult folder_in_the_way = fetch_to_file(server.url("/t.mp3"), target());
-    EXPECT_EQ(folder_in_the_way.failure, FetchFailure::write_failed);
-    EXPECT_EQ(folder_in_the_way.system_error, EISDIR) << folder_in_the_way.reason;
+    EXPECT_EQ(kind_of(folder_in_the_way), FailureKind::write_failed);
+    EXPECT_EQ(folder_in_the_way.failure->system_error, EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(target()));
 
     RawServer nothing([](RawConnection& connection) { connection.read_request(); });
     const FileFetchResult hung_up = fetch_to_file(nothing.url("/t.mp3"), folder_ / "b.mp3");
-    EXPECT_EQ(hung_up.failure, FetchFailure::connection_reset);
-    EXPECT_EQ(hung_up.curl_code, CURLE_GOT_NOTHING) << hung_up.reason;
+    EXPECT_EQ(kind_of(hung_up), FailureKind::connection_reset);
+    EXPECT_EQ(hung_up.failure->curl_code, CURLE_GOT_NOTHING);
 }
 
 TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
@@ -238,7 +237,7 @@ TEST_F(FileFetch, RedirectIsFollowedToTheFile) {
         }
     });
     const FileFetchResult result = fetch_to_file(server.url("/old"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(read_target(), mp3_body(1000));
 }
 
@@ -252,14 +251,14 @@ TEST_F(FileFetch, RedirectsLeadToOtherHostsOverHttpOnly) {
         RawServer server(reply_with(
             test::http_reply("HTTP/1.1 302 Found", "Location: " + elsewhere + "\r\n", "moved")));
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-        EXPECT_FALSE(result.ok) << elsewhere;
-        EXPECT_EQ(result.failure, FetchFailure::bad_address) << elsewhere << ": " << result.reason;
+        EXPECT_FALSE(result.ok()) << elsewhere;
+        EXPECT_EQ(kind_of(result), FailureKind::bad_address) << elsewhere;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << elsewhere;
     }
     RawServer server(reply_with(
         test::http_reply("HTTP/1.1 302 Found", "Location: " + cdn_address + "\r\n", "moved")));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(read_target(), mp3_body(1000, 1));
 }
 
@@ -362,7 +361,7 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
         replies.insert(replies.end(), c.later_replies.begin(), c.later_replies.end());
         RawServer server(test::replies_in_turn(replies));
         const FileFetchResult first = fetch_to_file(server.url("/t.mp3"), target());
-        ASSERT_EQ(first.failure, FetchFailure::cut_off) << c.name << ": " << first.reason;
+        ASSERT_EQ(kind_of(first), FailureKind::cut_off) << c.name;
         EXPECT_FALSE(std::filesystem::exists(target())) << c.name;
         EXPECT_EQ(first.received, c.if_range.empty() ? 0u : 400u) << c.name;
 
@@ -370,7 +369,7 @@ TEST_F(FileFetch, NextRunResumesWhatTheLastOneReceived) {
         FileFetchOptions options;
         options.on_progress = [&progress](const FetchProgress& p) { progress.push_back(p); };
         const FileFetchResult second = fetch_to_file(server.url("/t.mp3"), target(), options);
-        EXPECT_TRUE(second.ok) << c.name << ": " << second.reason;
+        EXPECT_TRUE(second.ok()) << c.name;
         EXPECT_EQ(read_target(), c.expected) << c.name;
         EXPECT_EQ(second.resumed, c.resumed) << c.name;
         EXPECT_EQ(second.received, c.expected.size()) << c.name;
@@ -407,56 +406,56 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
         std::string name;
         std::string reply;
         bool resuming;  // 400 bytes with a control file are kept, so the request asks from there
-        FetchFailure failure;
+        std::optional<FailureKind> failure;
         bool transient;
     };
     const Case cases[] = {
         {"206 at offset 0, not the whole body",
          test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-499/1000\r\n",
                           noise.substr(0, 500)),
-         false, FetchFailure::incomplete_answer, true},
+         false, FailureKind::incomplete_answer, true},
         {"206 at offset 500",
          test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 500-999/102400\r\n",
                           noise.substr(0, 500)),
-         false, FetchFailure::incomplete_answer, true},
+         false, FailureKind::incomplete_answer, true},
         {"206 with the wrong total",
          test::http_reply("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-999/999\r\n",
                           noise.substr(0, 1000)),
-         false, FetchFailure::incomplete_answer, true},
+         false, FailureKind::incomplete_answer, true},
         {"200 HTML page sent as audio",
          test::http_reply("HTTP/1.1 200 OK", "Content-Type: audio/mpeg\r\n", page), false,
-         FetchFailure::web_page, false},
+         FailureKind::web_page, false},
         {"200 HTML page after the look's length",
          test::http_reply("HTTP/1.1 200 OK", "", "<?xml version=\"1.0\"?>" + noise), false,
-         FetchFailure::web_page, false},
+         FailureKind::web_page, false},
         {"text/plain body",
          test::http_reply("HTTP/1.1 200 OK", "Content-Type: text/plain; charset=gbk\r\n", noise),
-         false, FetchFailure::web_page, false},
+         false, FailureKind::web_page, false},
         // Text under a binary label, and binary that is not audio: tried again later.
         {"cache error page",
          test::http_reply("HTTP/1.1 200 OK", binary,
                           "<!-- cache error --><html><body>502 Bad Gateway</body></html>"),
-         false, FetchFailure::not_audio, true},
+         false, FailureKind::not_audio, true},
         {"login page after blanks",
          test::http_reply("HTTP/1.1 200 OK", binary, "  <head><title>Login</title></head>"), false,
-         FetchFailure::not_audio, true},
+         FailureKind::not_audio, true},
         {"limiter's JSON",
          test::http_reply("HTTP/1.1 200 OK", binary, "{\"error\":\"rate limited\"}"), false,
-         FetchFailure::not_audio, true},
+         FailureKind::not_audio, true},
         {"a line of text", test::http_reply("HTTP/1.1 200 OK", binary, "Try again later.\n"), false,
-         FetchFailure::not_audio, true},
+         FailureKind::not_audio, true},
         {"a JPEG image", test::http_reply("HTTP/1.1 200 OK", binary, jpeg), false,
-         FetchFailure::not_audio, true},
+         FailureKind::not_audio, true},
         {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + noise.substr(0, 400),
-         false, FetchFailure::cut_off, true},
+         false, FailureKind::cut_off, true},
         {"resume answered with a whole HTML page",
-         test::http_reply("HTTP/1.1 200 OK", "ETag: \"v2\"\r\n", page), true,
-         FetchFailure::web_page, false},
+         test::http_reply("HTTP/1.1 200 OK", "ETag: \"v2\"\r\n", page), true, FailureKind::web_page,
+         false},
         {"resume answered with a text range",
          test::http_reply("HTTP/1.1 206 Partial Content",
                           "Content-Type: text/html\r\nContent-Range: bytes 400-999/1000\r\n",
                           noise.substr(0, 600)),
-         true, FetchFailure::web_page, false},
+         true, FailureKind::web_page, false},
     };
     const std::filesystem::path part = folder_ / ".track.mp3.part";
     for (const auto& c : cases) {
@@ -468,7 +467,7 @@ TEST_F(FileFetch, WhatIsNotTheTrackReplacesNothing) {
                 testing::leave_control(target(), server.url("/t.mp3"), "\"v1\"", 1000, {{0, 400}}));
         }
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_EQ(kind_of(result), c.failure) << c.name;
         EXPECT_EQ(result.transient(), c.transient) << c.name;
         EXPECT_EQ(read_target(), good) << c.name;
         if (c.resuming) {
@@ -495,7 +494,7 @@ TEST_F(FileFetch, PartFileHoldingTheWholeBodyIsMovedIntoPlaceOn416) {
     ASSERT_TRUE(testing::leave_control(target(), server.url("/t.mp3"), "\"v1\"", std::nullopt,
                                        {{0, 1000}}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(read_target(), kBody);
     EXPECT_EQ(server.requests().size(), 1u);
     expect_no_leftovers();
@@ -505,7 +504,7 @@ TEST_F(FileFetch, PartFileWithoutAControlFileIsNotTrusted) {
     std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << "stale bytes of unknown origin";
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.resumed);
     EXPECT_EQ(read_target(), kBody);
     EXPECT_EQ(server.first_request(), request_form(server.port(), ""));
@@ -570,7 +569,7 @@ TEST_F(FileFetch, ResumesOnlyWhatTheControlFileVouchesFor) {
         std::ofstream(folder_ / ".track.mp3.part", std::ios::binary) << kBody.substr(0, 600);
         c.leave(server.url("/t.mp3"));
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.resumed, c.resumed);
         EXPECT_EQ(read_target(), kBody);
         EXPECT_EQ(server.first_request().find("Range: bytes=400-") != std::string::npos, c.resumed);
@@ -586,7 +585,7 @@ TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
         std::string name;
         std::string second_reply;
         FileFetchOptions options;
-        FetchFailure failure;
+        std::optional<FailureKind> failure;
     };
     FileFetchOptions floor_too_high;
     floor_too_high.min_free_bytes = std::uint64_t{1} << 62;
@@ -594,26 +593,26 @@ TEST_F(FileFetch, FailedTryKeepsTheReceivedBytes) {
         {"error page",
          test::http_reply("HTTP/1.1 503 Busy", "", "try later"),
          {},
-         FetchFailure::http_status},
+         FailureKind::http_status},
         {"cut off again",
          "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n"
          "Content-Length: 600\r\n\r\n" +
              kBody.substr(400, 100),
          {},
-         FetchFailure::cut_off},
+         FailureKind::cut_off},
         {"disk full",
          test::http_reply("HTTP/1.1 206 Partial Content",
                           "ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\n",
                           kBody.substr(400)),
-         floor_too_high, FetchFailure::disk_full},
+         floor_too_high, FailureKind::disk_full},
     };
     for (const auto& c : cases) {
         RawServer server(
             test::replies_in_turn({cut_off_reply("ETag: \"v1\"\r\n"), c.second_reply}));
-        ASSERT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok);
+        ASSERT_FALSE(fetch_to_file(server.url("/t.mp3"), target()).ok());
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), c.options);
-        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
-        const std::uint64_t kept = c.failure == FetchFailure::cut_off ? 500 : 400;
+        EXPECT_EQ(kind_of(result), c.failure) << c.name;
+        const std::uint64_t kept = c.failure == FailureKind::cut_off ? 500 : 400;
         EXPECT_EQ(result.received, kept) << c.name;
         std::ifstream part(folder_ / ".track.mp3.part", std::ios::binary);
         const std::string on_disk{std::istreambuf_iterator<char>(part), {}};
@@ -632,16 +631,16 @@ TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
         std::string reply;
         std::uint64_t max_body_bytes;
         std::uint64_t min_free_bytes;
-        FetchFailure failure;
+        std::optional<FailureKind> failure;
     };
     const std::uint64_t no_floor = 0;
     const Case cases[] = {
         {"announced over the cap", test::http_reply("HTTP/1.1 200 OK", "ETag: \"v\"\r\n", kBody),
-         999, no_floor, FetchFailure::too_large},
+         999, no_floor, FailureKind::too_large},
         {"passes the cap unannounced", "HTTP/1.0 200 OK\r\nETag: \"v\"\r\n\r\n" + kBody, 999,
-         no_floor, FetchFailure::too_large},
+         no_floor, FailureKind::too_large},
         {"under the free-space floor", test::http_reply("HTTP/1.1 200 OK", "", kBody), 1u << 20,
-         std::uint64_t{1} << 62, FetchFailure::disk_full},
+         std::uint64_t{1} << 62, FailureKind::disk_full},
     };
     for (const auto& c : cases) {
         RawServer server(test::replies_in_turn({c.reply}));
@@ -649,7 +648,7 @@ TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
         options.max_body_bytes = c.max_body_bytes;
         options.min_free_bytes = c.min_free_bytes;
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), options);
-        EXPECT_EQ(result.failure, c.failure) << c.name << ": " << result.reason;
+        EXPECT_EQ(kind_of(result), c.failure) << c.name;
         EXPECT_FALSE(result.transient()) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << c.name;
     }
@@ -657,7 +656,7 @@ TEST_F(FileFetch, LimitsOnSizeAndFreeSpace) {
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     FileFetchOptions options;
     options.max_body_bytes = kBody.size();
-    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target(), options).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target(), options).ok());
 }
 
 TEST_F(FileFetch, TrickleUnderTheLowSpeedLimitIsTooSlowAndKeepsItsBytes) {
@@ -674,7 +673,7 @@ TEST_F(FileFetch, TrickleUnderTheLowSpeedLimitIsTooSlowAndKeepsItsBytes) {
     options.low_speed_bytes_per_second = 1000;
     options.low_speed_window = std::chrono::milliseconds(400);
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), options);
-    EXPECT_EQ(result.failure, FetchFailure::too_slow) << result.reason;
+    EXPECT_EQ(kind_of(result), FailureKind::too_slow);
     EXPECT_TRUE(result.transient());
     EXPECT_GT(result.received, 0u);
     EXPECT_EQ(std::filesystem::file_size(folder_ / ".track.mp3.part"), result.received);
@@ -684,14 +683,13 @@ TEST_F(FileFetch, SecondTransferOfTheSameTargetIsRefusedAtOnce) {
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     {
         const PartFileOpening held = PartFile::open(target());
-        ASSERT_TRUE(held.ok) << held.reason;
+        ASSERT_TRUE(held.ok());
         const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-        EXPECT_EQ(result.failure, FetchFailure::target_busy) << result.reason;
+        EXPECT_EQ(kind_of(result), FailureKind::target_busy);
         EXPECT_TRUE(result.transient());
-        EXPECT_FALSE(result.reason.empty());
         EXPECT_EQ(server.connections(), 0);
     }
-    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target()).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/t.mp3"), target()).ok());
 }
 
 }  // namespace

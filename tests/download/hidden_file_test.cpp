@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -168,18 +169,18 @@ TEST_P(PlantedEntryTest, OpeningUsesOnlyAFileOfOurs) {
     watched([&] { opening = open_hidden_file(hidden_); });
     switch (GetParam().kind) {
         case Planted::untrusted:
-            ASSERT_TRUE(opening.ok) << opening.reason;
+            ASSERT_TRUE(opening.ok());
             EXPECT_FALSE(opening.kept);
             expect_fresh_private_file("");
             break;
         case Planted::ours:
-            ASSERT_TRUE(opening.ok) << opening.reason;
+            ASSERT_TRUE(opening.ok());
             EXPECT_TRUE(opening.kept);
             EXPECT_EQ(read_fd(opening.fd.get()), kOurBytes);
             break;
         case Planted::unremovable:
-            EXPECT_FALSE(opening.ok);
-            EXPECT_FALSE(opening.reason.empty());
+            EXPECT_FALSE(opening.ok());
+            EXPECT_NE(opening.error, 0);  // the removal's
             EXPECT_FALSE(opening.fd);
             EXPECT_TRUE(fs::is_directory(hidden_));
             break;
@@ -214,7 +215,7 @@ TEST_P(PlantedEntryTest, ReplacingNeverWritesThrough) {
         EXPECT_FALSE(replaced.ok);
         EXPECT_TRUE(fs::is_directory(hidden_));
     } else {
-        ASSERT_TRUE(replaced.ok) << replaced.reason;
+        ASSERT_TRUE(replaced.ok);
         expect_fresh_private_file(kNew);
     }
     expect_outside_untouched();
@@ -274,14 +275,14 @@ TEST(SealAndMoveTrackFile, GivesTheUsualModeAndMovesIntoPlace) {
         SCOPED_TRACE(mask);
         const mode_t before = ::umask(mask);
         HiddenFileOpening opening = open_hidden_file(part);
-        ASSERT_TRUE(opening.ok) << opening.reason;
+        ASSERT_TRUE(opening.ok());
         ASSERT_TRUE(write_all(opening.fd.get(), "the new track").ok());
         EXPECT_EQ(usual_file_mode(), 0666 & ~mask);
-        const Outcome sealed = seal_track_file(opening.fd.get(), part);
+        const int sealed = seal_track_file(opening.fd.get(), part);
         ::umask(before);
-        ASSERT_TRUE(sealed.ok) << sealed.reason;
+        ASSERT_EQ(sealed, 0);
         const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
-        ASSERT_TRUE(moved.ok) << moved.reason;
+        ASSERT_TRUE(moved.ok());
         EXPECT_FALSE(fs::exists(part));
         EXPECT_EQ(read_file(target), "the new track");
         struct stat facts {};
@@ -296,10 +297,11 @@ TEST(SealAndMoveTrackFile, AFailedRenameLeavesBothFiles) {
     const fs::path target = folder.path() / "track.mp3";
     fs::create_directory(target);  // nothing can be renamed over it
     HiddenFileOpening opening = open_hidden_file(part);
-    ASSERT_TRUE(opening.ok) << opening.reason;
-    ASSERT_TRUE(seal_track_file(opening.fd.get(), part).ok);
+    ASSERT_TRUE(opening.ok());
+    ASSERT_EQ(seal_track_file(opening.fd.get(), part), 0);
     const TrackFileMove moved = move_track_file(opening.fd.get(), part, target);
-    EXPECT_FALSE(moved.ok);
+    EXPECT_FALSE(moved.ok());
+    EXPECT_EQ(moved.error, EISDIR);
     EXPECT_FALSE(moved.replaced);
     EXPECT_TRUE(fs::is_regular_file(part));
     EXPECT_TRUE(fs::is_directory(target));

@@ -141,7 +141,7 @@ TEST(LimitOnTheWire, RateAndBytesAtTheServerStayAtTheLimit) {
         ASSERT_EQ(run.results.size(), static_cast<std::size_t>(shape.files));
         for (std::size_t i = 0; i < run.results.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_TRUE(run.results[i].ok) << run.results[i].reason;
+            EXPECT_TRUE(run.results[i].ok());
             EXPECT_TRUE(run.as_served[i]);
         }
         if (shape.connections > 1) {

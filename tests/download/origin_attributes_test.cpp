@@ -17,6 +17,7 @@
 
 #include "download/hidden_file.h"
 #include "tests/support/temp_folder.h"
+#include "text/outcome.h"
 
 namespace vx {
 namespace {
@@ -93,19 +94,19 @@ class OriginAttributesTest : public ::testing::Test {
     Outcome save_track(const TrackValidator& validator, std::string_view origin = kCdnUrl,
                        std::string_view asked = kRowUrl, SetAttribute set = ::fsetxattr) {
         HiddenFileOpening part = open_hidden_file(part_);
-        if (!part.ok || !write_all(part.fd.get(), kBody).ok()) {
+        if (!part.ok() || !write_all(part.fd.get(), kBody).ok()) {
             return Outcome::failure("cannot write the part file");
         }
-        const Outcome recorded = record_track_origin(part.fd.get(), origin, asked, validator, set);
         // A body without its record stays a part file here, to be looked at.
-        if (!recorded.ok) {
-            return recorded;
+        if (const int error = record_track_origin(part.fd.get(), origin, asked, validator, set);
+            error != 0) {
+            return Outcome::failure("record: errno " + std::to_string(error));
         }
-        if (Outcome sealed = seal_track_file(part.fd.get(), part_); !sealed.ok) {
-            return sealed;
+        if (seal_track_file(part.fd.get(), part_) != 0) {
+            return Outcome::failure("cannot seal the part file");
         }
-        TrackFileMove moved = move_track_file(part.fd.get(), part_, track_);
-        return moved.ok ? Outcome::success() : Outcome::failure(moved.reason);
+        const TrackFileMove moved = move_track_file(part.fd.get(), part_, track_);
+        return moved.ok() ? Outcome::success() : Outcome::failure("cannot move the track");
     }
 
     testing::TempFolder temp_;
@@ -216,9 +217,9 @@ TEST_F(OriginAttributesTest, ANewRecordReplacesOneOfTheOtherKind) {
     ASSERT_TRUE(save_track({ValidatorKind::etag, std::string(kEtag)}).ok);
     // The same file gets a new record (a body that came without an ETag).
     const UniqueFd fd(::open(track_.c_str(), O_RDWR | O_CLOEXEC));
-    ASSERT_TRUE(record_track_origin(fd.get(), kRowUrl, kRowUrl,
-                                    {ValidatorKind::last_modified, std::string(kDate)})
-                    .ok);
+    ASSERT_EQ(record_track_origin(fd.get(), kRowUrl, kRowUrl,
+                                  {ValidatorKind::last_modified, std::string(kDate)}),
+              0);
     EXPECT_EQ(conditional_header_for(track_, kRowUrl), "If-Modified-Since: " + std::string(kDate));
 }
 
@@ -231,7 +232,8 @@ TEST_F(OriginAttributesTest, AFileSystemThatRefusesLeavesNoHalfRecord) {
         const Outcome saved = save_track({ValidatorKind::etag, std::string(kEtag)}, kCdnUrl,
                                          kRowUrl, refusing_setter);
         EXPECT_FALSE(saved.ok);
-        EXPECT_FALSE(saved.reason.empty());
+        // The refused call's errno comes back.
+        EXPECT_EQ(saved.reason, "record: errno " + std::to_string(ENOSPC));
         ASSERT_TRUE(fs::exists(part_));
         EXPECT_EQ(our_attributes(part_), std::vector<std::string>{});
         EXPECT_EQ(conditional_header_for(part_, kRowUrl), std::nullopt);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,7 +45,7 @@ class PartFileOpen : public ::testing::Test {
 TEST_F(PartFileOpen, OpensWithItsBytesAndKeepsWhatItIsTold) {
     std::ofstream(part_file_path(target()), std::ios::binary) << "123456";
     PartFileOpening opening = PartFile::open(target());
-    ASSERT_TRUE(opening.ok) << opening.reason;
+    ASSERT_TRUE(opening.ok());
     PartFile& part = *opening.file;
     EXPECT_EQ(part.size(), 6u);
     EXPECT_FALSE(part.keep_first(7));  // more than it holds
@@ -61,26 +62,24 @@ TEST_F(PartFileOpen, OpensWithItsBytesAndKeepsWhatItIsTold) {
 TEST_F(PartFileOpen, OneHolderAtATime) {
     {
         PartFileOpening first = PartFile::open(target());
-        ASSERT_TRUE(first.ok) << first.reason;
+        ASSERT_TRUE(first.ok());
         const PartFileOpening second = PartFile::open(target());
-        EXPECT_FALSE(second.ok);
-        EXPECT_TRUE(second.busy);
-        EXPECT_FALSE(second.reason.empty());
+        EXPECT_FALSE(second.ok());
+        EXPECT_EQ(second.failure, failure_of(FailureKind::target_busy));
         ASSERT_TRUE(first.file->append("body", 4));
         ASSERT_TRUE(first.file->commit());
     }
     std::ifstream in(target(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "body");
     const PartFileOpening again = PartFile::open(target());
-    EXPECT_TRUE(again.ok) << again.reason;
+    EXPECT_TRUE(again.ok());
     EXPECT_EQ(again.file->size(), 0u);
 }
 
 TEST_F(PartFileOpen, MissingFolderIsAFailureNotBusy) {
     const PartFileOpening opening = PartFile::open(temp_.path() / "no-such-folder" / "t.mp3");
-    EXPECT_FALSE(opening.ok);
-    EXPECT_FALSE(opening.busy);
-    EXPECT_FALSE(opening.reason.empty());
+    EXPECT_FALSE(opening.ok());
+    EXPECT_EQ(opening.failure, failure_of(FailureKind::write_failed, {.system_error = ENOENT}));
 }
 
 }  // namespace

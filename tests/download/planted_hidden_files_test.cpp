@@ -21,6 +21,7 @@
 #include "download/hidden_file.h"
 #include "download/part_file.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
@@ -156,7 +157,7 @@ TEST_F(PlantedHiddenFiles, AreNeverFollowedReadOrResumed) {
             }
             // The planted entry was taken away and the track fetched whole,
             // from its first byte.
-            EXPECT_TRUE(result.ok) << name << ": " << result.reason;
+            EXPECT_TRUE(result.ok()) << name;
             EXPECT_EQ(read_file(target()), body) << name;
             ASSERT_FALSE(server.requests().empty()) << name;
             EXPECT_EQ(server.requests().back().find("Range:"), std::string::npos) << name;
@@ -203,13 +204,12 @@ TEST_F(PlantedHiddenFiles, OneThatCannotBeRemovedFailsItsTrackOnly) {
     const auto started = std::chrono::steady_clock::now();
     const FileFetchResult blocked = fetch_to_file(server.url("/t.mp3"), target());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_FALSE(blocked.ok);
-    EXPECT_EQ(blocked.failure, FetchFailure::write_failed) << blocked.reason;
-    EXPECT_FALSE(blocked.reason.empty());
+    EXPECT_FALSE(blocked.ok());
+    EXPECT_EQ(kind_of(blocked), FailureKind::write_failed);
     EXPECT_FALSE(fs::exists(target()));
 
     const FileFetchResult next = fetch_to_file(server.url("/u.mp3"), music_ / "next.mp3");
-    EXPECT_TRUE(next.ok) << next.reason;
+    EXPECT_TRUE(next.ok());
     EXPECT_EQ(read_file(music_ / "next.mp3"), track_body());
 }
 

@@ -135,7 +135,7 @@ TEST_F(SegmentedFetch, FetchesTheWholeFileOverSeveralConnectionsAtOnce) {
     options.control_file = &control_file();
     RangeMap map(expected_.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_TRUE(map.whole());
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(result.most_connections, 4u);
@@ -196,7 +196,7 @@ TEST_F(SegmentedFetch, TheFirstGetGoesOnAsTheFirstRangeUntilTheNextOneBegins) {
     options.min_piece = 256 * KiB;
     const SegmentedFetchResult result =
         fetch_segments(fd_, map, request_, options, std::move(first));
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(result.most_connections, 4u);
     // The first GET was not asked again: three more requests, none from byte 0.
@@ -216,7 +216,7 @@ TEST_F(SegmentedFetch, ACutRangeIsAskedForAgainFromWhereItStopped) {
     request_.connections = 1;
     RangeMap map(expected_.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, {});
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(ranges_asked(),
               (std::vector<std::string>{"bytes=0-2097151", "bytes=1048576-2097151"}));
@@ -233,7 +233,7 @@ TEST_F(SegmentedFetch, ResumesOnlyTheGapsOfTheMap) {
     map.add({0, 1 << 20});
     map.add({2 << 20, 3 << 20});
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, {});
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(site_->media_bytes_sent(), 1u << 20);
     EXPECT_EQ(ranges_asked(), (std::vector<std::string>{"bytes=1048576-2097151"}));
@@ -245,7 +245,7 @@ TEST_F(SegmentedFetch, FallsBackWhenARangeIsNotServedAsAsked) {
     request_.validator = "\"another-version\"";  // the server's file changed: it sends a 200
     RangeMap map(expected_.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, {});
-    EXPECT_EQ(result.outcome, SegmentedOutcome::fall_back);
+    EXPECT_TRUE(result.fall_back);
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(map.held_bytes(), 0u);
     EXPECT_EQ(part_bytes(), "");  // not one byte of the other version was written
@@ -254,7 +254,7 @@ TEST_F(SegmentedFetch, FallsBackWhenARangeIsNotServedAsAsked) {
     serve(2 << 20, 0);
     request_.connections = 1;
     ASSERT_EQ(request_.validator.front(), '"');
-    EXPECT_EQ(fetch_segments(fd_, wrong_total, request_, {}).outcome, SegmentedOutcome::fall_back);
+    EXPECT_TRUE(fetch_segments(fd_, wrong_total, request_, {}).fall_back);
     EXPECT_EQ(part_bytes(), "");
 }
 
@@ -287,7 +287,7 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     ASSERT_EQ(running.wait_for(testing::kTransferStopBound), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
     const SegmentedFetchResult result = running.get();
-    EXPECT_EQ(result.outcome, SegmentedOutcome::stopped);
+    EXPECT_EQ(result.failure, failure_of(FailureKind::stopped));
     // The saved map holds what was written; a new run asks only for the rest.
     const auto saved = saved_map();
     ASSERT_TRUE(saved);
@@ -298,7 +298,7 @@ TEST_F(SegmentedFetch, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     request_.connections = 1;
     RangeMap again = *saved;
     const SegmentedFetchResult resumed = fetch_segments(fd_, again, request_, {});
-    ASSERT_EQ(resumed.outcome, SegmentedOutcome::whole) << resumed.reason;
+    ASSERT_TRUE(resumed.whole());
     EXPECT_EQ(part_bytes(), expected_);
     EXPECT_EQ(site_->media_bytes_sent(), expected_.size() - saved->held_bytes());
 }
@@ -317,7 +317,7 @@ TEST_F(SegmentedFetch, NothingIsAskedForWhilePausedFromTheStart) {
     EXPECT_TRUE(ranges_asked().empty());
     control.resume();
     const SegmentedFetchResult result = running.get();
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_EQ(part_bytes(), expected_);
 }
 
@@ -363,7 +363,7 @@ TEST_F(SegmentedFetch, ABusyServerIsAskedAgainAndOneThatKeepsRefusingFailsTheFil
         request_.address = server.url();
         RangeMap map(body.size());
         const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
-        ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+        ASSERT_TRUE(result.whole());
         EXPECT_EQ(part_bytes(), body);
     }
     {
@@ -371,7 +371,7 @@ TEST_F(SegmentedFetch, ABusyServerIsAskedAgainAndOneThatKeepsRefusingFailsTheFil
         request_.address = server.url();
         RangeMap map(body.size());
         const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
-        EXPECT_EQ(result.outcome, SegmentedOutcome::failed);
+        EXPECT_EQ(result.failure, failure_of(FailureKind::http_status, {.http_status = 503}));
         EXPECT_EQ(result.status, 503);
         // The range from byte 0 was served whole; the rest was refused.
         EXPECT_TRUE(map.holds({0, 1}));
@@ -407,7 +407,8 @@ TEST_F(SegmentedFetch, AServerThatCutsEveryRangeEndsTheRunWithItsBytesKept) {
     options.cuts_per_run = 3;
     RangeMap map(body.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
-    EXPECT_EQ(result.outcome, SegmentedOutcome::failed);
+    // Cut connections: a later try resumes from the map.
+    EXPECT_EQ(result.failure, failure_of(FailureKind::connection_reset));
     EXPECT_EQ(result.requests, 4u);
     // Each request got half of what was left: 1/2, 3/4, 7/8, 15/16 of the file.
     EXPECT_EQ(map.ranges(), (std::vector<ByteRange>{{0, body.size() - body.size() / 16}}));
@@ -560,7 +561,7 @@ TEST_F(SegmentedFetch, StalledRangesAreAskedForAgainWhenNoOtherConnectionMoves) 
             control.stop();
         }
         const SegmentedFetchResult result = running.get();
-        EXPECT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+        EXPECT_TRUE(result.whole());
         EXPECT_TRUE(part_bytes() == body);
         // Each silent range was asked for again past the bytes it had sent.
         const auto seen = server.seen();
@@ -591,7 +592,7 @@ TEST_F(SegmentedFetch, ARangeTurnedAwayWithRetryAfterWaitsThatLongAndKeepsItsCon
     options.retry_pause = 10ms;
     RangeMap map(body.size());
     const SegmentedFetchResult result = fetch_segments(fd_, map, request_, options);
-    ASSERT_EQ(result.outcome, SegmentedOutcome::whole) << result.reason;
+    ASSERT_TRUE(result.whole());
     EXPECT_TRUE(part_bytes() == body);
 
     const auto seen = server.seen();

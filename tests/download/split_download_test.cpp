@@ -29,6 +29,7 @@
 #include "download/part_file.h"
 #include "download/rate_limit.h"
 #include "tests/download/control_fixture.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
@@ -135,7 +136,7 @@ TEST_F(SplitDownload, AServedFileArrivesWholeOverSeveralConnections) {
     FileFetchOptions options;
     options.connections_per_file = 4;
     const FileFetchResult result = fetch_to_file(address_, target(), options);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     expect_only_the_track();
     EXPECT_EQ(result.total, expected_.size());
@@ -170,7 +171,7 @@ TEST_F(SplitDownload, AResumedPlainDownloadSplitsOnA206) {
     FileFetchOptions options;
     options.connections_per_file = 4;
     const FileFetchResult result = fetch_to_file(address_, target(), options);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     expect_only_the_track();
     const auto asked = ranges_asked();
@@ -185,7 +186,7 @@ TEST_F(SplitDownload, DoubtKeepsTheFileOnOneConnection) {
     FileFetchOptions options;
     options.connections_per_file = 8;
     const FileFetchResult result = fetch_to_file(address_, target(), options);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
     expect_only_the_track();
@@ -194,7 +195,7 @@ TEST_F(SplitDownload, DoubtKeepsTheFileOnOneConnection) {
 TEST_F(SplitDownload, OneConnectionPerFileSendsOnePlainRequest) {
     serve(6 * MiB, 0);
     const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
 }
@@ -215,7 +216,7 @@ TEST_F(SplitDownload, ALaterRunAsksOnlyForTheRangesTheMapLacks) {
     }
     control.stop();
     const FileFetchResult stopped = running.get();
-    ASSERT_EQ(stopped.failure, FetchFailure::stopped) << stopped.reason;
+    ASSERT_EQ(kind_of(stopped), FailureKind::stopped);
     EXPECT_FALSE(std::filesystem::exists(target()));
     const auto held = saved_map();
     ASSERT_TRUE(held);
@@ -232,7 +233,7 @@ TEST_F(SplitDownload, ALaterRunAsksOnlyForTheRangesTheMapLacks) {
         FileFetchOptions again;
         again.connections_per_file = connections;
         const FileFetchResult result = fetch_to_file(address_, target(), again);
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(read(target()), expected_);
         EXPECT_EQ(site_->media_bytes_sent(), expected_.size() - held->held_bytes());
         for (const std::string& range : ranges_asked()) {
@@ -254,7 +255,7 @@ TEST_F(SplitDownload, APartFileWithHolesIsNeverTakenAsWhole) {
     map.add({0, MiB});
     leave_part_and_map(part, validator_, map);
     const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     EXPECT_EQ(ranges_asked(), std::vector<std::string>{"bytes=1048576-"});
     expect_only_the_track();
@@ -269,7 +270,7 @@ TEST_F(SplitDownload, PagesUnderABinaryLabelReplaceNoTrack) {
     serve(6 * MiB, 0);
     FileFetchOptions options;
     options.connections_per_file = 4;
-    ASSERT_TRUE(fetch_to_file(address_, target(), options).ok);
+    ASSERT_TRUE(fetch_to_file(address_, target(), options).ok());
     const auto origin_now = [this] {
         const UniqueFd fd(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
         return fd ? read_track_origin(fd.get()) : std::nullopt;
@@ -302,14 +303,14 @@ TEST_F(SplitDownload, PagesUnderABinaryLabelReplaceNoTrack) {
             leave_part_and_map(part, validator_, map);
         }
         const FileFetchResult result = fetch_to_file(address_, target(), options);
-        EXPECT_EQ(result.failure, FetchFailure::not_audio) << result.reason;
+        EXPECT_EQ(kind_of(result), FailureKind::not_audio);
         EXPECT_TRUE(read(target()) == expected_);
         EXPECT_EQ(origin_now(), origin);
         expect_only_the_track();
     }
     site_->set_bad_bodies(false);
     const FileFetchResult recovered = fetch_to_file(address_, target(), options);
-    EXPECT_TRUE(recovered.ok) << recovered.reason;
+    EXPECT_TRUE(recovered.ok());
     EXPECT_TRUE(read(target()) == expected_);
     expect_only_the_track();
 }
@@ -350,7 +351,7 @@ TEST_F(SplitDownload, AMapThatDoesNotFitStartsOver) {
                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
         const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
-        ASSERT_TRUE(result.ok) << result.reason;
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(read(target()), expected_);
         expect_only_the_track();
     }
@@ -362,7 +363,7 @@ TEST_F(SplitDownload, APartFileWithoutItsControlFileIsNotResumed) {
     serve(6 * MiB, 0);
     std::ofstream(part_file_path(target()), std::ios::binary) << std::string(expected_.size(), 'x');
     const FileFetchResult result = fetch_to_file(address_, target(), FileFetchOptions{});
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(read(target()), expected_);
     EXPECT_EQ(ranges_asked(), std::vector<std::string>{""});
 }
@@ -393,7 +394,7 @@ TEST_F(SplitDownload, PauseHoldsEveryConnectionAndStopEndsThemAll) {
     control.stop();
     ASSERT_EQ(running.wait_for(testing::kTransferStopBound), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
-    EXPECT_EQ(running.get().failure, FetchFailure::stopped);
+    EXPECT_EQ(kind_of(running.get()), FailureKind::stopped);
     EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
@@ -418,7 +419,7 @@ TEST_F(SplitDownload, StopEndsATransferHeldByTheSpeedLimit) {
         ASSERT_EQ(running.wait_for(testing::kTransferStopBound), std::future_status::ready);
         EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, testing::kTransferStopBound);
         const FileFetchResult result = running.get();
-        EXPECT_EQ(result.failure, FetchFailure::stopped) << result.reason;
+        EXPECT_EQ(kind_of(result), FailureKind::stopped);
         // Held to the budget: far less than the file arrived.
         EXPECT_LT(result.received, 2 * MiB);
     }

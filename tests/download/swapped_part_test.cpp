@@ -26,6 +26,7 @@
 #include "download/file_fetch.h"
 #include "download/origin_attributes.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 #include "text/unique_fd.h"
@@ -167,7 +168,7 @@ TEST_F(SwappedPart, AFolderOthersMayWriteKeepsTheHiddenFilesPrivate) {
     ASSERT_TRUE(neighbour.watching());
 
     const FileFetchResult first = fetch_to_file(server.url("/t.mp3"), target());
-    ASSERT_EQ(first.failure, FetchFailure::cut_off) << first.reason;
+    ASSERT_EQ(kind_of(first), FailureKind::cut_off);
     const fs::path hidden = music_ / (".vellumix-" + std::to_string(::geteuid()));
     struct stat facts {};
     ASSERT_EQ(::lstat(hidden.c_str(), &facts), 0);
@@ -180,7 +181,7 @@ TEST_F(SwappedPart, AFolderOthersMayWriteKeepsTheHiddenFilesPrivate) {
     EXPECT_TRUE(neighbour_can_reach(music_ / "track.mp3"));  // the folder is open to it
 
     const FileFetchResult second = fetch_to_file(server.url("/t.mp3"), target());
-    ASSERT_TRUE(second.ok) << second.reason;
+    ASSERT_TRUE(second.ok());
     EXPECT_TRUE(second.resumed);
     EXPECT_NE(server.requests().back().find("Range: bytes=1500-"), std::string::npos);
     EXPECT_TRUE(read_file(target()) == kBody);
@@ -199,7 +200,7 @@ TEST_F(SwappedPart, APlantedPrivateFolderIsPassedOver) {
     fs::create_directory_symlink(elsewhere, first_name);
     RawServer server(test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "", kBody)}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target());
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok());
     EXPECT_TRUE(read_file(target()) == kBody);
     EXPECT_TRUE(fs::is_symlink(first_name));
     EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -228,7 +229,7 @@ TEST_F(SwappedPart, ASwapBeforeTheRenameIsCaughtAfterIt) {
     RawServer server(
         test::replies_in_turn({test::http_reply("HTTP/1.1 200 OK", "ETag: \"v1\"\r\n", kBody)}));
     const FileFetchResult result = fetch_to_file(server.url("/t.mp3"), target(), options);
-    EXPECT_EQ(result.failure, FetchFailure::replaced_on_save) << result.reason;
+    EXPECT_EQ(kind_of(result), FailureKind::replaced_on_save);
     EXPECT_FALSE(result.transient());
     EXPECT_GT(swaps.load(), 0);
     const UniqueFd track(::open(target().c_str(), O_RDONLY | O_CLOEXEC));

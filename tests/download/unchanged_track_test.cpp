@@ -25,6 +25,7 @@
 #include "download/file_fetch.h"
 #include "download/origin_attributes.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_attributes.h"
@@ -176,12 +177,12 @@ TEST_F(UnchangedTrack, SecondRoundAsksOnlyWhetherItChangedAndMovesNoBody) {
     for (const auto& c : cases) {
         server_.set_copy(kTrackBytes, c.etag, c.dated);
         const std::string address = server_.url("/t.mp3");
-        ASSERT_TRUE(fetch_to_file(address, target()).ok) << c.name;
+        ASSERT_TRUE(fetch_to_file(address, target()).ok()) << c.name;
         struct stat before {};
         ASSERT_EQ(::stat(target().c_str(), &before), 0);
 
         const FileFetchResult again = fetch_to_file(address, target());
-        EXPECT_TRUE(again.ok) << c.name << ": " << again.reason;
+        EXPECT_TRUE(again.ok()) << c.name;
         EXPECT_TRUE(again.unchanged) << c.name;
         EXPECT_EQ(again.status, 304) << c.name;
         EXPECT_EQ(again.bytes, 0u) << c.name;
@@ -236,17 +237,17 @@ TEST_F(UnchangedTrack, WhatCannotBeTrustedIsDownloadedAgain) {
     };
     for (const auto& c : cases) {
         server_.set_copy(kBytes, "\"v1\"", false);
-        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok) << c.name;
+        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok()) << c.name;
         c.between(server_, target());
         const FileFetchResult again = fetch_to_file(server_.url(c.second_path), target());
-        EXPECT_TRUE(again.ok) << c.name << ": " << again.reason;
+        EXPECT_TRUE(again.ok()) << c.name;
         EXPECT_FALSE(again.unchanged) << c.name;
         EXPECT_EQ(condition_of(server_.requests().back()), c.condition) << c.name;
         EXPECT_EQ(read_target(), c.body) << c.name;
         EXPECT_FALSE(fs::is_symlink(target())) << c.name;
         // What was saved now is remembered in turn.
         const FileFetchResult third = fetch_to_file(server_.url(c.second_path), target());
-        EXPECT_TRUE(third.unchanged) << c.name << ": " << third.reason;
+        EXPECT_TRUE(third.unchanged) << c.name;
         fs::remove_all(folder_);
         fs::create_directory(folder_);
     }
@@ -254,7 +255,7 @@ TEST_F(UnchangedTrack, WhatCannotBeTrustedIsDownloadedAgain) {
 
 TEST_F(UnchangedTrack, RedirectedDownloadIsAskedForAgainAtTheRowAddress) {
     server_.set_copy(kBytes, "\"v1\"", false);
-    ASSERT_TRUE(fetch_to_file(server_.url("/old"), target()).ok);
+    ASSERT_TRUE(fetch_to_file(server_.url("/old"), target()).ok());
     std::string origin(1024, '\0');
     const ssize_t size =
         ::getxattr(target().c_str(), "user.xdg.origin.url", origin.data(), origin.size());
@@ -263,7 +264,7 @@ TEST_F(UnchangedTrack, RedirectedDownloadIsAskedForAgainAtTheRowAddress) {
     EXPECT_EQ(origin, server_.url("/new"));
 
     const FileFetchResult again = fetch_to_file(server_.url("/old"), target());
-    EXPECT_TRUE(again.unchanged) << again.reason;
+    EXPECT_TRUE(again.unchanged);
     const auto requests = server_.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_TRUE(requests[2].starts_with("GET /old ")) << requests[2];
@@ -275,10 +276,10 @@ TEST_F(UnchangedTrack, FileSystemThatRefusesTheAttributesDownloadsEveryTime) {
     server_.set_copy(kBytes, "\"v1\"", false);
     FileFetchOptions options;
     options.set_attribute = refuse_attributes;
-    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target(), options).ok);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target(), options).ok());
     EXPECT_EQ(::getxattr(target().c_str(), "user.vellumix.url", nullptr, 0), -1);
     const FileFetchResult again = fetch_to_file(server_.url("/t.mp3"), target(), options);
-    EXPECT_TRUE(again.ok) << again.reason;
+    EXPECT_TRUE(again.ok());
     EXPECT_FALSE(again.unchanged);
     EXPECT_EQ(condition_of(server_.requests().back()), "");
     EXPECT_EQ(read_target(), kBytes);
@@ -296,7 +297,7 @@ TEST_F(UnchangedTrack, PagesUnderABinaryLabelReplaceNothing) {
         "Please try again later.\n",
     };
     server_.set_copy(kBytes, "\"v1\"", false);
-    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok());
     const UniqueFd saved(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
     const std::optional<TrackOrigin> origin = read_track_origin(saved.get());
     ASSERT_TRUE(origin);
@@ -305,10 +306,10 @@ TEST_F(UnchangedTrack, PagesUnderABinaryLabelReplaceNothing) {
     for (const std::string& page : pages) {
         server_.set_copy(page, "\"v2\"", false);
         const FileFetchResult result = fetch_to_file(server_.url("/t.mp3"), target());
-        EXPECT_EQ(result.failure, FetchFailure::not_audio) << page << ": " << result.reason;
+        EXPECT_EQ(kind_of(result), FailureKind::not_audio) << page;
         EXPECT_TRUE(result.transient()) << page;
-        ASSERT_TRUE(result.refused) << page;
-        EXPECT_EQ(result.refused->first_bytes, page.substr(0, kShownBodyBytes));
+        ASSERT_TRUE(result.failure->refused) << page;
+        EXPECT_EQ(result.failure->refused->first_bytes, page.substr(0, kShownBodyBytes));
         EXPECT_EQ(condition_of(server_.requests().back()), "If-None-Match: \"v1\"") << page;
         EXPECT_EQ(read_target(), kBytes) << page;
         const UniqueFd kept(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
@@ -321,7 +322,7 @@ TEST_F(UnchangedTrack, PagesUnderABinaryLabelReplaceNothing) {
     }
     // The server recovers: the new copy replaces the track.
     server_.set_copy(kNewBytes, "\"v2\"", false);
-    EXPECT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    EXPECT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok());
     EXPECT_EQ(read_target(), kNewBytes);
 }
 
@@ -332,26 +333,26 @@ TEST_F(UnchangedTrack, FinishStepsRunBeforeTheRecord) {
     static constexpr std::string_view kAppended = "TAGa tag the step wrote";
     std::vector<std::string> seen;
     FileFetchOptions options;
-    options.finish_steps.push_back([&seen](int fd) -> std::optional<FetchError> {
+    options.finish_steps.push_back([&seen](int fd) -> std::optional<Failure> {
         seen.push_back("first");
         if (::lseek(fd, 0, SEEK_END) < 0 || ::write(fd, kAppended.data(), kAppended.size()) !=
                                                 static_cast<ssize_t>(kAppended.size())) {
-            return FetchError{FetchFailure::write_failed, "cannot append", errno};
+            return failed_file_step(errno);
         }
         return std::nullopt;
     });
-    options.finish_steps.push_back([&seen](int) -> std::optional<FetchError> {
+    options.finish_steps.push_back([&seen](int) -> std::optional<Failure> {
         seen.push_back("second");
         return std::nullopt;
     });
     server_.set_copy(kBytes, "\"v1\"", false);
     const FileFetchResult first = fetch_to_file(server_.url("/t.mp3"), target(), options);
-    ASSERT_TRUE(first.ok) << first.reason;
+    ASSERT_TRUE(first.ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(read_target(), kBytes + std::string(kAppended));
 
     const FileFetchResult again = fetch_to_file(server_.url("/t.mp3"), target(), options);
-    EXPECT_TRUE(again.unchanged) << again.reason;
+    EXPECT_TRUE(again.unchanged);
     EXPECT_EQ(again.bytes, 0u);
     EXPECT_EQ(seen.size(), 2u);  // nothing finished, nothing stepped on
     EXPECT_EQ(read_target(), kBytes + std::string(kAppended));
@@ -383,14 +384,14 @@ TEST_F(UnchangedTrack, ARunKilledWhileFinishingIsJudgedByItsBytes) {
     };
     for (const Case& c : cases) {
         server_.set_copy(kBytes, "\"v1\"", false);
-        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok) << c.name;
+        ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok()) << c.name;
         server_.set_copy(kNewBytes, "\"v2\"", false);
         server_.serve_ranges();
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             FileFetchOptions options;
-            options.finish_steps.push_back([&](int fd) -> std::optional<FetchError> {
+            options.finish_steps.push_back([&](int fd) -> std::optional<Failure> {
                 if (c.kill == Kill::before_the_steps) {
                     ::kill(::getpid(), SIGKILL);
                 }
@@ -418,15 +419,15 @@ TEST_F(UnchangedTrack, ARunKilledWhileFinishingIsJudgedByItsBytes) {
 
         int steps_run = 0;
         FileFetchOptions options;
-        options.finish_steps.push_back([&](int fd) -> std::optional<FetchError> {
+        options.finish_steps.push_back([&](int fd) -> std::optional<Failure> {
             ++steps_run;
             return append(fd, kAppended) ? std::nullopt
-                                         : std::optional(FetchError{FetchFailure::write_failed,
-                                                                    "cannot append", errno});
+                                         : std::optional(failure_of(FailureKind::write_failed,
+                                                                    {.system_error = errno}));
         });
         const std::size_t asked_before = server_.requests().size();
         const FileFetchResult next = fetch_to_file(server_.url("/t.mp3"), target(), options);
-        ASSERT_TRUE(next.ok) << c.name << ": " << next.reason;
+        ASSERT_TRUE(next.ok()) << c.name << ": " << ::testing::PrintToString(kind_of(next));
         EXPECT_EQ(next.bytes, c.fetched_again ? kNewBytes.size() : 0u) << c.name;
         EXPECT_EQ(server_.requests().size() > asked_before, c.fetched_again) << c.name;
         EXPECT_EQ(steps_run, c.steps_run_after) << c.name;
@@ -444,15 +445,15 @@ TEST_F(UnchangedTrack, ARunKilledWhileFinishingIsJudgedByItsBytes) {
 // A step that fails leaves the track in place and records nothing.
 TEST_F(UnchangedTrack, AFailedFinishStepReplacesNothing) {
     server_.set_copy(kBytes, "\"v1\"", false);
-    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok);
+    ASSERT_TRUE(fetch_to_file(server_.url("/t.mp3"), target()).ok());
     server_.set_copy(kNewBytes, "\"v2\"", false);
     FileFetchOptions options;
-    options.finish_steps.push_back([](int) -> std::optional<FetchError> {
-        return FetchError{FetchFailure::write_failed, "refused by the step", EIO};
+    options.finish_steps.push_back([](int) -> std::optional<Failure> {
+        return failure_of(FailureKind::write_failed, {.system_error = EIO});
     });
     const FileFetchResult result = fetch_to_file(server_.url("/t.mp3"), target(), options);
-    EXPECT_EQ(result.failure, FetchFailure::write_failed) << result.reason;
-    EXPECT_EQ(result.system_error, EIO);
+    EXPECT_EQ(kind_of(result), FailureKind::write_failed);
+    EXPECT_EQ(result.failure->system_error, EIO);
     EXPECT_EQ(read_target(), kBytes);
     const UniqueFd kept(::open(target().c_str(), O_RDONLY | O_CLOEXEC));
     const auto origin = read_track_origin(kept.get());

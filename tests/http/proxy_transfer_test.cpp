@@ -14,6 +14,7 @@
 #include "download/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/lib_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/real_proxy.h"
 #include "tests/support/temp_folder.h"
@@ -80,7 +81,7 @@ TEST_F(ProxyTransferTest, PagesAndFilesGoThroughAnHttpProxyAndNoneAroundIt) {
     options.proxy = choice;
     const FileFetchResult fetched =
         fetch_to_file(server.url("/track.mp3"), folder.path() / "t.mp3", options);
-    ASSERT_TRUE(fetched.ok) << fetched.reason;
+    ASSERT_TRUE(fetched.ok());
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "t.mp3"), 20000u);
 
     ASSERT_EQ(server.wait_seen(2), 2u);
@@ -98,7 +99,7 @@ TEST_F(ProxyTransferTest, PagesAndFilesGoThroughSocks5WithCredentials) {
     EXPECT_EQ(page(choice).first, "<html>page</html>");
     FileFetchOptions options;
     options.proxy = choice;
-    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "t.mp3", options).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "t.mp3", options).ok());
     ASSERT_EQ(server.wait_seen(2), 2u);
     // One connection each, both through the proxy.
     EXPECT_EQ(proxy.forwarded(), 2);
@@ -120,7 +121,7 @@ TEST_F(ProxyTransferTest, HttpProxyCredentialsWorkAndTheirLackIsAsked) {
     options.proxy = choice_of(proxy.address(false));
     const FileFetchResult fetched =
         fetch_to_file(server.url("/track.mp3"), folder.path() / "t.mp3", options);
-    EXPECT_FALSE(fetched.ok);
+    EXPECT_FALSE(fetched.ok());
     EXPECT_EQ(fetched.status, 407);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "t.mp3"));
 }
@@ -133,19 +134,19 @@ TEST_F(ProxyTransferTest, SystemFollowsTheEnvironmentAndNoneIgnoresIt) {
     // None: straight to the server, though the environment names a proxy.
     EXPECT_EQ(page(ProxyChoice{}).first, "<html>page</html>");
     FileFetchOptions options;
-    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "a.mp3", options).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "a.mp3", options).ok());
     EXPECT_EQ(proxy.forwarded(), 0);
 
     // System: through the environment's proxy.
     EXPECT_EQ(page(choice_of("system")).first, "<html>page</html>");
     options.proxy = choice_of("system");
-    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "b.mp3", options).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "b.mp3", options).ok());
     EXPECT_EQ(proxy.forwarded(), 2);
 
     // System with the server's host in no_proxy: straight again.
     ::setenv("no_proxy", "localhost,127.0.0.1", 1);
     EXPECT_EQ(page(choice_of("system")).first, "<html>page</html>");
-    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "c.mp3", options).ok);
+    EXPECT_TRUE(fetch_to_file(server.url("/track.mp3"), folder.path() / "c.mp3", options).ok());
     EXPECT_EQ(proxy.forwarded(), 2);
     EXPECT_EQ(server.wait_seen(6), 6u);
 }
@@ -162,8 +163,8 @@ TEST_F(ProxyTransferTest, ADeadProxyFailsAsAConnectionToIt) {
     options.proxy = choice;
     const FileFetchResult fetched =
         fetch_to_file(server.url("/track.mp3"), folder.path() / "t.mp3", options);
-    EXPECT_EQ(fetched.failure, FetchFailure::no_connection);
-    EXPECT_EQ(fetched.curl_code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(kind_of(fetched), FailureKind::no_connection);
+    EXPECT_EQ(fetched.failure->curl_code, CURLE_COULDNT_CONNECT);
     EXPECT_TRUE(server.seen().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "download/file_fetch.h"
 #include "http/web_access.h"
 #include "tests/http/raw_server.h"
+#include "tests/support/failure_kind.h"
 #include "tests/support/mp3_body.h"
 #include "tests/support/stop_bound.h"
 #include "tests/support/temp_folder.h"
@@ -166,7 +167,7 @@ TEST(TransferPause, FileFetchFollowsNoRedirectWhilePaused) {
     EXPECT_EQ(requests.load(), 1);
     control.resume();
     const FileFetchResult result = fetch.get();
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(requests.load(), 2);
 }
 
@@ -214,7 +215,7 @@ TEST(TransferPause, PausedDownloadTakesNothingNewUntilResumed) {
     EXPECT_LT(held_at, kStreamBytes);
     control.resume();
     const FileFetchResult result = fetch.get();
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(std::filesystem::file_size(folder / "big.mp3"), kStreamBytes);
 }
 
@@ -292,7 +293,7 @@ TEST(TransferStop, EndsACallWhoseNameLookupHangs) {
         std::this_thread::sleep_for(200ms);
         const auto stopped_at = std::chrono::steady_clock::now();
         control.stop();
-        EXPECT_FALSE(fetch.get().ok);
+        EXPECT_FALSE(fetch.get().ok());
         EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kTransferStopBound);
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
@@ -324,8 +325,8 @@ TEST(TransferStop, EndsAFileFetchPromptlyAndLeavesNoFile) {
     const auto stopped_at = std::chrono::steady_clock::now();
     control.stop();
     const FileFetchResult result = fetch.get();
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(kind_of(result), FailureKind::stopped);
     EXPECT_LT(returned - stopped_at, kTransferStopBound);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

@@ -20,13 +20,9 @@ std::optional<PageFailure> page_failure_of(std::string_view address, std::string
 
 TrackFailed track_failed(const FileFetchResult& result, bool proxied, int retries) {
     return TrackFailed{
-        .kind = result.failure,
-        .http_status = result.status,
-        .system_error = result.system_error,
-        .curl_code = result.curl_code,
+        .failure = result.failure.value_or(failure_of(FailureKind::stopped)),
         .received = result.received,
         .total = result.total,
-        .refused = result.refused,
         .proxied = proxied,
         .retries = retries,
     };

@@ -68,16 +68,12 @@ struct PageFailure {
 
 // Why a download failed, as the values its words are made from.
 struct TrackFailed {
-    FetchFailure kind = FetchFailure::none;
-    long http_status = 0;
-    int system_error = 0;  // errno of a failed file step
-    int curl_code = 0;     // of a failed transfer
+    Failure failure = {};  // the last response's status goes with it
     // How far the body had come (a transfer cut off).
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total = std::nullopt;
-    std::optional<RefusedBody> refused = std::nullopt;  // with not_audio
-    bool proxied = false;                               // the request went through a proxy
-    int retries = 0;                                    // tried again this often before it gave up
+    bool proxied = false;  // the request went through a proxy
+    int retries = 0;       // tried again this often before it gave up
     // The row had no address to fetch, and why when its page said.
     bool no_address = false;
     std::optional<PageFailure> page = std::nullopt;

@@ -110,11 +110,11 @@ SavedTrack saved_track(const TrackRow& track, const Text& site, const std::files
 // file whose tags cannot be read or are not code page 936 is kept as it came,
 // with a note; only a rewrite that failed part way fails the track.
 FinishStep tag_fix_step(std::string title_utf8, std::optional<TagsLeft>& left) {
-    return [title = std::move(title_utf8), &left](int fd) -> std::optional<FetchError> {
+    return [title = std::move(title_utf8), &left](int fd) -> std::optional<Failure> {
         const TagFixOutcome outcome = fix_tag_encoding(fd, title);
         left = outcome.left;
         if (outcome.write_failed) {
-            return FetchError{FetchFailure::write_failed, "cannot rewrite the file's tags"};
+            return failure_of(FailureKind::write_failed);
         }
         return std::nullopt;
     };
@@ -269,11 +269,11 @@ void download_worker(const WorkerContext& context) {
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
         if (!file_name) {
-            return end_row(TrackFailed{.kind = FetchFailure::no_target}, RowEnding::failed);
+            return end_row(TrackFailed{.failure = failure_of(FailureKind::no_target)}, RowEnding::failed);
         }
         if (!names_a_track(track->mp3_address)) {
             // A page that could not be read says why, not that it had no address.
-            return end_row(TrackFailed{.kind = FetchFailure::bad_address,
+            return end_row(TrackFailed{.failure = failure_of(FailureKind::bad_address),
                                        .no_address = true,
                                        .page = track->memory.page_failure},
                            RowEnding::failed);
@@ -310,7 +310,7 @@ void download_worker(const WorkerContext& context) {
         const FileFetchResult result = fetch_with_retries(
             address.view(), context.env.download_folder / *file_name, options, policy);
         progress.close();
-        if (result.ok) {
+        if (result.ok()) {
             unpaced.set_saved_file(row, context.env.download_folder / *file_name);
             if (context.env.track_saved) {
                 context.env.track_saved(
@@ -320,20 +320,20 @@ void download_worker(const WorkerContext& context) {
 
         const TrackState done = TrackDone{.unchanged = result.unchanged, .tags_left = tags_left};
         const TrackState outcome =
-            result.ok
+            result.ok()
                 ? done
                 : TrackState{failed_state(result, context.env.retry_policy,
                                           goes_through_proxy(context.env.proxy, address.view()))};
-        if (result.failure != FetchFailure::stopped &&
-            end_row(outcome, !result.ok         ? RowEnding::failed
+        if (!result.failed_with(FailureKind::stopped) &&
+            end_row(outcome, !result.ok()       ? RowEnding::failed
                              : result.unchanged ? RowEnding::unchanged
                                                 : RowEnding::fetched)) {
             return true;
         }
         // A stopped row is due again, and says how far it got, so the next
         // Download all resumes it; one whose file is complete says so.
-        if (progress.shown() || result.ok) {
-            unpaced.set_state(row, result.ok ? done : stopped_state(result));
+        if (progress.shown() || result.ok()) {
+            unpaced.set_state(row, result.ok() ? done : stopped_state(result));
         }
         return false;
     });

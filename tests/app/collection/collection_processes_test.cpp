@@ -56,8 +56,9 @@ constexpr int kRows = 40;
     for (int number = 1;; ++number) {
         const int row = number % kRows;
         // The change's number rides in a value the list keeps.
-        tracks.set_state(rows[static_cast<std::size_t>(row)],
-                         TrackFailed{.kind = FetchFailure::http_status, .http_status = number});
+        tracks.set_state(
+            rows[static_cast<std::size_t>(row)],
+            TrackFailed{.failure = failure_of(FailureKind::http_status, {.http_status = number})});
         const Change change{row, number, now_ms()};
         if (::write(report, &change, sizeof change) != sizeof change) {
             ::_exit(3);
@@ -112,7 +113,7 @@ TEST(CollectionProcesses, AKilledWriterLeavesAWholeFileLosingAtMostASecond) {
         for (int row = 0; row < kRows; ++row) {
             const TrackRow back = restored_row(list->rows[static_cast<std::size_t>(row)]);
             const auto* failed = std::get_if<TrackFailed>(&back.state);
-            const long kept = failed != nullptr ? failed->http_status : 0;
+            const long kept = failed != nullptr ? failed->failure.http_status : 0;
             EXPECT_GE(kept, last_old_enough[static_cast<std::size_t>(row)]) << "row " << row;
         }
     }

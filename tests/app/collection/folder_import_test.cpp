@@ -41,9 +41,9 @@ class FolderImportTest : public ::testing::Test {
         if (!asked.empty()) {
             const UniqueFd fd(::open((folder() / name).c_str(), O_RDONLY | O_CLOEXEC));
             ASSERT_TRUE(fd);
-            EXPECT_TRUE(record_track_origin(fd.get(), origin.empty() ? asked : origin, asked,
-                                            TrackValidator{ValidatorKind::etag, "\"v\""})
-                            .ok);
+            EXPECT_EQ(record_track_origin(fd.get(), origin.empty() ? asked : origin, asked,
+                                          TrackValidator{ValidatorKind::etag, "\"v\""}),
+                      0);
         }
     }
     void put_bytes(const std::string& name, const std::string& bytes, mode_t mode = 0644) {

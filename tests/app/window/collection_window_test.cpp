@@ -102,7 +102,8 @@ TEST_F(CollectionWindowTest, TheLastListComesBackStoppedWhereItWasUnderWay) {
     tracks().set_state(row(3), TrackDownloading{.received = 22, .total = 100, .paused = true});
     tracks().set_state(row(4), TrackDone{});
     tracks().set_saved_file(row(4), "/music/four.mp3");
-    tracks().set_state(row(5), TrackFailed{.kind = FetchFailure::http_status, .http_status = 404});
+    tracks().set_state(
+        row(5), TrackFailed{.failure = failure_of(FailureKind::http_status, {.http_status = 404})});
     std::vector<TrackRow> before;
     for (int index = 0; index < rows; ++index) {
         before.push_back(*tracks().row(index));

@@ -205,7 +205,8 @@ TEST_F(WindowTest, ACutOffNameOrAddressShowsItsWholeText) {
     const RowHandle row = tracks().append_row();
     tracks().set_cell(row, kNameColumn, Text(long_name));
     tracks().set_cell(row, kMp3AddressColumn, "http://m/1.mp3");
-    tracks().set_state(row, TrackFailed{.kind = FetchFailure::http_status, .http_status = 404});
+    tracks().set_state(
+        row, TrackFailed{.failure = failure_of(FailureKind::http_status, {.http_status = 404})});
     ASSERT_TRUE(wait_for([&] { return window->track_list_model().rowCount() == 1; }));
     const auto& model = window->track_list_model();
     EXPECT_EQ(list()->tooltip_for(model.index(0, kNameColumn)).toStdString(), long_name);

@@ -57,7 +57,7 @@ class SameNameTracks : public ::testing::Test {
             EXPECT_TRUE(files[i].has_value());
             const FileFetchResult result =
                 fetch_to_file(rows[i].mp3_address, folder_.path() / *files[i]);
-            EXPECT_TRUE(result.ok) << result.reason;
+            EXPECT_TRUE(result.ok());
             out.push_back(*files[i]);
         }
         return out;

@@ -19,7 +19,7 @@ TEST(TrackListTest, CellsStateAndTipThroughAHandle) {
 
     EXPECT_TRUE(list.set_cell(first, kNameColumn, "\xD2\xF4"));  // 音
     EXPECT_TRUE(list.set_cell(first, kLinkColumn, "/a"));
-    const TrackFailed failed{.kind = FetchFailure::http_status, .http_status = 404};
+    const TrackFailed failed{.failure = failure_of(FailureKind::http_status, {.http_status = 404})};
     EXPECT_TRUE(list.set_state(first, failed));
     EXPECT_EQ(list.cell(0, kNameColumn), Text("\xD2\xF4"));
     EXPECT_EQ(list.state(0), TrackState{failed});

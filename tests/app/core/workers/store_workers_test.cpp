@@ -208,23 +208,25 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
         TrackState after;  // the failure's reason is checked as a part of the tip
         const char* tip;   // UTF-8, a part of it; empty: no tip
     };
-    const TrackFailed old_failure{.kind = FetchFailure::http_status, .http_status = 410};
+    const TrackFailed old_failure{.failure =
+                                      failure_of(FailureKind::http_status, {.http_status = 410})};
     const Case cases[] = {
         {"whole file", Fault::none, "ok", true, TrackReady{}, Stop::no, TrackDone{}, ""},
         {"taken again after a failure", Fault::none, "again", true, old_failure, Stop::no,
          TrackDone{}, ""},
         {"refused", Fault::not_found, "refused", true, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::http_status}, "HTTP 404"},
+         TrackFailed{.failure = failure_of(FailureKind::http_status)}, "HTTP 404"},
         {"cut off every time", Fault::cut_off, "cut", true, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::cut_off}, "（已重试 3 次）"},
+         TrackFailed{.failure = failure_of(FailureKind::cut_off)}, "（已重试 3 次）"},
         {"name that is no file name", Fault::none, "...", true, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::no_target}, "曲名无法用作文件名"},
+         TrackFailed{.failure = failure_of(FailureKind::no_target)}, "曲名无法用作文件名"},
         {"no address", Fault::none, "unresolved", false, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::bad_address}, "没有试听地址"},
+         TrackFailed{.failure = failure_of(FailureKind::bad_address)}, "没有试听地址"},
         {"an error page sent as the track", Fault::error_page, "page", true, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::web_page}, "服务器返回了网页而不是 MP3 文件"},
+         TrackFailed{.failure = failure_of(FailureKind::web_page)},
+         "服务器返回了网页而不是 MP3 文件"},
         {"half of the file, unasked", Fault::partial, "half", true, TrackReady{}, Stop::no,
-         TrackFailed{.kind = FetchFailure::incomplete_answer},
+         TrackFailed{.failure = failure_of(FailureKind::incomplete_answer)},
          "服务器返回了不完整的内容（已重试 3 次）"},
         {"stopped with progress shown", Fault::cut_off, "halfway", true, TrackReady{},
          Stop::once_retrying, TrackStopped{}, "下次下载从 "},
@@ -263,7 +265,7 @@ TEST_F(StoreWorkersTest, EachOutcomeGivesItsStateAndTooltip) {
         const TrackState after = tracks.state(0);
         EXPECT_EQ(after.index(), c.after.index());
         if (const auto* failed = std::get_if<TrackFailed>(&after)) {
-            EXPECT_EQ(failed->kind, std::get<TrackFailed>(c.after).kind);
+            EXPECT_EQ(failed->failure.kind, std::get<TrackFailed>(c.after).failure.kind);
         }
         const std::string tip = cp936_to_utf8(status_tip(tracks.state(0)));
         if (std::string_view(c.tip).empty()) {

@@ -29,7 +29,7 @@ TEST_F(WindowTest, DownloadingPausedAndStoppedRowsDrawTheirShareUnderTheStatus) 
         TrackDownloading{.received = 25, .total = 100, .paused = true},
         TrackDownloading{.received = 25},  // size unknown: no share to show
         TrackDone{},
-        TrackFailed{.kind = FetchFailure::http_status, .http_status = 404},
+        TrackFailed{.failure = failure_of(FailureKind::http_status, {.http_status = 404})},
         TrackStopped{.received = 22, .total = 100},
     };
     for (const TrackState& state : states) {
