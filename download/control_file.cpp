@@ -17,14 +17,9 @@ std::optional<std::string> HiddenControlStore::load() {
 }
 
 bool HiddenControlStore::save(std::string_view bytes) {
-    errno = 0;
-    if (replace_hidden_file(path_, bytes).ok) {
-        return true;
-    }
-    if (errno == 0) {
-        errno = EIO;
-    }
-    return false;
+    const int error = replace_hidden_file(path_, bytes);
+    errno = error;
+    return error == 0;
 }
 
 void HiddenControlStore::remove() {

@@ -12,17 +12,12 @@
 #include <fstream>
 
 #include "download/hidden_names.h"
-#include "text/error_text.h"
 #include "text/read_all.h"
 
 namespace vx {
 namespace {
 
 constexpr mode_t kFallbackUmask = 022;
-
-std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.filename().string() + "\"";
-}
 
 enum class Look { missing, trusted, untrusted, failed };
 
@@ -168,14 +163,12 @@ int remove_hidden_file(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
-                            mode_t mode) {
+int replace_hidden_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string staged = (folder / ".vellumix-XXXXXX").string();
     UniqueFd fd(::mkostemp(staged.data(), O_CLOEXEC));  // mode 0600, made with O_EXCL
     if (!fd) {
-        return Outcome::failure("cannot create a file beside " + quoted(path) + ": " +
-                                error_text(errno));
+        return errno;
     }
     const WriteAllResult write = write_all(fd.get(), bytes);
     int error = write.error;
@@ -190,14 +183,14 @@ Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view 
     }
     if (!written) {
         ::unlink(staged.c_str());
-        return Outcome::failure("cannot write " + quoted(path) + ": " + error_text(error));
+        return error;
     }
     if (::rename(staged.c_str(), path.c_str()) != 0) {
         error = errno;
         ::unlink(staged.c_str());
-        return Outcome::failure("cannot put " + quoted(path) + " in place: " + error_text(error));
+        return error;
     }
-    return Outcome::success();
+    return 0;
 }
 
 mode_t usual_file_mode() {

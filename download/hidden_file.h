@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/outcome.h"
 #include "text/trusted_file.h"
 #include "text/unique_fd.h"
 #include "text/write_all.h"
@@ -56,9 +55,9 @@ int remove_hidden_file(const std::filesystem::path& path);
 // Writes `bytes` to a new file in the same folder and renames it over `path`,
 // so that a reader finds the old bytes or the new, never a mix, and whatever
 // stood at `path` is replaced, not written through. The new file has `mode`.
-// The reason of a failure is shown to the user (a playlist that was not saved).
-Outcome replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
-                            mode_t mode = 0600);
+// 0 when it is in place, else the errno of the step that failed.
+int replace_hidden_file(const std::filesystem::path& path, std::string_view bytes,
+                        mode_t mode = 0600);
 
 // The suffixes of a track's hidden files: its part file and the control file
 // that vouches for the part file's bytes.

@@ -735,8 +735,8 @@
         <translation>Playlist not saved: %1 is taken by something that is not a regular file of yours (such as a folder or a pipe), and was left as it is.</translation>
     </message>
     <message>
-        <source>没有保存播放列表：%1</source>
-        <translation>Playlist not saved: %1</translation>
+        <source>没有保存播放列表：%1：%2</source>
+        <translation>Playlist not saved: %1: %2</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/words/translated.h"
+#include "text/codepage.h"
 
 namespace vx {
 namespace {
@@ -50,6 +51,10 @@ Text errno_phrase(int error) {
         }
     }
     return numbered(translated_text("FailurePhrases", "文件操作失败（错误 "), error);
+}
+
+std::string errno_phrase_utf8(int error) {
+    return cp936_to_utf8(errno_phrase(error).str());
 }
 
 Text connect_failure_phrase(ConnectFailure failure) {

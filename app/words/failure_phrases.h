@@ -12,6 +12,8 @@ namespace vx {
 // "权限不足" for EACCES and so on. A value with no phrase of its own gives
 // "文件操作失败（错误 N）", which keeps the number for whoever looks into it.
 Text errno_phrase(int error);
+// The same in UTF-8, for words made as UTF-8.
+std::string errno_phrase_utf8(int error);
 
 // "连接被拒绝", "连接超时", "找不到服务器", "安全连接失败", "代理服务器拒绝连接",
 // "找不到代理服务器", "代理服务器要求身份验证", "代理服务器拒绝了请求"; empty

@@ -1,8 +1,8 @@
 #include "app/words/import_words.h"
 
 #include <QString>
-#include <cstring>
 
+#include "app/words/failure_phrases.h"
 #include "app/words/translated.h"
 
 namespace vx {
@@ -18,7 +18,8 @@ std::string import_summary(int by_origin, int by_name, int unrecognised) {
 
 std::string import_folder_refused(const std::filesystem::path& folder, int error) {
     return translated("ImportWords", "无法读取文件夹 %1：%2")
-        .arg(QString::fromStdString(folder.string()), QString::fromLocal8Bit(std::strerror(error)))
+        .arg(QString::fromStdString(folder.string()),
+             QString::fromStdString(errno_phrase_utf8(error)))
         .toStdString();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/words/failure_phrases.h"
 #include "app/words/translated.h"
 
 namespace vx {
@@ -21,8 +22,8 @@ std::string playlist_note(const PlaylistSaving& saving) {
         case PlaylistSaving::Kind::failed:
             break;
     }
-    return translated("PlaylistWords", "没有保存播放列表：%1")
-        .arg(QString::fromStdString(saving.reason))
+    return translated("PlaylistWords", "没有保存播放列表：%1：%2")
+        .arg(file, QString::fromStdString(errno_phrase_utf8(saving.system_error)))
         .toStdString();
 }
 

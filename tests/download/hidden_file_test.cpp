@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -209,13 +210,13 @@ TEST_P(PlantedEntryTest, ReadingTrustsOnlyAFileOfOurs) {
 
 TEST_P(PlantedEntryTest, ReplacingNeverWritesThrough) {
     constexpr std::string_view kNew = "if-range \"v2\"\n";
-    Outcome replaced;
+    int replaced = -1;
     watched([&] { replaced = replace_hidden_file(hidden_, kNew); });
     if (GetParam().kind == Planted::unremovable) {
-        EXPECT_FALSE(replaced.ok);
+        EXPECT_NE(replaced, 0);
         EXPECT_TRUE(fs::is_directory(hidden_));
     } else {
-        ASSERT_TRUE(replaced.ok);
+        ASSERT_EQ(replaced, 0) << std::strerror(replaced);
         expect_fresh_private_file(kNew);
     }
     expect_outside_untouched();
@@ -236,7 +237,7 @@ TEST(HiddenFileReplace, GivesTheModeAsked) {
     const testing::TempFolder folder;
     for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0640}}) {
         const std::filesystem::path path = folder.path() / "list.m3u8";
-        ASSERT_TRUE(replace_hidden_file(path, "#EXTM3U\n", mode).ok);
+        ASSERT_EQ(replace_hidden_file(path, "#EXTM3U\n", mode), 0);
         struct stat facts {};
         ASSERT_EQ(::lstat(path.c_str(), &facts), 0);
         EXPECT_EQ(facts.st_mode & 07777, mode);

@@ -62,14 +62,14 @@ PlaylistSaving save_list_playlist(const TrackList& tracks, const fs::path& folde
     const std::uint64_t generation = tracks.generation();
     const fs::path file = folder / playlist_file_name(tracks.title());
     if (in_the_way(file)) {
-        return {.kind = PlaylistSaving::Kind::in_the_way, .file = file, .reason = {}};
+        return {.kind = PlaylistSaving::Kind::in_the_way, .file = file};
     }
     const std::vector<PlaylistEntry> entries = playlist_entries(tracks.rows(generation), folder);
-    const Outcome written = replace_hidden_file(file, playlist_text(entries), usual_file_mode());
-    if (!written.ok) {
-        return {.kind = PlaylistSaving::Kind::failed, .file = file, .reason = written.reason};
+    const int error = replace_hidden_file(file, playlist_text(entries), usual_file_mode());
+    if (error != 0) {
+        return {.kind = PlaylistSaving::Kind::failed, .file = file, .system_error = error};
     }
-    return {.kind = PlaylistSaving::Kind::written, .file = file, .reason = {}};
+    return {.kind = PlaylistSaving::Kind::written, .file = file};
 }
 
 }  // namespace vx

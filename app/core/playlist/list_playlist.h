@@ -33,7 +33,7 @@ struct PlaylistSaving {
     };
     Kind kind = Kind::failed;
     std::filesystem::path file;
-    std::string reason;  // why it failed
+    int system_error = 0;  // with failed: what the system said
 };
 
 // Writes the playlist of `tracks` into `folder`: written new as a hidden file

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 
+#include "app/words/playlist_words.h"
 #include "text/codepage.h"
 
 namespace vx {
@@ -30,6 +33,23 @@ TEST(ErrnoPhrase, EveryKnownErrorHasItsPhrase) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errno_phrase(c.error), cp936(c.phrase)) << "errno " << c.error;
+    }
+}
+
+TEST(PlaylistNote, SaysWhatBecameOfThePlaylistInTheUsersWords) {
+    const std::filesystem::path file = "/music/列表.m3u8";
+    const struct {
+        PlaylistSaving saving;
+        std::string note;
+    } cases[] = {
+        {{.kind = PlaylistSaving::Kind::written, .file = file}, "已保存播放列表：/music/列表.m3u8"},
+        {{.kind = PlaylistSaving::Kind::failed, .file = file, .system_error = ENOSPC},
+         "没有保存播放列表：/music/列表.m3u8：磁盘已满"},
+        {{.kind = PlaylistSaving::Kind::failed, .file = file, .system_error = EXDEV},
+         "没有保存播放列表：/music/列表.m3u8：文件操作失败（错误 " + std::to_string(EXDEV) + "）"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(playlist_note(c.saving), c.note);
     }
 }
 

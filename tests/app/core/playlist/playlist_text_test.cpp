@@ -1,10 +1,13 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/core/list/track_list.h"
 #include "app/core/playlist/audio_seconds.h"
 #include "app/core/playlist/list_playlist.h"
 #include "app/core/playlist/playlist_text.h"
@@ -119,6 +122,20 @@ TEST_F(PlaylistFilesTest, EntriesAreTheRowsPresentInTheFolder) {
     EXPECT_EQ(entries[0].seconds, -1);
     EXPECT_EQ(entries[1].name, "A");
     EXPECT_EQ(entries[1].file, "a.mp3");
+}
+
+// What stopped the save, as the system said it, for the words at the edge;
+// nothing is left behind in the folder.
+TEST_F(PlaylistFilesTest, ASaveThatFailsKeepsWhatTheSystemSaid) {
+    const TrackList tracks;
+    const PlaylistSaving missing = save_list_playlist(tracks, root.path() / "missing");
+    EXPECT_EQ(missing.kind, PlaylistSaving::Kind::failed);
+    EXPECT_EQ(missing.system_error, ENOENT);
+
+    const PlaylistSaving written = save_list_playlist(tracks, folder());
+    EXPECT_EQ(written.kind, PlaylistSaving::Kind::written);
+    EXPECT_EQ(written.system_error, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
