@@ -24,8 +24,8 @@ std::optional<BodyMark> mark_of_body(int fd) {
         if (got == 0) {
             return mark;
         }
-        mark.hash = stable_hash(std::string_view(piece.data(), static_cast<std::size_t>(got)),
-                                mark.hash);
+        mark.hash =
+            stable_hash(std::string_view(piece.data(), static_cast<std::size_t>(got)), mark.hash);
         mark.size += static_cast<std::uint64_t>(got);
     }
 }

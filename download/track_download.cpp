@@ -199,8 +199,7 @@ std::optional<FileFetchResult> TrackDownload::finish_where_left() {
 std::optional<ControlRecord> TrackDownload::vouched_bytes() {
     std::optional<ControlRecord> record = control_.load();
     if (!record || record->finishing || record->asked_url != url_ ||
-        record->held_end() > part_->size() ||
-        hole_in_claimed_ranges(part_->fd(), record->held)) {
+        record->held_end() > part_->size() || hole_in_claimed_ranges(part_->fd(), record->held)) {
         return std::nullopt;
     }
     // Bytes past what the record vouches for came after its last save: one
@@ -423,8 +422,9 @@ RefusedBody TrackDownload::refused_body() const {
 // one that the next run's size check drops. Best effort for the record: where
 // attributes cannot be kept, the next fetch simply downloads again.
 // `stepped`: the steps ran in an earlier run, which left the bytes as they are.
-std::optional<Failure> TrackDownload::record_and_commit(
-    std::string_view reached, const std::optional<TrackValidator>& origin, bool stepped) {
+std::optional<Failure> TrackDownload::record_and_commit(std::string_view reached,
+                                                        const std::optional<TrackValidator>& origin,
+                                                        bool stepped) {
     // Judged here, not as the bytes come: a tag with a picture can be far
     // longer than what is held back, and the file's start may have come in an
     // earlier run or on another connection.

@@ -49,8 +49,8 @@ class TrackDownload {
 
     FileFetchResult finish(const ExchangeResult& last, const std::optional<HeldPrefix>& held);
     std::optional<Failure> record_and_commit(std::string_view reached,
-                                                const std::optional<TrackValidator>& origin,
-                                                bool stepped = false);
+                                             const std::optional<TrackValidator>& origin,
+                                             bool stepped = false);
     std::optional<Failure> run_finish_steps();
     void mark_finishing(bool stepped);
     RefusedBody refused_body() const;

@@ -106,5 +106,4 @@ class RunOutput {
 // passed over.
 std::string summary_line(const RunSummary& summary);
 
-
 }  // namespace vx

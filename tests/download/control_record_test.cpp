@@ -88,8 +88,9 @@ TEST(ControlRecordText, RejectsWhatWeNeverWrite) {
         {"marks in version 1", head + "judged 100 0123456789abcdef\nend\n",
          ControlError::bad_format},
         {"stepped before judged",
-         "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\n"
-         "stepped 100 0123456789abcdef\njudged 100 0123456789abcdef\nend\n",
+         "vellumix-control 2\n" + urls +
+             "validator \"v\"\ntotal 100\n"
+             "stepped 100 0123456789abcdef\njudged 100 0123456789abcdef\nend\n",
          ControlError::bad_format},
         {"a short mark",
          "vellumix-control 2\n" + urls + "validator \"v\"\ntotal 100\njudged 100 12ab\nend\n",

@@ -269,7 +269,8 @@ void download_worker(const WorkerContext& context) {
         // Rows that cannot succeed fail at once, without a request; the next
         // Download all takes them again.
         if (!file_name) {
-            return end_row(TrackFailed{.failure = failure_of(FailureKind::no_target)}, RowEnding::failed);
+            return end_row(TrackFailed{.failure = failure_of(FailureKind::no_target)},
+                           RowEnding::failed);
         }
         if (!names_a_track(track->mp3_address)) {
             // A page that could not be read says why, not that it had no address.

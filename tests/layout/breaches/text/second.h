@@ -1,4 +1,4 @@
 #pragma once
 // The other half of the planted circle, and a planted upward include.
-#include "text/first.h"
 #include "demo/site.h"
+#include "text/first.h"
