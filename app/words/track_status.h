@@ -11,11 +11,6 @@
 
 namespace vx {
 
-// Status texts of the status column (code page 936).
-inline constexpr const char* kStatusReady = "\xD7\xBC\xB1\xB8\xCF\xC2\xD4\xD8";   // 准备下载
-inline constexpr const char* kStatusDone = "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6";    // 下载成功
-inline constexpr const char* kStatusFailed = "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC";  // 下载失败
-
 // What the status cell says: "准备下载", "下载中 37% 1.2 MB/s", "已暂停 37%",
 // "下载成功", "下载失败", "已停止 22%", "已下载过" (empty while unmarked).
 Text status_text(const TrackState& state);

@@ -15,13 +15,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/core/workers/worker_slots.h"
 #include "app/settings/settings_file.h"
 #include "app/window/control_names.h"
 #include "app/window/main_window.h"
-#include "app/words/track_status.h"
 #include "demo/demo_site.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
@@ -190,7 +190,7 @@ void download_200() {
         ours.push_back(seconds_since(start));
         int done = 0;
         for (int row = 0; row < tracks.row_count(); ++row) {
-            done += vx::status_text(tracks.state(row)) == vx::Text(vx::kStatusDone) ? 1 : 0;
+            done += std::holds_alternative<vx::TrackDone>(tracks.state(row)) ? 1 : 0;
         }
         std::printf(
             "round %d: download 200 x 1 MB: %s, %d done in %.3f s = %.1f MB/s; curl (exit %d) "

@@ -8,6 +8,7 @@
 
 #include "app/core/program_version.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_words.h"
 
 namespace vx::testing_support {
 namespace {

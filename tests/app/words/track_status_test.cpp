@@ -10,22 +10,7 @@
 namespace vx {
 namespace {
 
-// The texts the list shows, written out here rather than taken from the
-// constants under test.
-TEST(TrackStateTextsTest, StatusTextsAndCaptionsAreTheirCodePage936Bytes) {
-    struct Case {
-        const char* name;
-        std::string_view constant;
-        std::string_view bytes;
-    };
-    const Case cases[] = {
-        {"ready", kStatusReady, "\xD7\xBC\xB1\xB8\xCF\xC2\xD4\xD8"},    // 准备下载
-        {"done", kStatusDone, "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6"},      // 下载成功
-        {"failed", kStatusFailed, "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC"},  // 下载失败
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.constant, c.bytes) << c.name;
-    }
+TEST(PauseCaption, SaysWhatTheButtonWillDo) {
     EXPECT_EQ(pause_caption(PauseToggle::pause), QString::fromUtf8("暂停"));
     EXPECT_EQ(pause_caption(PauseToggle::resume), QString::fromUtf8("继续"));
 }

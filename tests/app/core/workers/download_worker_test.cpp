@@ -18,6 +18,7 @@
 #include "app/words/download_status.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/support/status_words.h"
 #include "text/codepage.h"
 
 namespace vx::testing_support {
@@ -97,11 +98,11 @@ TEST_F(DownloadTest, FailedFetchesAndUnusableNamesAreMarkedWithTheirReasonAndTak
     add_row("no identifier", site->addresses().media_base + ".mp3");
     download_all();
 
-    const char* statuses[] = {
-        kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone, kStatusDone, kStatusFailed,
-        kStatusFailed, kStatusFailed, kStatusFailed, kStatusDone, "",          kStatusFailed};
+    const Text statuses[] = {kStatusDone,   kStatusFailed, kStatusDone,   kStatusDone,
+                             kStatusDone,   kStatusFailed, kStatusFailed, kStatusFailed,
+                             kStatusFailed, kStatusDone,   Text(),        kStatusFailed};
     for (int row = 0; row < 12; ++row) {
-        EXPECT_EQ(status_text(tracks().state(row)), Text(statuses[row])) << row;
+        EXPECT_EQ(status_text(tracks().state(row)), statuses[row]) << row;
     }
     // Why, in the failed cells' tooltips: a permanent failure is not tried
     // again, a transient one three times more.

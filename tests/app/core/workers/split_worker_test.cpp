@@ -8,6 +8,7 @@
 
 #include "app/core/list/track_name.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_words.h"
 
 namespace vx::testing_support {
 namespace {

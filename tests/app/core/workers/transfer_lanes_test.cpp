@@ -11,6 +11,7 @@
 #include "app/core/list/track_file_name.h"
 #include "app/core/list/track_name.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_words.h"
 
 namespace vx::testing_support {
 namespace {

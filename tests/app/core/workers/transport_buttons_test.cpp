@@ -8,6 +8,7 @@
 
 #include "app/core/site/list_page_kind.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_words.h"
 #include "text/codepage.h"
 
 namespace vx::testing_support {
