@@ -7,11 +7,16 @@
 
 #include "app/words/transfer_text.h"
 #include "app/words/translated.h"
+#include "text/codepage.h"
 
 namespace vx {
 namespace {
 
-constexpr std::string_view kSeparator = " \xA1\xA4 ";  // " · "
+// Between the figures; the title is kept in code page 936.
+Text separator() {
+    return Text(utf8_to_cp936(" · "));
+}
+
 Text percent_text(double share) {
     // Rounded down, so that 100% means every row is done.
     const int percent = static_cast<int>(std::floor(std::clamp(share, 0.0, 1.0) * 100.0));
@@ -54,11 +59,11 @@ Text run_title_prefix(const RunFigures& figures) {
     }
     text += percent_text(figures.share);
     if (figures.bytes_per_second && *figures.bytes_per_second > 0) {
-        text += kSeparator;
+        text += separator();
         text += speed_text(*figures.bytes_per_second);
     }
     if (figures.time_left) {
-        text += kSeparator;
+        text += separator();
         text += translated_text("RunTitle", "剩余 ");
         text += time_left_text(*figures.time_left);
     }
