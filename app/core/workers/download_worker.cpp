@@ -53,6 +53,28 @@ RunNames read_run_names(PacedTrackList& tracks, int rows, const std::filesystem:
     return run;
 }
 
+// For each row whose name cleans to the same file name as another row's, the
+// indexes of all those rows; empty for the others.
+std::vector<std::vector<int>> namesake_groups(PacedTrackList& tracks, int rows) {
+    std::map<std::string, std::vector<int>> by_name;
+    for (int index = 0; index < rows; ++index) {
+        if (const std::optional<TrackRow> track = tracks.row(index)) {
+            if (auto clean = track_file_name(track->name.str())) {
+                by_name[*clean].push_back(index);
+            }
+        }
+    }
+    std::vector<std::vector<int>> namesakes(static_cast<std::size_t>(rows));
+    for (const auto& [clean, group] : by_name) {
+        if (group.size() > 1) {
+            for (const int index : group) {
+                namesakes[static_cast<std::size_t>(index)] = group;
+            }
+        }
+    }
+    return namesakes;
+}
+
 // How often a lane waiting for the resolve run looks whether it was stopped.
 constexpr std::chrono::milliseconds kResolveLook{50};
 
@@ -144,26 +166,9 @@ void download_worker(const WorkerContext& context) {
     const Text site =
         origin.generation == names.generation ? catalogue_site_of(origin.address.view()) : Text();
     // Rows whose names clean to one file name are told apart by their MP3
-    // addresses, which a resolve run may still be finding: such a row gets
-    // its name once all of them are known, from the list as it is then.
-    std::vector<std::vector<int>> namesakes(static_cast<std::size_t>(rows));
-    {
-        std::map<std::string, std::vector<int>> by_name;
-        for (int index = 0; index < rows; ++index) {
-            if (const std::optional<TrackRow> track = tracks.row(index)) {
-                if (auto clean = track_file_name(track->name.str())) {
-                    by_name[*clean].push_back(index);
-                }
-            }
-        }
-        for (const auto& [clean, group] : by_name) {
-            for (const int index : group) {
-                if (group.size() > 1) {
-                    namesakes[static_cast<std::size_t>(index)] = group;
-                }
-            }
-        }
-    }
+    // addresses, which a resolve run may still be finding: such rows get
+    // their names once all of them are known, from the list as it is then.
+    const std::vector<std::vector<int>> namesakes = namesake_groups(tracks, rows);
     std::mutex late_names_mutex;
     std::map<int, std::optional<std::string>> late_names;
     const auto name_of = [&](int index) -> std::optional<std::string> {
@@ -172,6 +177,10 @@ void download_worker(const WorkerContext& context) {
             return late->second;
         }
         return names.file_names[static_cast<std::size_t>(index)];
+    };
+    const auto late_names_known = [&](int index) {
+        const std::lock_guard lock(late_names_mutex);
+        return late_names.contains(index);
     };
     // The rows this run takes, in list order, until a lane takes them.
     std::vector<int> waiting;
@@ -232,13 +241,18 @@ void download_worker(const WorkerContext& context) {
         // Every later write for this track goes through its handle: once a
         // search has cleared the list, they are dropped rather than marking
         // whatever row now has this index.
-        if (!namesakes[static_cast<std::size_t>(index)].empty()) {
+        // The first of a group to be taken names the whole group, so that its
+        // members are named from one reading of the list.
+        const std::vector<int>& group = namesakes[static_cast<std::size_t>(index)];
+        if (!group.empty() && !late_names_known(index)) {
             RunNames now = read_run_names(tracks, rows, context.env.download_folder);
             if (tracks.stopped()) {
                 return false;
             }
             const std::lock_guard lock(late_names_mutex);
-            late_names[index] = std::move(now.file_names[static_cast<std::size_t>(index)]);
+            for (const int member : group) {
+                late_names.try_emplace(member, now.file_names[static_cast<std::size_t>(member)]);
+            }
         }
         const std::optional<TrackRow> track = tracks.row(index);
         if (!track) {
