@@ -118,12 +118,13 @@ FileFetchResult TrackDownload::run() {
     if (auto refused = open_part_file()) {
         return failed(std::move(*refused));
     }
-    if (std::optional<FileFetchResult> finished = finish_where_left()) {
+    // After another copy answered, held bytes are neither resumed nor finished.
+    std::optional<ControlRecord> saved =
+        options_.whole_bodies_only ? std::nullopt : control_.load();
+    if (std::optional<FileFetchResult> finished = finish_where_left(saved)) {
         return *finished;
     }
-    // After another copy answered, held bytes are not resumed.
-    const std::optional<ControlRecord> held =
-        options_.whole_bodies_only ? std::nullopt : vouched_bytes();
+    const std::optional<ControlRecord> held = vouched_bytes(std::move(saved));
     if (!held && !start_over()) {
         return result_;
     }
@@ -164,11 +165,8 @@ std::optional<Failure> TrackDownload::open_part_file() {
 // map to trust: the part file is judged again from its bytes. As judged, the
 // steps run again; as the steps left it, it goes straight on to be recorded
 // and moved; anything else (a step cut halfway) is dropped and fetched again.
-std::optional<FileFetchResult> TrackDownload::finish_where_left() {
-    if (options_.whole_bodies_only) {
-        return std::nullopt;
-    }
-    std::optional<ControlRecord> record = control_.load();
+std::optional<FileFetchResult> TrackDownload::finish_where_left(
+    const std::optional<ControlRecord>& record) {
     if (!record || !record->finishing || record->asked_url != url_) {
         return std::nullopt;
     }
@@ -181,12 +179,12 @@ std::optional<FileFetchResult> TrackDownload::finish_where_left() {
     }
     result_.total = marks.judged.size;
     result_.received = marks.judged.size;
-    const std::string reached = record->reached_url;
-    const std::optional<TrackValidator> origin = validator_from_if_range(record->validator);
-    if (!control_.begin(std::move(*record))) {
+    if (!control_.begin(*record)) {
         return failed(failed_file_step(errno));
     }
-    if (auto failure = record_and_commit(reached, origin, as_stepped && !as_judged)) {
+    if (auto failure =
+            record_and_commit(record->reached_url, validator_from_if_range(record->validator),
+                              as_stepped && !as_judged)) {
         return failed(std::move(*failure));
     }
     return result_;
@@ -196,8 +194,7 @@ std::optional<FileFetchResult> TrackDownload::finish_where_left() {
 // address, and every byte it claims really on the disk. A part file that is
 // missing, shorter than the record claims or has holes where it claims bytes
 // vouches for nothing.
-std::optional<ControlRecord> TrackDownload::vouched_bytes() {
-    std::optional<ControlRecord> record = control_.load();
+std::optional<ControlRecord> TrackDownload::vouched_bytes(std::optional<ControlRecord> record) {
     if (!record || record->finishing || record->asked_url != url_ ||
         record->held_end() > part_->size() || hole_in_claimed_ranges(part_->fd(), record->held)) {
         return std::nullopt;

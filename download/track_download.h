@@ -37,8 +37,8 @@ class TrackDownload {
 
   private:
     std::optional<Failure> open_part_file();
-    std::optional<FileFetchResult> finish_where_left();
-    std::optional<ControlRecord> vouched_bytes();
+    std::optional<FileFetchResult> finish_where_left(const std::optional<ControlRecord>& record);
+    std::optional<ControlRecord> vouched_bytes(std::optional<ControlRecord> record);
     bool start_over();
 
     FileFetchResult fetch_on_one_connection(std::optional<HeldPrefix> held);

@@ -30,6 +30,7 @@
 #include "app/words/pause_caption.h"
 #include "app/words/playlist_words.h"
 #include "app/words/settings_words.h"
+#include "app/words/track_status.h"
 #include "app/words/translated.h"
 #include "text/codepage.h"
 
@@ -43,9 +44,10 @@ constexpr int kMinNameColumnWidth = 40;
 constexpr int kReportIntervalMs = 30;
 // The title shows a run's progress; it changes at most this often.
 constexpr int kTitleIntervalMs = 1000;
-// The widest status the status column grows to show whole: a download's
-// word and its figures, "下载中 100% 10.0 MB/s".
-constexpr std::string_view kWidestFigures = " 100% 10.0 MB/s";
+// The widest status the status column grows to show whole, in the words the
+// list uses: a download at 100% and 10.0 MB/s.
+const TrackState kWidestStatus = TrackDownloading{
+    .received = 100, .total = 100, .bytes_per_second = 10.0 * 1024 * 1024, .paused = false};
 
 // The controls' places in the client area as the window opens.
 constexpr QRect kVersionLabelPlace(456, 40, 80, 24);
@@ -531,9 +533,9 @@ int MainWindow::status_column_shortfall() const {
     // The room the delegate leaves for the text: the cell less its margins.
     const int margin =
         track_list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &track_list_) + 1;
-    const int needed = track_list_.fontMetrics().horizontalAdvance(
-                           translated("DownloadStatus", "下载中") + QLatin1String(kWidestFigures)) +
-                       2 * margin + 1;
+    const int needed =
+        track_list_.fontMetrics().horizontalAdvance(to_qstring(status_text(kWidestStatus))) +
+        2 * margin + 1;
     return std::max(0, needed - kColumnWidths[kStatusColumn]);
 }
 
