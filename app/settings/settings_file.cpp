@@ -14,6 +14,7 @@
 #include "app/core/places/settings_file_path.h"
 #include "app/core/places/xdg_base_folder.h"
 #include "text/ascii_case.h"
+#include "text/unique_fd.h"
 
 namespace vx {
 namespace {
@@ -213,22 +214,20 @@ std::optional<std::filesystem::path> make_password_settings_private() {
         return std::nullopt;
     }
     const std::string file = path->toStdString();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         return std::nullopt;
     }
     struct stat info {};
-    std::optional<std::filesystem::path> narrowed;
     // Only the user's own regular file: someone else's is not ours to change.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
         (info.st_mode & 077) != 0) {
-        const ProxyChoice choice = read_settings().proxy;
-        if (!choice.user_name.empty() && ::fchmod(fd, 0600) == 0) {
-            narrowed = file;
+        const ProxyChoice choice = read_proxy_choice(QSettings(*path, QSettings::IniFormat));
+        if (!choice.user_name.empty() && ::fchmod(fd.get(), 0600) == 0) {
+            return file;
         }
     }
-    ::close(fd);
-    return narrowed;
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> settings_file_in_use() {
